@@ -391,8 +391,8 @@ void StandinHttpServer::sendResponse(QTcpSocket* socket, const HttpRequest& requ
         for (const auto& h : headers)
             hasType = hasType || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         if (!hasType)
-            headers.append({"Content-Type", "application/octet-stream"});
-        headers.append({"Accept-Ranges", "bytes"});
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
+        headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
     }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status) + "\r\n";
