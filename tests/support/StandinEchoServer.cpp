@@ -125,6 +125,7 @@ void StandinEchoServer::onNewConnection()
         connect(client, &QWebSocket::textMessageReceived, this,
                 [this, client](const QString& text) { onFrame(client, text); });
         connect(client, &QWebSocket::disconnected, this, [this, client] {
+            m_lastCloseCode = int(client->closeCode());
             m_clients.removeAll(client);
             client->deleteLater();
         });

@@ -42,6 +42,8 @@ public:
     int clientCount() const { return m_clients.size(); }
     int connectionCount() const { return m_connections; }
     QStringList groups() const { return m_groups; }
+    // Close code of the last client that went away (-1 before any).
+    int lastCloseCode() const { return m_lastCloseCode; }
 
     // Sends a text frame to every connected client.
     void sendToAll(const QString& text);
@@ -81,6 +83,7 @@ private:
     bool m_refuse = false;
     bool m_answerLogin = true;
     int m_connections = 0;
+    int m_lastCloseCode = -1;
     QSslConfiguration m_ssl;
 };
 
