@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 // Which variant of the logger this program carries: the client's folders
@@ -18,6 +19,18 @@ void setLogVariant(LogVariant variant);
 // The folder the log folders live in; defaults to the running program's folder.
 // Tests point it elsewhere.
 void setLogBaseDir(const QString& dir);
+
+// Local wall-clock time as the logger reads it; tests inject a clock.
+struct LogTime {
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+using LogClock = std::function<LogTime()>;
+// Pass an empty function to restore the real clock.
+void setLogClock(LogClock clock);
+
+// Closes both channels' files and forgets their paths: the next line of a
+// channel opens a new file. Used by tests to start a fresh "run".
+void resetLogFiles();
 
 void logPrint(int level, const std::wstring& file, const std::wstring& function, int line,
               const wchar_t* format, ...);

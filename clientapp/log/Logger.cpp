@@ -1,0 +1,661 @@
+#include "Logger.h"
+
+#include "Platform.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// A line never exceeds this many wide characters, terminating zero included.
+constexpr size_t kLineChars = 0xE000;
+
+struct Channel {
+    std::mutex mutex;
+    int fd = -1;
+    std::wstring path;
+    const wchar_t* word;  // name word of the file: "net" or "echo"
+    explicit Channel(const wchar_t* w) : word(w) {}
+};
+
+// Leaked on purpose: threads may still log while static destructors run.
+Channel& generalChannel()
+{
+    static Channel* channel = new Channel(L"net");
+    return *channel;
+}
+
+Channel& echoChannel()
+{
+    static Channel* channel = new Channel(L"echo");
+    return *channel;
+}
+
+std::mutex& settingsMutex()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+QString& baseDirOverride()
+{
+    static QString* dir = new QString;
+    return *dir;
+}
+std::atomic<LogVariant> g_variant{LogVariant::Client};
+
+std::atomic<bool> g_customClock{false};
+std::mutex& clockMutex()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+LogClock& customClock()
+{
+    static LogClock* clock = new LogClock;
+    return *clock;
+}
+
+LogTime realNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm t{};
+    localtime_r(&ts.tv_sec, &t);
+    LogTime r;
+    r.year = unsigned(t.tm_year + 1900);
+    r.month = unsigned(t.tm_mon + 1);
+    r.day = unsigned(t.tm_mday);
+    r.hour = unsigned(t.tm_hour);
+    r.minute = unsigned(t.tm_min);
+    r.second = unsigned(t.tm_sec);
+    r.millisecond = unsigned(ts.tv_nsec / 1000000);
+    return r;
+}
+
+LogTime now()
+{
+    if (g_customClock.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(clockMutex());
+        if (customClock())
+            return customClock()();
+    }
+    return realNow();
+}
+
+long currentThreadId()
+{
+    thread_local long tid = long(::syscall(SYS_gettid));
+    return tid;
+}
+
+// The binary that holds this code: the client here, Updater in Updater's build.
+const std::wstring& moduleColumn()
+{
+    static const std::wstring column = [] {
+        const QString name = platform::moduleFileNameOf(reinterpret_cast<const void*>(&moduleColumn));
+        return L"[#" + name.toStdWString() + L"#]";
+    }();
+    return column;
+}
+
+const wchar_t* levelTag(int level)
+{
+    switch (level) {
+    case 0: return L"[T]";
+    case 1: return L"[I]";
+    case 2: return L"[W]";
+    case 3: return L"[E]";
+    case 4: return L"[F]";
+    case 5: return L"[IN]";
+    case 6: return L"[OUT]";
+    default: return L"";
+    }
+}
+
+// Appends into a fixed buffer and remembers whether everything fitted.
+class LineWriter {
+public:
+    LineWriter(wchar_t* buf, size_t cap) : m_buf(buf), m_cap(cap) {}
+
+    void append(const wchar_t* s, size_t n)
+    {
+        if (!m_ok || m_len + n >= m_cap) {  // keep room for the terminating zero
+            m_ok = false;
+            return;
+        }
+        std::wmemcpy(m_buf + m_len, s, n);
+        m_len += n;
+    }
+    void append(const std::wstring& s) { append(s.data(), s.size()); }
+    void append(wchar_t c) { append(&c, 1); }
+    void appendPadded(const std::wstring& s, size_t width)
+    {
+        append(s);
+        for (size_t i = s.size(); i < width && m_ok; ++i)
+            append(L' ');
+    }
+    bool ok() const { return m_ok; }
+    size_t length() const { return m_len; }
+    void setLength(size_t n) { m_len = n; }
+    wchar_t* data() { return m_buf; }
+    size_t capacity() const { return m_cap; }
+
+private:
+    wchar_t* m_buf;
+    size_t m_cap;
+    size_t m_len = 0;
+    bool m_ok = true;
+};
+
+void appendUnsigned(std::wstring& out, unsigned long long v, int minDigits = 1)
+{
+    wchar_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = wchar_t(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int i = n; i < minDigits; ++i)
+        out.push_back(L'0');
+    while (n)
+        out.push_back(digits[--n]);
+}
+
+std::wstring timeColumn(const LogTime& t)
+{
+    std::wstring s;
+    s.reserve(24);
+    s.push_back(L'[');
+    appendUnsigned(s, t.month, 2);
+    s.push_back(L'-');
+    appendUnsigned(s, t.day, 2);
+    s.push_back(L' ');
+    appendUnsigned(s, t.hour, 2);
+    s.push_back(L':');
+    appendUnsigned(s, t.minute, 2);
+    s.push_back(L':');
+    appendUnsigned(s, t.second, 2);
+    s.push_back(L'.');
+    appendUnsigned(s, t.millisecond);  // unpadded: 7 ms is ".7"
+    s.push_back(L']');
+    return s;
+}
+
+std::wstring idColumn()
+{
+    std::wstring s = L"[";
+    appendUnsigned(s, unsigned(::getpid()));
+    s += L", ";
+    appendUnsigned(s, (unsigned long long)currentThreadId());
+    s += L"]";
+    return s;
+}
+
+std::wstring fileColumn(const std::wstring& file, int level, int line)
+{
+    std::wstring s = file;
+    const size_t cut = file.find_last_of(L"/\\");
+    if (cut != std::wstring::npos && cut + 1 < file.size())
+        s = file.substr(cut + 1);
+    if (level != 6) {
+        s.push_back(L':');
+        if (line < 0) {
+            s.push_back(L'-');
+            appendUnsigned(s, (unsigned long long)(-(long long)line));
+        } else {
+            appendUnsigned(s, (unsigned long long)line);
+        }
+    }
+    return s;
+}
+
+// Our formats follow the wide printf convention in which "%s" and "%c" take
+// wide arguments; glibc reads those as narrow, so they become "%ls"/"%lc".
+// Explicit sizes ("%ls", "%hs") and "%%" are left alone.
+void translateFormat(const wchar_t* f, std::wstring& out)
+{
+    out.clear();
+    const wchar_t* p = f;
+    auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    while (*p) {
+        if (*p != L'%') {
+            out.push_back(*p++);
+            continue;
+        }
+        out.push_back(*p++);
+        if (*p == L'%') {
+            out.push_back(*p++);
+            continue;
+        }
+        const wchar_t* q = p;
+        while (isDigit(*q))
+            ++q;
+        if (q != p && *q == L'$') {  // positional argument
+            while (p <= q)
+                out.push_back(*p++);
+        }
+        while (*p && std::wcschr(L"-+ #0'", *p))
+            out.push_back(*p++);
+        if (*p == L'*') {
+            out.push_back(*p++);
+            while (isDigit(*p) || *p == L'$')
+                out.push_back(*p++);
+        } else {
+            while (isDigit(*p))
+                out.push_back(*p++);
+        }
+        if (*p == L'.') {
+            out.push_back(*p++);
+            if (*p == L'*')
+                out.push_back(*p++);
+            while (isDigit(*p) || *p == L'$')
+                out.push_back(*p++);
+        }
+        bool sized = false;
+        while (*p && std::wcschr(L"hlLqjzt", *p)) {
+            sized = true;
+            out.push_back(*p++);
+        }
+        if (!sized && (*p == L's' || *p == L'c'))
+            out.push_back(L'l');
+        if (*p)
+            out.push_back(*p++);
+    }
+}
+
+// Formats into what is left of the line, keeping `reserve` characters free
+// behind the message. Returns false (and writes nothing) when it does not fit.
+bool appendMessage(LineWriter& w, size_t reserve, const wchar_t* format, va_list ap)
+{
+    if (!format)
+        return true;
+    thread_local std::wstring translated;
+    translateFormat(format, translated);
+    const size_t used = w.length();
+    if (used + reserve >= w.capacity())
+        return false;
+    const size_t room = w.capacity() - used - reserve;  // message + its zero
+    const int n = std::vswprintf(w.data() + used, room, translated.c_str(), ap);
+    if (n < 0 || size_t(n) >= room)
+        return false;
+    w.setLength(used + size_t(n));
+    return true;
+}
+
+uint32_t codePointAt(const wchar_t* s, size_t i)
+{
+    const uint32_t c = uint32_t(s[i]);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0xFFFD;
+    return c;
+}
+
+void toUtf16Le(const wchar_t* s, size_t n, std::string& out)
+{
+    out.clear();
+    out.reserve(n * 2);
+    auto unit = [&out](uint32_t u) {
+        out.push_back(char(u & 0xFF));
+        out.push_back(char((u >> 8) & 0xFF));
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = codePointAt(s, i);
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            const uint32_t v = c - 0x10000;
+            unit(0xD800 + (v >> 10));
+            unit(0xDC00 + (v & 0x3FF));
+        }
+    }
+}
+
+void toUtf8(const wchar_t* s, size_t n, std::string& out)
+{
+    out.clear();
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = codePointAt(s, i);
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+bool makeFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0755) == 0 || errno == EEXIST)
+        return true;
+    return false;
+}
+
+std::wstring fileNameFor(const QString& folder, const wchar_t* word, const LogTime& t, int counter)
+{
+    wchar_t name[128];
+    std::swprintf(name, 128, L"%04u_%02u_%02u_%02u_%02u_%02u_%ls_%d.log", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, word, counter);
+    return folder.toStdWString() + name;
+}
+
+// Creates this run's file of a channel. A name that exists already (another
+// run in the same second) is never reused: the counter goes up instead.
+void openChannel(Channel& ch)
+{
+    QString base;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex());
+        base = baseDirOverride();
+    }
+    if (base.isEmpty()) {
+        const QString program = platform::currentProgramPath();
+        if (program.isEmpty()) {
+            platform::debugOutput(QStringLiteral("GetModuleFileNameW failed.\n"));
+            return;
+        }
+        const int slash = program.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            platform::debugOutput(QStringLiteral("wcsrchr return wrong.\n"));
+            return;
+        }
+        base = program.left(slash);
+    }
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+
+    const QString logRoot = base + QStringLiteral("/LogFile/");
+    if (!makeFolder(logRoot))
+        return;
+    QString folder;
+    if (&ch == &echoChannel())
+        folder = logRoot + QStringLiteral("Echo/");
+    else if (g_variant.load() == LogVariant::Updater)
+        folder = logRoot + QStringLiteral("UpdateExe/");
+    else
+        folder = logRoot + QStringLiteral("NetRequest/");
+    if (!makeFolder(folder))
+        return;
+
+    for (int counter = 0; counter < 100000; ++counter) {
+        ch.path = fileNameFor(folder, ch.word, now(), counter);
+        const QByteArray native = QFile::encodeName(QString::fromStdWString(ch.path));
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ch.fd = fd;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
+    }
+}
+
+bool writeAll(int fd, const char* data, size_t n)
+{
+    while (n) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Debugger output first, then the channel's file in one write under the
+// channel's lock, so lines of different threads never mix.
+void emitLine(Channel& ch, const wchar_t* line, size_t n)
+{
+    thread_local std::string bytes;
+    toUtf8(line, n, bytes);
+    platform::debugOutputUtf8(bytes.data(), bytes.size());
+
+    toUtf16Le(line, n, bytes);
+    std::lock_guard<std::mutex> lock(ch.mutex);
+    if (ch.fd < 0)
+        openChannel(ch);
+    if (ch.fd >= 0)
+        writeAll(ch.fd, bytes.data(), bytes.size());
+}
+
+wchar_t* lineBuffer()
+{
+    thread_local std::vector<wchar_t> buffer(kLineChars);
+    return buffer.data();
+}
+
+enum class LineKind { General, Raw, Echo };
+
+void writeLine(LineKind kind, int level, const std::wstring& file, const std::wstring& function, int line,
+               const wchar_t* format, va_list ap)
+{
+    LineWriter w(lineBuffer(), kLineChars);
+    const std::wstring time = timeColumn(now());
+    const wchar_t* tag = levelTag(level);
+
+    if (kind == LineKind::Echo) {
+        w.appendPadded(time, 24);
+        w.append(L' ');
+        w.appendPadded(tag, 8);
+        w.append(L" [", 2);
+    } else {
+        w.appendPadded(moduleColumn(), 20);
+        w.append(L' ');
+        w.appendPadded(idColumn(), 14);
+        w.append(L' ');
+        w.appendPadded(time, 24);
+        w.append(L' ');
+        w.appendPadded(tag, 8);
+        w.append(L' ');
+        w.appendPadded(shortFunctionName(function), 48);
+        w.append(L' ');
+        w.appendPadded(fileColumn(file, level, line), 32);
+        if (kind == LineKind::General)
+            w.append(L" [", 2);
+    }
+    if (!w.ok())
+        return;  // the columns alone do not fit: no line at all
+
+    const std::wstring tail = kind == LineKind::Raw ? std::wstring(L"\n") : std::wstring(L"]\n");
+    const size_t columns = w.length();
+    if (!appendMessage(w, tail.size(), format, ap))
+        w.setLength(columns);  // too long (or unformattable): the line goes without it
+    w.append(tail);
+    if (!w.ok())
+        return;
+
+    emitLine(kind == LineKind::Echo ? echoChannel() : generalChannel(), w.data(), w.length());
+}
+
+} // namespace
+
+void setLogVariant(LogVariant variant)
+{
+    g_variant.store(variant);
+}
+
+void setLogBaseDir(const QString& dir)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    baseDirOverride() = dir;
+}
+
+void setLogClock(LogClock clock)
+{
+    std::lock_guard<std::mutex> lock(clockMutex());
+    customClock() = std::move(clock);
+    g_customClock.store(bool(customClock()), std::memory_order_release);
+}
+
+void resetLogFiles()
+{
+    for (Channel* ch : {&generalChannel(), &echoChannel()}) {
+        std::lock_guard<std::mutex> lock(ch->mutex);
+        if (ch->fd >= 0)
+            ::close(ch->fd);
+        ch->fd = -1;
+        ch->path.clear();
+    }
+}
+
+void logPrint(int level, const std::wstring& file, const std::wstring& function, int line, const wchar_t* format,
+              ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    writeLine(LineKind::General, level, file, function, line, format, ap);
+    va_end(ap);
+}
+
+void logPrintRaw(int level, const std::wstring& file, const std::wstring& function, int line,
+                 const wchar_t* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    writeLine(LineKind::Raw, level, file, function, line, format, ap);
+    va_end(ap);
+}
+
+void echoLogPrint(int level, const std::wstring& file, const std::wstring& function, int line,
+                  const wchar_t* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    writeLine(LineKind::Echo, level, file, function, line, format, ap);
+    va_end(ap);
+}
+
+std::wstring shortFunctionName(const std::wstring& name)
+{
+    if (name.size() <= 2)
+        return name;
+    const size_t last = name.rfind(L"::");
+    if (last == std::wstring::npos)
+        return name;
+    const size_t before = last == 0 ? std::wstring::npos : name.rfind(L"::", last - 1);
+    if (before == std::wstring::npos)
+        return name;
+    return name.substr(before + 2);
+}
+
+std::wstring qualifiedFunctionName(const char* prettyFunction)
+{
+    std::string s = prettyFunction ? prettyFunction : "";
+    const size_t with = s.find(" [with ");
+    if (with != std::string::npos)
+        s.erase(with);
+    // Drop trailing qualifiers after the parameter list.
+    size_t end = s.find_last_of(')');
+    if (end == std::string::npos)
+        return logdetail::widen(s.c_str());
+    std::string qualifiers = s.substr(end + 1);
+    for (const char* word : {"const", "volatile", "noexcept", "&", " "}) {
+        for (size_t at = qualifiers.find(word); at != std::string::npos; at = qualifiers.find(word))
+            qualifiers.erase(at, std::strlen(word));
+    }
+    if (!qualifiers.empty())
+        return logdetail::widen(s.c_str());
+    // Back to the "(" that opens the parameter list.
+    int depth = 0;
+    size_t open = std::string::npos;
+    for (size_t i = end + 1; i-- > 0;) {
+        if (s[i] == ')')
+            ++depth;
+        else if (s[i] == '(' && --depth == 0) {
+            open = i;
+            break;
+        }
+    }
+    if (open == std::string::npos || open == 0)
+        return logdetail::widen(s.c_str());
+    // Back to the blank before the name, skipping template arguments.
+    size_t start = 0;
+    int angle = 0, paren = 0;
+    for (size_t i = open; i-- > 0;) {
+        const char c = s[i];
+        if (c == '>')
+            ++angle;
+        else if (c == '<')
+            --angle;
+        else if (c == ')')
+            ++paren;
+        else if (c == '(')
+            --paren;
+        else if (c == ' ' && angle == 0 && paren == 0) {
+            start = i + 1;
+            break;
+        }
+    }
+    return logdetail::widen(s.substr(start, open - start).c_str());
+}
+
+std::wstring netLogFilePath()
+{
+    Channel& ch = generalChannel();
+    std::lock_guard<std::mutex> lock(ch.mutex);
+    return ch.path;
+}
+
+std::wstring echoLogFilePath()
+{
+    Channel& ch = echoChannel();
+    std::lock_guard<std::mutex> lock(ch.mutex);
+    return ch.path;
+}
+
+void LogOut(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        logPrint(1, L"Utils\\Utils", L"LogOut", __LINE__, L"%s", W(line).c_str());
+}
+
+void LogOut(const QString& line)
+{
+    LogOut(QStringList{line});
+}
+
+LogTrace::LogTrace(const std::wstring& file, const std::wstring& function, int line)
+    : m_file(file), m_function(function), m_line(line)
+{
+    logPrint(5, m_file, m_function, m_line, L"");
+}
+
+LogTrace::~LogTrace()
+{
+    logPrint(6, m_file, m_function, m_line, L"");
+}
+
+namespace logdetail {
+std::wstring widen(const char* s)
+{
+    return QString::fromUtf8(s ? s : "").toStdWString();
+}
+} // namespace logdetail
