@@ -1,0 +1,38 @@
+#include "Utils/Session.h"
+
+#include "Utils/Utils.h"
+
+#include <QFile>
+#include <QSettings>
+
+QString currentUserName;
+QString currentUserPwdHash;
+QString currentSessionId;
+QString currentUserId;
+QString currentVipFlag;
+QString currentPhone;
+QString currentNickName;
+QString currentAvatarUrl;
+QString selectedCameraName;
+QString selectedMicName;
+QString selectedSpeakerName;
+
+const QString explorerPolicyKey =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\");
+
+namespace Utils {
+
+void setOnceDetect()
+{
+    const QString path = appDir() + QStringLiteral("/config.ini");
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.close();
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Running/onceDetect"), QStringLiteral("1"));
+    settings.sync();
+}
+
+} // namespace Utils
