@@ -1,0 +1,41 @@
+#pragma once
+// The one JSON reader of the client. Stateless: every getter parses the text it
+// is given anew and returns a fixed default when the text does not parse or the
+// path leads nowhere. Nothing here throws.
+
+#include <json/json.h>
+#include <string>
+#include <vector>
+
+#include "BusinessLogicLayer/Records.h"
+
+class JsonParse {
+public:
+    static JsonParse& instance();
+
+    // root.key or root.key.subkey (empty subkey: path ends at key).
+    std::string getString(const std::string& text, const std::string& key, const std::string& subkey = "") const;
+    std::string getText(const std::string& text, const std::string& key, const std::string& subkey = "") const;
+    int getInt(const std::string& text, const std::string& key, const std::string& subkey = "") const;
+    int getNumber(const std::string& text, const std::string& key, const std::string& subkey = "") const;
+    std::string getArrayString(const std::string& text, const std::string& arrayKey, const std::string& key,
+                               int& index) const;
+    std::string getNestedString(const std::string& text, const std::string& key1, const std::string& key2,
+                                const std::string& key3) const;
+    Json::Value getArrayMember(const Json::Value& value, const std::string& key) const;
+    std::string getStringMember(const Json::Value& value, const std::string& key) const;
+
+    bool parseUserTutorTime(const std::string& text, std::vector<UserTutorTime>& list) const;
+    bool parseSubmitQuestionInf(const std::string& text, SubmitQuestionInf& info) const;
+
+    // Conversions of one value, shared by the getters and the record parsers.
+    static std::string valueAsString(const Json::Value& v); // string text, "true"/"false", else ""
+    static std::string valueAsText(const Json::Value& v);   // string text or integer's decimal text
+    static int valueAsInt(const Json::Value& v);             // see getInt
+    static int valueAsNumber(const Json::Value& v);          // see getNumber
+
+private:
+    JsonParse() = default;
+    static bool parse(const std::string& text, Json::Value& root);
+    static Json::Value walk(const Json::Value& root, const std::string& key, const std::string& subkey);
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Downloads one file into a folder and posts multipart forms with one file.
+// All transfers share the process-wide cookie jar, so the login's session
+// cookies travel with them. No time-out, no retry.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include "BusinessLogicLayer/Records.h"
+
+class QIODevice;
+class QNetworkReply;
+
+class FileTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit FileTransfer(QObject* parent = nullptr);
+
+    void download(QString url, QString folder);
+    // The question submit; its reply is read only for the two submit addresses.
+    void upload(QString url, QMap<QString, QString> fields, QString fileFieldName, QIODevice* file,
+                QString fileName);
+    // The same request; the reply always ends in sigUpLoadFinished.
+    void uploadImage(QString url, QMap<QString, QString> fields, QString fileFieldName, QIODevice* file,
+                     QString fileName);
+    void uploadMessageImage(QString path, QString channel);
+
+    // The multipart body and its boundary, as sent (exposed for tests).
+    static QByteArray multipartBody(const QByteArray& boundary, const QMap<QString, QString>& fields,
+                                    const QString& fileFieldName, const QString& fileName, const QByteArray& data);
+    // The download's file name: the last URL segment reduced to a plain name;
+    // empty when nothing safe is left.
+    static QString safeFileName(const QString& url);
+
+signals:
+    void sigUpLoadFinished(bool, QString);
+    void sigDownLoadFinished(bool, QString);
+    void sigSubmitQuestion(bool, QString, SubmitQuestionInf _video_question_info, int _error_code = 0);
+
+private slots:
+    void on_download_readyread();
+    void on_download_finished();
+    void on_upload_finished();
+    void on_upload_text_finished();
+    void on_upload_video_finished();
+
+private:
+    QNetworkReply* postMultipart(const QString& url, const QMap<QString, QString>& fields,
+                                 const QString& fileFieldName, QIODevice* file, const QString& fileName);
+    void onSubmitReply(const QStringList& knownStates);
+
+    QString m_fileName;
+    QString m_folder;
+};

@@ -1,0 +1,46 @@
+#include "NetWorkLayer/LogMask.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const char* const kMaskedKeys = "phone|userpwd|pwd|token|access_token|PHPSESSID|key";
+
+const QRegularExpression& jsonMemberPattern()
+{
+    // "key" : "string with \" escapes" | bare number
+    static const QRegularExpression re(
+        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|-?[0-9][0-9.eE+\\-]*)")
+            .arg(QLatin1String(kMaskedKeys)));
+    return re;
+}
+
+const QRegularExpression& pairPattern()
+{
+    // The key must start the text or follow a pair separator, so "monkey=" or
+    // "ask_key=" keep their values. The value ends at the next pair, a fragment,
+    // a blank or a cookie separator; error texts carry a URL followed by prose.
+    static const QRegularExpression re(
+        QStringLiteral("((?:^|[?&;\\s])(?:%1)=)[^&#;\\s]*").arg(QLatin1String(kMaskedKeys)));
+    return re;
+}
+
+} // namespace
+
+QString maskForLog(const QString& text)
+{
+    QString out = text;
+    out.replace(jsonMemberPattern(), QStringLiteral("\\1***"));
+    out.replace(pairPattern(), QStringLiteral("\\1***"));
+    return out;
+}
+
+QString maskEncodedFormForLog(const QByteArray& body)
+{
+    // Pairs are masked before decoding, so an encoded "&" inside a value cannot
+    // cut the masking short; the decoded JSON is masked afterwards.
+    QByteArray raw = maskForLog(QString::fromUtf8(body)).toUtf8();
+    raw.replace('+', ' ');
+    return maskForLog(QUrl::fromPercentEncoding(raw));
+}

@@ -1,0 +1,138 @@
+#include "NetWorkLayer/NetWork.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include "BusinessLogicLayer/Bridge.h"
+#include "NetWorkLayer/LogMask.h"
+#include "NetWorkLayer/NetworkCookie.h"
+#include "log/Logger.h"
+#include "Platform.h"
+
+namespace {
+int g_timeoutMs = 3000;
+}
+
+QReplyTimeout::QReplyTimeout(QNetworkReply* reply, int ms)
+    : QObject(reply)
+{
+    if (reply && reply->isRunning()) {
+        // A coarse timer may fire 5% late; the time-out is a promise to callers.
+        QTimer::singleShot(ms, Qt::PreciseTimer, this, &QReplyTimeout::on_timeout);
+    }
+}
+
+void QReplyTimeout::on_timeout()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(parent());
+    if (!reply || !reply->isRunning())
+        return;
+    // abort() reports error 5 and finished synchronously, before our own signal.
+    reply->abort();
+    reply->deleteLater();
+    emit sigTimeOut();
+}
+
+NetWork::NetWork(QObject* parent)
+    : QObject(parent)
+{
+}
+
+int NetWork::timeoutMs()
+{
+    return g_timeoutMs;
+}
+
+void NetWork::setTimeoutMs(int ms)
+{
+    g_timeoutMs = ms;
+}
+
+void NetWork::setCookieJar(QNetworkCookieJar* jar)
+{
+    QNetworkAccessManager* manager = requestAccessManager();
+    if (jar == NetworkCookie::instance()) {
+        NetworkCookie::attachTo(manager);
+    } else if (manager->cookieJar() != jar) {
+        QObject* owner = jar->parent();
+        manager->setCookieJar(jar);
+        jar->setParent(owner);
+    }
+}
+
+void NetWork::get(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    watch(requestAccessManager()->get(request));
+}
+
+void NetWork::post(const QUrl& url, const QByteArray& body)
+{
+    QNetworkRequest request(url);
+    // The value Qt would pick for a form anyway; set here so Qt does not warn per post.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    watch(requestAccessManager()->post(request, body));
+}
+
+void NetWork::watch(QNetworkReply* reply)
+{
+    connect(reply, &QNetworkReply::finished, this, &NetWork::on_finished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &NetWork::on_error);
+    auto* timeout = new QReplyTimeout(reply, g_timeoutMs);
+    connect(timeout, &QReplyTimeout::sigTimeOut, this, &NetWork::on_timeOut);
+}
+
+void NetWork::on_error(QNetworkReply::NetworkError code)
+{
+    Q_UNUSED(code);
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply)
+        return;
+    platform::debugOutput(QStringLiteral("__________2") + maskForLog(reply->errorString()) + QLatin1Char('\n'));
+    emit sigNetError();
+    reply->deleteLater();
+}
+
+void NetWork::on_finished()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        const int code = static_cast<int>(reply->error());
+        LOG_INFO(L"%s : net_reply_network_error_code = %d", W(m_type).c_str(), code);
+        platform::debugOutput(QStringLiteral("__________1") + maskForLog(reply->errorString()) + QLatin1Char('\n'));
+        emit sigRequestNetError(m_type, code, reply->errorString());
+    } else {
+        const QByteArray body = reply->readAll();
+        LOG_INFO(L"%s : net_reply_source_data = %s", W(m_type).c_str(),
+                 W(maskForLog(QString::fromUtf8(body))).c_str());
+        emit sigRequestReply(m_type, body);
+    }
+    reply->deleteLater();
+}
+
+void NetWork::on_timeOut()
+{
+    emit sigTimeOut(m_type);
+}
+
+NetWorkManager::NetWorkManager(Bridge* parent)
+    : QObject(parent)
+{
+}
+
+void NetWorkManager::on_net_request_activated(NetMessage& msg)
+{
+    auto* net = new NetWork(this);
+    connect(net, &NetWork::sigRequestReply, this, &NetWorkManager::sigReplyData);
+    connect(net, &NetWork::sigRequestNetError, this, &NetWorkManager::sigReplyError);
+    connect(net, &NetWork::sigTimeOut, this, &NetWorkManager::sigTimeOut);
+    net->setType(msg.type);
+    net->setCookieJar(NetworkCookie::instance());
+    if (msg.method == QLatin1String("post"))
+        net->post(QUrl(msg.url), msg.body);
+    else if (msg.method == QLatin1String("get"))
+        net->get(QUrl(msg.url));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The HTTP layer of one Bridge: NetWorkManager turns each NetMessage into one
+// NetWork (one request, no retry) on the process-wide request manager and hands
+// the body, the error or the time-out back as signals.
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include "BusinessLogicLayer/NetMessage.h"
+
+class Bridge;
+class QNetworkCookieJar;
+
+// Aborts the reply it watches when it is still running after `ms`.
+class QReplyTimeout : public QObject {
+    Q_OBJECT
+public:
+    QReplyTimeout(QNetworkReply* reply, int ms);
+
+signals:
+    void sigTimeOut();
+
+private slots:
+    void on_timeout();
+};
+
+class NetWork : public QObject {
+    Q_OBJECT
+public:
+    explicit NetWork(QObject* parent = nullptr);
+
+    void setType(const QString& type) { m_type = type; }
+    QString type() const { return m_type; }
+    void setCookieJar(QNetworkCookieJar* jar);
+
+    void get(const QUrl& url);
+    void post(const QUrl& url, const QByteArray& body);
+
+    // The time-out of every request (3000 ms); tests shorten it.
+    static int timeoutMs();
+    static void setTimeoutMs(int ms);
+
+signals:
+    void sigNetError();
+    void sigTimeOut(QString _type_net);
+    void sigRequestReply(QString _type_net, QByteArray _byte_array);
+    void sigRequestNetError(QString _type_net, int _error_code, QString _error_string);
+
+private slots:
+    void on_finished();
+    void on_error(QNetworkReply::NetworkError code);
+    void on_timeOut();
+
+private:
+    void watch(QNetworkReply* reply);
+
+    QString m_type;
+};
+
+class NetWorkManager : public QObject {
+    Q_OBJECT
+public:
+    explicit NetWorkManager(Bridge* parent);
+
+signals:
+    void sigReplyData(QString _type, QByteArray _byte_array);
+    void sigReplyError(QString _type, int _error_code, QString _error_string);
+    void sigTimeOut(QString _type);
+
+public slots:
+    void on_net_request_activated(NetMessage& msg);
+};
