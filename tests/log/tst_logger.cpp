@@ -1,0 +1,410 @@
+#include "Logger.h"
+#include "Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+LogTime fixedTime(unsigned ms = 7)
+{
+    LogTime t;
+    t.year = 2024;
+    t.month = 3;
+    t.day = 5;
+    t.hour = 9;
+    t.minute = 4;
+    t.second = 2;
+    t.millisecond = ms;
+    return t;
+}
+
+QString pad(const QString& s, int width)
+{
+    return s.leftJustified(width, QLatin1Char(' '));
+}
+
+// The general columns of a line written by this thread at fixedTime().
+QString lineColumns(const QString& level, const QString& function, const QString& file, unsigned ms = 7)
+{
+    const QString module = QStringLiteral("[#%1#]").arg(platform::moduleFileNameOf(reinterpret_cast<const void*>(&logPrint)));
+    const QString ids = QStringLiteral("[%1, %2]").arg(::getpid()).arg(::gettid());
+    const QString time = QStringLiteral("[03-05 09:04:02.%1]").arg(ms);
+    return pad(module, 20) + ' ' + pad(ids, 14) + ' ' + pad(time, 24) + ' ' + pad(level, 8) + ' ' + pad(function, 48)
+           + ' ' + pad(file, 32);
+}
+
+QByteArray readBytes(const std::wstring& path)
+{
+    QFile f(QString::fromStdWString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString readLog(const std::wstring& path)
+{
+    const QByteArray bytes = readBytes(path);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+class TestLogger : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lineBytes();
+    void columns_data();
+    void columns();
+    void shortNames_data();
+    void shortNames();
+    void qualifiedNames_data();
+    void qualifiedNames();
+    void wideFormats_data();
+    void wideFormats();
+    void milliseconds_data();
+    void milliseconds();
+    void longMessageDropsOnlyTheMessage();
+    void overlongColumnsDropTheLine();
+    void rawAndEchoLines();
+    void scopeTraceAndLogOut();
+    void sameSecondGetsNextCounter();
+    void updaterFolder();
+    void openFailureStillReachesDebugOutput();
+    void manyThreadsWholeLines();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestLogger::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    setLogBaseDir(m_dir->path());
+    setLogClock([] { return fixedTime(); });
+    setLogVariant(LogVariant::Client);
+    resetLogFiles();
+}
+
+void TestLogger::cleanup()
+{
+    resetLogFiles();
+    setLogClock({});
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestLogger::lineBytes()
+{
+    logPrint(1, L"NetWorkLayer\\NetWork", L"NetWorkManager::on_net_request_activated", 88, L"%s : begin",
+             L"登录");
+    const std::wstring path = netLogFilePath();
+    QCOMPARE(QString::fromStdWString(path),
+             m_dir->path() + "/LogFile/NetRequest/2024_03_05_09_04_02_net_0.log");
+
+    const QString expected = lineColumns("[I]", "NetWorkManager::on_net_request_activated", "NetWork:88")
+                             + QStringLiteral(" [登录 : begin]\n");
+    QByteArray want(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
+    QCOMPARE(readBytes(path), want);  // UTF-16LE, no byte-order mark, bare LF
+}
+
+void TestLogger::columns_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("functionColumn");
+    QTest::addColumn<QString>("fileColumn");
+
+    QTest::newRow("backslash path") << 1 << "BusinessLogicLayer\\BusinessLogicManager"
+                                    << "BusinessLogicManager::onLogin"
+                                    << "[I]" << "BusinessLogicManager::onLogin" << "BusinessLogicManager:42";
+    QTest::newRow("forward slashes") << 3 << "/src/clientapp/Utils/Utils.cpp" << "Utils::appDir"
+                                     << "[E]" << "Utils::appDir" << "Utils.cpp:42";
+    QTest::newRow("mixed, last wins") << 0 << "a/b\\c/d.cpp" << "ns::A::B::run"
+                                      << "[T]" << "B::run" << "d.cpp:42";
+    QTest::newRow("bare name") << 2 << "Application" << "main" << "[W]" << "main" << "Application:42";
+    QTest::newRow("ends with separator") << 4 << "Dump\\" << "f" << "[F]" << "f" << "Dump\\:42";
+    QTest::newRow("in") << 5 << "x\\y.cpp" << "A::B" << "[IN]" << "A::B" << "y.cpp:42";
+    QTest::newRow("out without line") << 6 << "x\\y.cpp" << "A::B" << "[OUT]" << "A::B" << "y.cpp";
+    QTest::newRow("unknown level") << 9 << "y.cpp" << "A::B" << "" << "A::B" << "y.cpp:42";
+    QTest::newRow("wide file column") << 1 << QString(40, 'f') << "f" << "[I]" << "f" << QString(40, 'f') + ":42";
+}
+
+void TestLogger::columns()
+{
+    QFETCH(int, level);
+    QFETCH(QString, file);
+    QFETCH(QString, function);
+    QFETCH(QString, tag);
+    QFETCH(QString, functionColumn);
+    QFETCH(QString, fileColumn);
+
+    logPrint(level, W(file), W(function), 42, L"m");
+    QCOMPARE(readLog(netLogFilePath()), lineColumns(tag, functionColumn, fileColumn) + " [m]\n");
+}
+
+void TestLogger::shortNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three parts") << "A::B::C" << "B::C";
+    QTest::newRow("four parts") << "ns::A::B::C" << "B::C";
+    QTest::newRow("two parts") << "Application::run" << "Application::run";
+    QTest::newRow("no scope") << "main" << "main";
+    QTest::newRow("leading scope") << "::A::B" << "A::B";
+    QTest::newRow("trailing scope") << "a::" << "a::";
+    QTest::newRow("only scope") << "::" << "::";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestLogger::shortNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdWString(shortFunctionName(W(name))), expected);
+}
+
+void TestLogger::qualifiedNames_data()
+{
+    QTest::addColumn<QString>("pretty");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("method") << "int Application::run(int&, char**)" << "Application::run";
+    QTest::newRow("const") << "QString Foo::Bar::name() const" << "Foo::Bar::name";
+    QTest::newRow("constructor") << "Bridge::Bridge(QObject*)" << "Bridge::Bridge";
+    QTest::newRow("template") << "std::vector<int> ns::X<T>::get(const std::map<int, int>&) [with T = int]"
+                              << "ns::X<T>::get";
+    QTest::newRow("free") << "void waitMs(int)" << "waitMs";
+}
+
+void TestLogger::qualifiedNames()
+{
+    QFETCH(QString, pretty);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdWString(qualifiedFunctionName(pretty.toUtf8().constData())), expected);
+}
+
+void TestLogger::wideFormats_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("%s wide") << 0 << QStringLiteral("对方已退出连麦[close_mic]");
+    QTest::newRow("%ls %hs %%") << 1 << QStringLiteral("wide narrow 100%");
+    QTest::newRow("width and number") << 2 << QStringLiteral("   ab|-7|x");
+    QTest::newRow("%c wide") << 3 << QStringLiteral("[好]");
+}
+
+void TestLogger::wideFormats()
+{
+    QFETCH(int, row);
+    QFETCH(QString, message);
+    switch (row) {
+    case 0: logPrint(1, L"f", L"g", 1, L"%s[%s]", L"对方已退出连麦", L"close_mic"); break;
+    case 1: logPrint(1, L"f", L"g", 1, L"%ls %hs 100%%", L"wide", "narrow"); break;
+    case 2: logPrint(1, L"f", L"g", 1, L"%5s|%d|%-1s", L"ab", -7, L"x"); break;
+    case 3: logPrint(1, L"f", L"g", 1, L"[%c]", L'好'); break;
+    }
+    QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "g", "f:1") + " [" + message + "]\n");
+}
+
+void TestLogger::milliseconds_data()
+{
+    QTest::addColumn<unsigned>("ms");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("7") << 7u << ".7]";
+    QTest::newRow("0") << 0u << ".0]";
+    QTest::newRow("70") << 70u << ".70]";
+    QTest::newRow("999") << 999u << ".999]";
+}
+
+void TestLogger::milliseconds()
+{
+    QFETCH(unsigned, ms);
+    QFETCH(QString, suffix);
+    setLogClock([ms] { return fixedTime(ms); });
+    echoLogPrint(1, L"f", L"g", 1, L"%s", L"{}");
+    QCOMPARE(readLog(echoLogFilePath()), pad("[03-05 09:04:02" + suffix, 24) + " [I]      [{}]\n");
+}
+
+void TestLogger::longMessageDropsOnlyTheMessage()
+{
+    const std::wstring big(60000, L'x');
+    logPrint(1, L"Socket\\SslEchoWebSocket", L"A::b", 5, L"%s", big.c_str());
+    logPrint(1, L"Socket\\SslEchoWebSocket", L"A::b", 6, L"next");
+    // A message that just fits the 57,344-character line stays whole.
+    const QString head = lineColumns("[I]", "A::b", "SslEchoWebSocket:7") + " [";
+    const std::wstring fits(0xE000 - 1 - head.size() - 2, L'y');
+    logPrint(1, L"Socket\\SslEchoWebSocket", L"A::b", 7, L"%s", fits.c_str());
+    const std::wstring tooMuch(fits.size() + 1, L'z');
+    logPrint(1, L"Socket\\SslEchoWebSocket", L"A::b", 7, L"%s", tooMuch.c_str());
+
+    const QStringList lines = readLog(netLogFilePath()).split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], lineColumns("[I]", "A::b", "SslEchoWebSocket:5") + " []");
+    QCOMPARE(lines[1], lineColumns("[I]", "A::b", "SslEchoWebSocket:6") + " [next]");
+    QCOMPARE(lines[2], head + QString::fromStdWString(fits) + "]");
+    QCOMPARE(lines[2].size() + 1, 0xE000 - 1);
+    QCOMPARE(lines[3], head + "]");
+    QCOMPARE(lines[4], QString());
+}
+
+void TestLogger::overlongColumnsDropTheLine()
+{
+    const std::wstring hugeFile(60000, L'f');
+    logPrint(1, hugeFile, L"A::b", 1, L"lost");
+    logPrintRaw(1, hugeFile, L"A::b", 1, L"lost");
+    logPrint(1, L"f", L"A::b", 2, L"kept");
+    QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "A::b", "f:2") + " [kept]\n");
+}
+
+void TestLogger::rawAndEchoLines()
+{
+    logPrintRaw(1, L"BusinessLogicLayer\\BusinessLogicManager", L"BusinessLogicManager::on_comming_msg", 9, L"");
+    logPrintRaw(1, L"x\\y", L"f", 3, L"%d items", 2);
+    echoLogPrint(1, L"Socket\\SslEchoWebSocket", L"SslEchoWebSocket::onText", 77, L"%s",
+                 L"{\"type\":\"ping\"}");
+
+    QCOMPARE(readLog(netLogFilePath()),
+             lineColumns("[I]", "BusinessLogicManager::on_comming_msg", "BusinessLogicManager:9") + "\n"
+                 + lineColumns("[I]", "f", "y:3") + "2 items\n");
+    QCOMPARE(QString::fromStdWString(echoLogFilePath()),
+             m_dir->path() + "/LogFile/Echo/2024_03_05_09_04_02_echo_0.log");
+    QCOMPARE(readLog(echoLogFilePath()), pad("[03-05 09:04:02.7]", 24) + " " + pad("[I]", 8)
+                                             + " [{\"type\":\"ping\"}]\n");
+}
+
+void TestLogger::scopeTraceAndLogOut()
+{
+    {
+        LogTrace trace(L"Application\\Application", L"Application::run", 31);
+        LogOut(QStringList{"one", "two"});
+    }
+    const QStringList lines = readLog(netLogFilePath()).split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], lineColumns("[IN]", "Application::run", "Application:31") + " []");
+    QVERIFY2(QRegularExpression("^\\[I\\] +LogOut +Utils:\\d+ +\\[one\\]$")
+                 .match(lines[1].mid(61)).hasMatch(), qPrintable(lines[1]));
+    QVERIFY(lines[2].endsWith(" [two]"));
+    QCOMPARE(lines[3], lineColumns("[OUT]", "Application::run", "Application") + " []");
+}
+
+void TestLogger::sameSecondGetsNextCounter()
+{
+    logPrint(1, L"f", L"g", 1, L"first run");
+    const std::wstring first = netLogFilePath();
+    resetLogFiles();  // a second run, started within the same second
+    logPrint(1, L"f", L"g", 1, L"second run");
+    const std::wstring second = netLogFilePath();
+
+    QCOMPARE(QFileInfo(QString::fromStdWString(first)).fileName(), QStringLiteral("2024_03_05_09_04_02_net_0.log"));
+    QCOMPARE(QFileInfo(QString::fromStdWString(second)).fileName(), QStringLiteral("2024_03_05_09_04_02_net_1.log"));
+    QVERIFY(readLog(first).endsWith(" [first run]\n"));
+    QVERIFY(readLog(second).endsWith(" [second run]\n"));
+    QCOMPARE(readLog(first).count('\n'), 1);
+
+    // The name of a later try carries the time of that try. Reads: the line's
+    // time column, the first name try, then the second one.
+    resetLogFiles();
+    int calls = 0;
+    setLogClock([&calls] {
+        LogTime t = fixedTime();
+        if (++calls > 2)
+            t.second = 3;
+        return t;
+    });
+    logPrint(1, L"f", L"g", 1, L"third run");
+    QCOMPARE(QFileInfo(QString::fromStdWString(netLogFilePath())).fileName(),
+             QStringLiteral("2024_03_05_09_04_03_net_1.log"));
+}
+
+void TestLogger::updaterFolder()
+{
+    setLogVariant(LogVariant::Updater);
+    logPrint(1, L"f", L"g", 1, L"update");
+    setLogVariant(LogVariant::Client);
+    QCOMPARE(QString::fromStdWString(netLogFilePath()),
+             m_dir->path() + "/LogFile/UpdateExe/2024_03_05_09_04_02_net_0.log");
+    QVERIFY(!QFileInfo::exists(m_dir->path() + "/LogFile/NetRequest"));
+}
+
+void TestLogger::openFailureStillReachesDebugOutput()
+{
+    // A file in the way of the "LogFile" folder: no log file can be made.
+    QFile blocker(m_dir->path() + "/LogFile");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QTemporaryDir captureDir;
+    const QString capturePath = captureDir.filePath("stderr.txt");
+    const int saved = ::dup(2);
+    const int capture = ::open(QFile::encodeName(capturePath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(saved >= 0 && capture >= 0);
+    ::dup2(capture, 2);
+    logPrint(1, L"f", L"g", 1, L"%s", L"无处可写");
+    const std::wstring pathWhileBlocked = netLogFilePath();
+    QFile::remove(m_dir->path() + "/LogFile");  // the next line tries again
+    logPrint(1, L"f", L"g", 2, L"recovered");
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(capture);
+
+    QVERIFY(pathWhileBlocked.empty());
+    QFile captured(capturePath);
+    QVERIFY(captured.open(QIODevice::ReadOnly));
+    const QString err = QString::fromUtf8(captured.readAll());
+    QVERIFY2(err.contains(lineColumns("[I]", "g", "f:1") + QStringLiteral(" [无处可写]\n")), qPrintable(err));
+    QVERIFY(err.contains(" [recovered]\n"));
+    QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "g", "f:2") + " [recovered]\n");
+}
+
+void TestLogger::manyThreadsWholeLines()
+{
+    setLogClock({});
+    constexpr int kThreads = 8;
+    constexpr int kLines = 3000;
+    const std::wstring filler(150, L'-');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &filler] {
+            for (int i = 0; i < kLines; ++i)
+                logPrint(1, L"LiveAV\\PushView", L"PushView::onEvent", i, L"t%d-%d %s end", t, i, filler.c_str());
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+
+    const QStringList lines = readLog(netLogFilePath()).split('\n');
+    QCOMPARE(lines.size(), kThreads * kLines + 1);
+    QVERIFY(lines.last().isEmpty());
+    const QRegularExpression shape(QStringLiteral(
+        "^\\[#.+#\\] +\\[\\d+, \\d+\\] +\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d+\\] +\\[I\\] +PushView::onEvent +"
+        "PushView:(\\d+) +\\[t(\\d)-(\\d+) -{150} end\\]$"));
+    QSet<QString> seen;
+    for (int i = 0; i < lines.size() - 1; ++i) {
+        const QRegularExpressionMatch m = shape.match(lines[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("line %1: %2").arg(i).arg(lines[i].left(300))));
+        QCOMPARE(m.captured(1), m.captured(3));
+        seen.insert(m.captured(2) + '-' + m.captured(3));
+    }
+    QCOMPARE(seen.size(), kThreads * kLines);
+}
+
+QTEST_GUILESS_MAIN(TestLogger)
+#include "tst_logger.moc"
