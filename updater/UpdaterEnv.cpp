@@ -1,0 +1,60 @@
+#include "UpdaterEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+static void initUpdaterResources() { Q_INIT_RESOURCE(updater); }
+
+namespace updater {
+namespace {
+QString& appDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+QString& tempDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString appDir()
+{
+    if (!appDirOverride().isEmpty())
+        return appDirOverride();
+    const QString env = qEnvironmentVariable("KOBALU_UPDATER_APP_DIR");
+    if (!env.isEmpty())
+        return QDir::cleanPath(env);
+    return QCoreApplication::applicationDirPath();
+}
+
+void setAppDir(const QString& dir) { appDirOverride() = dir.isEmpty() ? QString() : QDir::cleanPath(dir); }
+
+QString tempDir()
+{
+    if (!tempDirOverride().isEmpty())
+        return tempDirOverride();
+    const QString env = qEnvironmentVariable("KOBALU_UPDATER_TEMP_DIR");
+    if (!env.isEmpty())
+        return QDir::cleanPath(env);
+    return QDir::tempPath() + "/Kobalu/UpdateTemp";
+}
+
+void setTempDir(const QString& dir) { tempDirOverride() = dir.isEmpty() ? QString() : QDir::cleanPath(dir); }
+
+QString mainWebHost()
+{
+    QSettings settings(appDir() + "/config.ini", QSettings::IniFormat);
+    QString host = settings.value("Service/MainWebHost", QStringLiteral("http://127.0.0.1:8080")).toString().trimmed();
+    if (host.isEmpty())
+        host = QStringLiteral("http://127.0.0.1:8080");
+    while (host.endsWith('/'))
+        host.chop(1);
+    return host;
+}
+
+void initResources() { initUpdaterResources(); }
+
+} // namespace updater
