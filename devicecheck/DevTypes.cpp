@@ -1,0 +1,92 @@
+#include "DevTypes.h"
+
+#include <QAudioDeviceInfo>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QUrl>
+
+#include "AudioDevices.h"
+
+namespace devcheck {
+
+Timings& timings()
+{
+    static Timings t;
+    return t;
+}
+
+QStringList qtAudioDeviceNames(QAudio::Mode mode)
+{
+    QStringList names;
+    const auto devices = QAudioDeviceInfo::availableDevices(mode);
+    for (const QAudioDeviceInfo& info : devices)
+        names.append(info.isNull() ? QString() : info.deviceName());
+
+    // Qt lists the sound library's plug-ins ("default", "upmix", ...) and the
+    // monitors of playback devices beside the real devices; only the server's
+    // own devices can be made the default.
+    auto& server = platform::AudioDevices::instance();
+    const auto real = server.devices(mode == QAudio::AudioOutput ? platform::AudioFlow::Playback
+                                                                : platform::AudioFlow::Recording);
+    if (real.isEmpty() && !server.available())
+        return names;
+    QStringList realNames;
+    for (const auto& device : real)
+        realNames.append(device.name);
+    QStringList kept;
+    for (const QString& name : names)
+        if (realNames.contains(name))
+            kept.append(name);
+    return kept;
+}
+
+AudioNameSource& audioNameSource()
+{
+    static AudioNameSource source = qtAudioDeviceNames;
+    return source;
+}
+
+QString pingHost()
+{
+    QSettings config(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini")),
+                     QSettings::IniFormat);
+    const QString value = config.value(QStringLiteral("Service/MainWebHost")).toString().trimmed();
+    if (value.isEmpty())
+        return QStringLiteral("127.0.0.1");
+    // The setting is a base address ("http://host:port"); a bare host is taken as it is.
+    const QUrl url(value.contains(QLatin1String("://")) ? value : QStringLiteral("//") + value);
+    const QString host = url.host();
+    return host.isEmpty() ? value : host;
+}
+
+PingCommandFactory& pingCommandFactory()
+{
+    static PingCommandFactory factory = [] { return platform::pingCommand(pingHost()); };
+    return factory;
+}
+
+} // namespace devcheck
+
+PendingStep::PendingStep(QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        auto action = std::move(m_action);
+        m_action = nullptr;
+        if (action)
+            action();
+    });
+}
+
+void PendingStep::schedule(int ms, std::function<void()> action)
+{
+    m_action = std::move(action);
+    m_timer.start(ms);
+}
+
+void PendingStep::cancel()
+{
+    m_timer.stop();
+    m_action = nullptr;
+}

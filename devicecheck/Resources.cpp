@@ -1,0 +1,8 @@
+#include "Resources.h"
+
+#include <QtGlobal>
+
+void perivoInitResources()
+{
+    Q_INIT_RESOURCE(perivo);
+}

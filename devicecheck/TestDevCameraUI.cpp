@@ -1,0 +1,202 @@
+#include "TestDevCameraUI.h"
+
+#include <QCamera>
+#include <QCameraImageCapture>
+#include <QCameraInfo>
+#include <QDebug>
+#include <QVBoxLayout>
+
+#include "DeviceFile.h"
+
+namespace {
+
+const char* const kBusy = "<font color=\"#FF0000\" >摄像头被占用，无法正常工作</font>";
+
+class QtCameraHandle : public CameraHandle {
+public:
+    QtCameraHandle(const QCameraInfo& info, QCameraViewfinder* viewfinder)
+        : m_camera(new QCamera(info)), m_capture(new QCameraImageCapture(m_camera))
+    {
+        m_capture->setCaptureDestination(QCameraImageCapture::CaptureToFile);
+        connect(m_capture, &QCameraImageCapture::readyForCaptureChanged, this, &CameraHandle::readyChanged);
+        m_camera->setCaptureMode(QCamera::CaptureStillImage);
+        m_camera->setViewfinder(viewfinder);
+        m_camera->start();
+    }
+    ~QtCameraHandle() override
+    {
+        delete m_capture;
+        m_camera->stop();
+        delete m_camera;
+    }
+    bool isReady() const override { return m_capture->isReadyForCapture(); }
+    void stop() override { m_camera->stop(); }
+
+private:
+    QCamera* m_camera;
+    QCameraImageCapture* m_capture;
+};
+
+class QtCameraBackend : public CameraBackend {
+public:
+    QStringList cameras() override
+    {
+        m_infos = QCameraInfo::availableCameras();
+        QStringList names;
+        for (const QCameraInfo& info : qAsConst(m_infos))
+            names.append(info.description());
+        return names;
+    }
+    CameraHandle* open(int index, QCameraViewfinder* viewfinder) override
+    {
+        if (index < 0 || index >= m_infos.size())
+            return nullptr;
+        return new QtCameraHandle(m_infos.at(index), viewfinder);
+    }
+
+private:
+    QList<QCameraInfo> m_infos;
+};
+
+CameraBackend* g_cameraBackend = nullptr;
+
+} // namespace
+
+CameraBackend& CameraBackend::instance()
+{
+    if (g_cameraBackend)
+        return *g_cameraBackend;
+    static QtCameraBackend real;
+    return real;
+}
+
+void CameraBackend::setInstance(CameraBackend* replacement)
+{
+    g_cameraBackend = replacement;
+}
+
+TestDevCameraUI::TestDevCameraUI(QWidget* parent) : QWidget(parent)
+{
+    m_frame = buildTestPageFrame(this, true);
+    QWidget* box = m_frame.content;
+
+    auto* picture = new QLabel(box);
+    picture->setStyleSheet(QStringLiteral("border-image:url(:/window/big_camera);"));
+    picture->setGeometry(430, 22, 60, 68);
+    auto* title = new QLabel(QStringLiteral("检测摄像头"), box);
+    title->setStyleSheet(QStringLiteral("font-size:18px;color:#666666;"));
+    title->setGeometry(415, 102, 110, 18);
+    m_status = new QLabel(box);
+    m_status->setStyleSheet(QStringLiteral("font-size:21px;color:#333333;"));
+    m_status->setGeometry(386, 140, 350, 20);
+    m_status->hide();
+    m_viewfinderBox = new QWidget(box);
+    m_viewfinderBox->setGeometry(356, 170, 200, 100);
+    auto* vfLayout = new QVBoxLayout(m_viewfinderBox);
+    vfLayout->setContentsMargins(0, 0, 0, 0);
+    m_viewfinder = new QCameraViewfinder(m_viewfinderBox);
+    vfLayout->addWidget(m_viewfinder);
+    m_combo = new QComboBox(box);
+    m_combo->setStyleSheet(QStringLiteral(
+        "QComboBox{font-size:12px; color: #000000;border-image:url(:/window/combox_camera)}"
+        "QComboBox:drop-down{border-right-width: 10px; color: rgb(250, 213, 212);}"
+        "QComboBox:down-arrow{image:url(:/window/combox_drop_camera);}"));
+    m_combo->setGeometry(356, 280, 200, 20);
+    m_next = new QPushButton(QStringLiteral("下一步"), box);
+    m_next->setStyleSheet(QStringLiteral(
+        "QPushButton{font-size:16px; color: #ce3d3a;border-radius: 20px; border:none;"
+        "border-image:url(:/window/click_no_pushbutton)}"
+        "QPushButton:hover{color: #ffffff;border-image:url(:/window/click_yes_pushbutton)}"));
+    m_next->setCursor(Qt::PointingHandCursor);
+    m_next->setGeometry(411, 310, 96, 30);
+
+    const QStringList cameras = CameraBackend::instance().cameras();
+    for (const QString& name : cameras) {
+        qDebug() << "cam: " << name;
+        m_combo->addItem(name);
+    }
+
+    m_readyTimer.setSingleShot(true);
+    connect(&m_readyTimer, &QTimer::timeout, this, [this] {
+        // Not ready in time: in use elsewhere or broken.
+        if (m_camera)
+            m_camera->stop();
+        displayCameraError();
+    });
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TestDevCameraUI::updateCamreaInfo);
+    connect(m_frame.network, &ProcessNetwork::sigNetworkAbnormal, this,
+            [this] { emit sigAbnormalNetwork(ExceptionNetwork, StackResult); });
+    connect(m_next, &QPushButton::clicked, this, &TestDevCameraUI::nextStep);
+}
+
+TestDevCameraUI::~TestDevCameraUI()
+{
+    delete m_camera;
+}
+
+void TestDevCameraUI::startCameraOption()
+{
+    m_frame.network->startNetworkCheck();
+    m_status->show();
+    m_frame.header->setStep(5);
+    if (m_combo->count() > 0) {
+        updateCamreaInfo(m_combo->currentIndex());
+    } else {
+        m_status->setText(QStringLiteral("摄像头无法正常工作"));
+        m_status->setGeometry(366, 140, 350, 20);
+    }
+}
+
+void TestDevCameraUI::updateCamreaInfo(int index)
+{
+    m_readyTimer.stop();
+    delete m_camera;
+    m_camera = nullptr;
+    // Until the camera has proved ready the page claims nothing.
+    m_status->setGeometry(386, 140, 350, 20);
+    m_status->clear();
+
+    m_viewfinder->setFixedSize(m_viewfinderBox->size());
+    m_camera = CameraBackend::instance().open(index, m_viewfinder);
+    if (!m_camera) {
+        displayCameraError();
+        return;
+    }
+    if (m_camera->isReady()) {
+        cameraReady();
+        return;
+    }
+    connect(m_camera, &CameraHandle::readyChanged, this, [this](bool ready) {
+        if (ready && m_readyTimer.isActive())
+            cameraReady();
+    });
+    m_readyTimer.start(devcheck::timings().cameraReady);
+}
+
+void TestDevCameraUI::cameraReady()
+{
+    m_readyTimer.stop();
+    m_status->setGeometry(386, 140, 350, 20);
+    m_status->setText(QStringLiteral("摄像头没有问题"));
+}
+
+void TestDevCameraUI::displayCameraError()
+{
+    m_status->setGeometry(336, 140, 350, 20);
+    m_status->setText(QString::fromUtf8(kBusy));
+}
+
+void TestDevCameraUI::saveCameraName()
+{
+    DeviceFile::write({{QStringLiteral("Camera/name"), m_combo->currentText()}});
+}
+
+void TestDevCameraUI::nextStep()
+{
+    if (m_status->text().contains(QStringLiteral("没有问题"))) {
+        saveCameraName();
+        emit sigNextStack(ExceptionNone, StackResult);
+    } else {
+        emit sigNextStack(ExceptionCamera, StackResult);
+    }
+}
