@@ -67,6 +67,8 @@ void VLCControlBar::initUi()
     m_sliderStep->setObjectName(QStringLiteral("slider_step"));
     m_sliderStep->setOrientation(Qt::Horizontal);
     m_sliderStep->setRange(0, 100);
+    // The grooves keep 8 px above and below; shorter sliders would show the handle alone.
+    m_sliderStep->setMinimumHeight(20);
 
     m_btnVolume = new QPushButton(this);
     m_btnVolume->setObjectName(QStringLiteral("btn_volume"));
@@ -78,6 +80,7 @@ void VLCControlBar::initUi()
     m_sliderVolume->setOrientation(Qt::Horizontal);
     m_sliderVolume->setFixedWidth(80);
     m_sliderVolume->setRange(0, 100);
+    m_sliderVolume->setMinimumHeight(20);
 
     m_btnMax = new QPushButton(this);
     m_btnMax->setObjectName(QStringLiteral("btn_max"));

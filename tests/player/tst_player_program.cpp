@@ -1,0 +1,112 @@
+// Cinaro as a process: argument forms and the single-instance guard.
+
+#include "ClipFeed.h"
+#include "StandinHttpServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using standin::ClipNames;
+
+class TestPlayerProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void noArgumentEndsAtOnce();
+    void listFormPlaysCurrentAndSecondInstanceEnds();
+
+private:
+    QProcess* startCinaro(const QStringList& args);
+    QByteArray clipPath(const QString& name) const { return standin::clipUrlPrefix() + name.toUtf8(); }
+
+    QTemporaryDir m_clips;
+    QTemporaryDir m_appDir;
+    standin::StandinHttpServer m_server;
+    QList<QProcess*> m_processes;
+};
+
+void TestPlayerProgram::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (run under xvfb-run)");
+    QVERIFY(QFileInfo(QStringLiteral(KOBALU_APP_DIR "/Cinaro")).isExecutable());
+    QVERIFY2(standin::makeClips(m_clips.path(), 8), "ffmpeg could not make the clips");
+    QVERIFY(m_server.listen());
+    standin::installClipFeed(m_server, m_clips.path());
+}
+
+void TestPlayerProgram::cleanup()
+{
+    for (QProcess* p : m_processes) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        delete p;
+    }
+    m_processes.clear();
+    m_server.clearRequests();
+}
+
+QProcess* TestPlayerProgram::startCinaro(const QStringList& args)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CINARO_APP_DIR"), m_appDir.path());
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QStringLiteral(KOBALU_APP_DIR "/Cinaro"), args);
+    m_processes.append(p);
+    return p;
+}
+
+void TestPlayerProgram::noArgumentEndsAtOnce()
+{
+    // With an unusable display a created application object would abort the
+    // process, so a clean 0 shows the program left before making one.
+    auto* p = new QProcess;
+    m_processes.append(p);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    env.insert(QStringLiteral("CINARO_APP_DIR"), m_appDir.path());
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(KOBALU_APP_DIR "/Cinaro"), QStringList());
+    QVERIFY(p->waitForFinished(5000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(QDir(m_appDir.path()).filePath(QStringLiteral("config.ini"))));
+}
+
+void TestPlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
+{
+    const auto url = [this](const QString& name) { return standin::clipUrl(m_server, name); };
+
+    QProcess* first = startCinaro({QStringLiteral("二次函数"), url(ClipNames::sd()), url(ClipNames::hd()),
+                                   url(ClipNames::shd()), url(ClipNames::shd())});
+    QVERIFY(first->waitForStarted(5000));
+    QVERIFY2(m_server.waitForRequests(clipPath(ClipNames::shd()), 1, 20000), "the current address was not played");
+    QVERIFY(m_server.requestsTo(clipPath(ClipNames::sd())).isEmpty());
+    QVERIFY(m_server.requestsTo(clipPath(ClipNames::hd())).isEmpty());
+
+    // A second copy ends at once with 0 and plays nothing.
+    QProcess* second = startCinaro({QStringLiteral("另一个"), url(ClipNames::sd())});
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    QTest::qWait(300);
+    QVERIFY(m_server.requestsTo(clipPath(ClipNames::sd())).isEmpty());
+
+    // A copy that was killed must not block the next start.
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    QProcess* third = startCinaro({QStringLiteral("标题"), url(ClipNames::sd())});
+    QVERIFY2(m_server.waitForRequests(clipPath(ClipNames::sd()), 1, 20000), "a start after a killed copy was refused");
+    QCOMPARE(third->state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestPlayerProgram)
+#include "tst_player_program.moc"
