@@ -1,0 +1,139 @@
+#include "widgets/PictureViewer.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleOption>
+#include <algorithm>
+
+PictureViewer::PictureViewer(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void PictureViewer::loadImage(const QString& path)
+{
+    m_scale = 1.0;
+    m_offsetX = 0;
+    m_offsetY = 0;
+    m_angle = 0;
+    update();
+    m_image = QImage(path);
+}
+
+void PictureViewer::zoomIn()
+{
+    m_scale += kScaleStep;
+    update();
+}
+
+void PictureViewer::zoomOut()
+{
+    // Five steps down from 1.0 leave a rounding rest just above zero, so the
+    // floor is the smallest step itself, with room for that rest.
+    const double next = m_scale - kScaleStep;
+    if (next >= kScaleStep - 1e-6)
+        m_scale = next;
+    update();
+}
+
+void PictureViewer::turnRight()
+{
+    m_angle += 90;
+    update();
+}
+
+void PictureViewer::resetView()
+{
+    m_scale = 1.0;
+    m_offsetX = 0;
+    m_offsetY = 0;
+    m_angle = 0;
+    update();
+}
+
+QSize PictureViewer::fittedSize() const
+{
+    if (m_image.isNull())
+        return QSize();
+    const int viewW = width();
+    const int viewH = height();
+    const int w0 = m_image.width();
+    const int h0 = m_image.height();
+    const double ratio = double(w0) / double(h0);
+    const int w1 = std::min(w0, viewW);
+    const int h = std::min(int(w1 / ratio), viewH);
+    const int w = int(ratio * h);
+    return QSize(w, h);
+}
+
+void PictureViewer::paintEvent(QPaintEvent* event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (m_image.isNull()) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    const QSize size = fittedSize();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(width() / 2 + m_offsetX, height() / 2 + m_offsetY);
+    painter.scale(m_scale, m_scale);
+    painter.rotate(m_angle);
+    painter.drawImage(QRect(-(size.width() / 2), -(size.height() / 2), size.width(), size.height()), m_image);
+}
+
+void PictureViewer::mousePressEvent(QMouseEvent* event)
+{
+    m_lastX = event->pos().x();
+    m_lastY = event->pos().y();
+    m_dragging = true;
+}
+
+void PictureViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    setCursor(Qt::SizeAllCursor);
+    m_offsetX += event->pos().x() - m_lastX;
+    m_offsetY += event->pos().y() - m_lastY;
+    m_lastX = event->pos().x();
+    m_lastY = event->pos().y();
+    update();
+}
+
+void PictureViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_UNUSED(event)
+    m_dragging = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void PictureViewer::wheelEvent(QWheelEvent* event)
+{
+    if (event->angleDelta().y() > 0)
+        zoomIn();
+    else
+        zoomOut();
+}
+
+QMenu* PictureViewer::createContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    connect(menu->addAction(tr("放大")), &QAction::triggered, this, &PictureViewer::zoomIn);
+    connect(menu->addAction(tr("缩小")), &QAction::triggered, this, &PictureViewer::zoomOut);
+    connect(menu->addAction(tr("向右旋转")), &QAction::triggered, this, &PictureViewer::turnRight);
+    connect(menu->addAction(tr("重置")), &QAction::triggered, this, &PictureViewer::resetView);
+    return menu;
+}
+
+void PictureViewer::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createContextMenu(this);
+    menu->exec(event->globalPos());
+    menu->deleteLater();
+}

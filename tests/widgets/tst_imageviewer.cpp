@@ -1,0 +1,275 @@
+#include "widgets/PictureViewer.h"
+#include "widgets/UIImageViewer.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+QImage solid(int w, int h, QColor c = Qt::red)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+// The view painted over white; the picture is drawn in solid red.
+QImage rendered(PictureViewer& view)
+{
+    QImage out(view.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    view.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+// The bounding box of the red pixels.
+QRect redArea(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void sendWheel(QWidget* w, int delta)
+{
+    QWheelEvent e(QPointF(10, 10), QPointF(w->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+} // namespace
+
+class TestImageViewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fit_data();
+    void fit();
+    void zoomOutKeepsThePicture();
+    void zoomTurnDragReset();
+    void windowControls();
+    void checkImageFile_data();
+    void checkImageFile();
+    void renameNeverReplacesAFile();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+void TestImageViewer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestImageViewer::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+void TestImageViewer::fit_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("narrower: own size") << QSize(200, 100) << QSize(200, 100);
+    QTest::newRow("wider: view width") << QSize(800, 400) << QSize(400, 200);
+    QTest::newRow("tall: view height") << QSize(400, 600) << QSize(200, 300);
+    QTest::newRow("wide and tall") << QSize(1000, 1000) << QSize(300, 300);
+}
+
+void TestImageViewer::fit()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, expected);
+    const QString path = m_dir.filePath(QString("fit_%1x%2.png").arg(picture.width()).arg(picture.height()));
+    QVERIFY(solid(picture.width(), picture.height()).save(path));
+    PictureViewer view;
+    view.resize(400, 300);
+    view.loadImage(path);
+    QCOMPARE(view.fittedSize(), expected);
+    const QRect drawn = redArea(rendered(view));
+    QCOMPARE(drawn.size(), expected);
+    QCOMPARE(drawn.center(), QRect(QPoint(0, 0), QSize(400, 300)).center());
+}
+
+void TestImageViewer::zoomOutKeepsThePicture()
+{
+    const QString path = m_dir.filePath("zoom.png");
+    QVERIFY(solid(200, 100).save(path));
+    PictureViewer view;
+    view.resize(400, 300);
+    view.loadImage(path);
+    for (int i = 0; i < 4; ++i)
+        view.zoomOut();
+    QVERIFY(qAbs(view.scale() - 0.2) < 1e-9);
+    for (int i = 0; i < 6; ++i)
+        view.zoomOut();
+    QVERIFY(qAbs(view.scale() - 0.2) < 1e-9);
+    const QRect drawn = redArea(rendered(view));
+    QVERIFY(qAbs(drawn.width() - 40) <= 1);
+    QVERIFY(qAbs(drawn.height() - 20) <= 1);
+}
+
+void TestImageViewer::zoomTurnDragReset()
+{
+    const QString path = m_dir.filePath("turn.png");
+    QVERIFY(solid(200, 100).save(path));
+    PictureViewer view;
+    view.resize(400, 300);
+    view.loadImage(path);
+
+    sendWheel(&view, 120);
+    QVERIFY(qAbs(view.scale() - 1.2) < 1e-9);
+    sendWheel(&view, -120);
+    QVERIFY(qAbs(view.scale() - 1.0) < 1e-9);
+
+    view.turnRight();
+    QCOMPARE(redArea(rendered(view)).size(), QSize(100, 200));
+    view.turnRight();
+    view.turnRight();
+    view.turnRight();
+    QCOMPARE(view.angle(), 360);
+    QCOMPARE(redArea(rendered(view)).size(), QSize(200, 100));
+
+    sendMouse(&view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&view, QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&view, QEvent::MouseMove, QPoint(50, 35), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(view.cursor().shape(), Qt::SizeAllCursor);
+    sendMouse(&view, QEvent::MouseButtonRelease, QPoint(50, 35), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(view.offset(), QPoint(40, 25));
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    sendMouse(&view, QEvent::MouseMove, QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(view.offset(), QPoint(40, 25));
+    QCOMPARE(redArea(rendered(view)).center(), QPoint(199 + 40, 149 + 25));
+
+    QMenu* menu = view.createContextMenu(&view);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->text();
+    QCOMPARE(entries, (QStringList{"放大", "缩小", "向右旋转", "重置"}));
+    menuAction(menu, "放大")->trigger();
+    menuAction(menu, "向右旋转")->trigger();
+    QVERIFY(qAbs(view.scale() - 1.2) < 1e-9);
+    menuAction(menu, "重置")->trigger();
+    QCOMPARE(view.scale(), 1.0);
+    QCOMPARE(view.angle(), 0);
+    QCOMPARE(view.offset(), QPoint());
+
+    // A new picture starts from the plain view as well.
+    view.zoomIn();
+    view.turnRight();
+    view.loadImage(path);
+    QCOMPARE(view.scale(), 1.0);
+    QCOMPARE(view.angle(), 0);
+}
+
+void TestImageViewer::windowControls()
+{
+    const QString path = m_dir.filePath("window.png");
+    QVERIFY(solid(300, 200).save(path));
+    UIImageViewer* window = UIImageViewer::instance();
+    QCOMPARE(UIImageViewer::instance(), window);
+    window->hide();
+    window->showImage(path);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->size(), QSize(600, 540));
+    QVERIFY(!window->view()->image().isNull());
+    QCOMPARE(window->windowTitle(), QString("图片预览"));
+
+    auto* zoomIn = window->findChild<QPushButton*>("zoomInButton");
+    auto* zoomOut = window->findChild<QPushButton*>("zoomOutButton");
+    auto* turn = window->findChild<QPushButton*>("turnButton");
+    QVERIFY(zoomIn && zoomOut && turn);
+    QCOMPARE(zoomIn->toolTip(), QString("放大图片"));
+    zoomIn->click();
+    zoomIn->click();
+    QVERIFY(qAbs(window->view()->scale() - 1.4) < 1e-9);
+    for (int i = 0; i < 10; ++i)
+        zoomOut->click();
+    QVERIFY(qAbs(window->view()->scale() - 0.2) < 1e-9);
+    turn->click();
+    QCOMPARE(window->view()->angle(), 90);
+    sendWheel(window, 120);
+    QVERIFY(qAbs(window->view()->scale() - 0.4) < 1e-9);
+    window->showImage(path);
+    QCOMPARE(window->view()->scale(), 1.0);
+}
+
+void TestImageViewer::checkImageFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content"); // "png", "jpg" or "junk"
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("readableName"); // empty when false
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("readable png") << "a.png" << "png" << true << "a.png" << "a.png";
+    QTest::newRow("readable jpeg") << "b.jpeg" << "jpg" << true << "b.jpeg" << "b.jpeg";
+    QTest::newRow("jpeg content named png") << "c.png" << "jpg" << true << "c.png" << "c.png";
+    QTest::newRow("junk png") << "d.png" << "junk" << false << "" << "d.png";
+    QTest::newRow("junk jpg") << "e.jpg" << "junk" << false << "" << "e.jpg";
+    QTest::newRow("junk gif untouched") << "f.gif" << "junk" << false << "" << "f.gif";
+    QTest::newRow("no extension") << "g" << "junk" << false << "" << "g";
+}
+
+void TestImageViewer::checkImageFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, readableName);
+    QFETCH(QString, onDisk);
+    QByteArray bytes("not a picture at all");
+    if (content != "junk") {
+        QBuffer buffer(&bytes);
+        bytes.clear();
+        buffer.open(QIODevice::WriteOnly);
+        solid(10, 10).save(&buffer, content == "png" ? "PNG" : "JPG");
+    }
+    const QString path = write(name, bytes);
+    QString readable = "stale";
+    QCOMPARE(UIImageViewer::checkImageFile(path, &readable), ok);
+    QCOMPARE(readable, readableName.isEmpty() ? QString() : m_dir.filePath(readableName));
+    QVERIFY2(QFile::exists(m_dir.filePath(onDisk)), qPrintable(onDisk));
+    QFile::remove(m_dir.filePath(onDisk));
+}
+
+void TestImageViewer::renameNeverReplacesAFile()
+{
+    const QString junk = write("h.png", "junk");
+    const QString other = write("h.jpg", "keep me");
+    QString readable;
+    QVERIFY(!UIImageViewer::checkImageFile(junk, &readable));
+    QVERIFY(readable.isEmpty());
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+    QVERIFY(QFile::exists(junk));
+}
+
+QTEST_MAIN(TestImageViewer)
+#include "tst_imageviewer.moc"

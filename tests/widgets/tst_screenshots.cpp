@@ -1,0 +1,169 @@
+// Renders the common widgets in real windows and writes PNGs for a person to
+// look at: <build>/screenshots/*.png.
+#include "widgets/DialogMessage.h"
+#include "widgets/UIEditControl.h"
+#include "widgets/UIImageViewer.h"
+#include "widgets/UILoadPage.h"
+#include "widgets/UIToast.h"
+#include "widgets/UIViewControl.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString outDir()
+{
+    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath("screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The widget as drawn, on a light backdrop so translucent corners show.
+bool saveShot(QWidget* widget, const QString& name)
+{
+    const QPixmap shot = widget->grab();
+    QImage canvas(shot.size() + QSize(40, 40), QImage::Format_RGB32);
+    canvas.fill(QColor("#D9DEE4"));
+    QPainter painter(&canvas);
+    painter.drawPixmap(20, 20, shot);
+    painter.end();
+    return canvas.save(QDir(outDir()).filePath(name + ".png"));
+}
+} // namespace
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void messageBoxes_data();
+    void messageBoxes();
+    void toast();
+    void viewer();
+    void lessonDialogs();
+    void loadPage();
+};
+
+void TestScreenshots::initTestCase()
+{
+    widgets::installFontSubstitutions();
+    qApp->setStyleSheet(widgets::commonStyleSheet());
+    QVERIFY(!qApp->styleSheet().isEmpty());
+}
+
+void TestScreenshots::messageBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("question") << "message_box";
+    QTest::newRow("large") << "message_box_large";
+    QTest::newRow("invitation") << "message_box_invitation";
+}
+
+void TestScreenshots::messageBoxes()
+{
+    QFETCH(QString, name);
+    bool saved = false;
+    DialogMessage::setModalHook([&](DialogMessage* box) {
+        // After the fade-in has finished.
+        QTimer::singleShot(400, box, [&, box] {
+            saved = saveShot(box, name);
+            box->done(0);
+        });
+    });
+    if (name == "message_box")
+        DialogMessage::showMessage("是否要退出登录？", 3);
+    else if (name == "message_box_large")
+        DialogMessage::showLargeMessage("当前科目的老师都在忙，<br>请稍后再提问，或者换一个科目试试。", 1, "确定", "取消");
+    else
+        SingletonInviteDlg::instance()->show("王老师邀请你进入辅导房间", 3, "接受", "拒绝", 60);
+    DialogMessage::setModalHook({});
+    QVERIFY(saved);
+}
+
+void TestScreenshots::toast()
+{
+    QWidget parent;
+    parent.resize(500, 300);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    UIToast::showToast("请输入问题标题", &parent, 3000);
+    QPointer<UIToast> toast = parent.findChild<UIToast*>();
+    QVERIFY(toast);
+    QVERIFY(QTest::qWaitForWindowExposed(toast));
+    QVERIFY(saveShot(toast, "toast"));
+}
+
+void TestScreenshots::viewer()
+{
+    QTemporaryDir dir;
+    QImage picture(800, 500, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 500);
+    sky.setColorAt(0, QColor("#7FB3E6"));
+    sky.setColorAt(1, QColor("#F4E3C1"));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(QColor("#F2C14E"));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(620, 120), 60, 60);
+    painter.setBrush(QColor("#5A8F4E"));
+    painter.drawPolygon(QPolygon({QPoint(0, 500), QPoint(250, 220), QPoint(520, 500)}));
+    painter.end();
+    const QString path = dir.filePath("photo.png");
+    QVERIFY(picture.save(path));
+    QString readable;
+    QVERIFY(UIImageViewer::checkImageFile(path, &readable));
+
+    UIImageViewer* window = UIImageViewer::instance();
+    window->hide();
+    window->showImage(readable);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(saveShot(window, "viewer"));
+    window->on_turnright_btn_clicked();
+    window->on_enlarge_btn_clicked();
+    QVERIFY(saveShot(window, "viewer_turned"));
+    window->hide();
+}
+
+void TestScreenshots::lessonDialogs()
+{
+    auto* edit = new UIEditControl("这节课想复习一元二次方程和函数图像。");
+    edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QVERIFY(saveShot(edit, "lesson_edit"));
+    edit->close();
+
+    auto* view = new UIViewControl("这节课想复习一元二次方程和函数图像，另外请讲一下上次作业的第三题。");
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(saveShot(view, "lesson_view"));
+    view->close();
+}
+
+void TestScreenshots::loadPage()
+{
+    UILoadPage page;
+    page.resize(600, 120);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(saveShot(&page, "load_page"));
+}
+
+int main(int argc, char** argv)
+{
+    // Without an X server the pictures are still drawn, just off screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestScreenshots test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenshots.moc"

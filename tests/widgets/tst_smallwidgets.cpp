@@ -1,0 +1,279 @@
+#include "widgets/UICommon.h"
+#include "widgets/UIEditControl.h"
+#include "widgets/UIFramelessWindow.h"
+#include "widgets/UILoadPage.h"
+#include "widgets/UISliderVolume.h"
+#include "widgets/UIToast.h"
+#include "widgets/UIViewControl.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTextEdit>
+#include <QtTest>
+
+class TestSmallWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toastGoesAfterItsTime();
+    void toastLook();
+    void loadPageAnimates();
+    void editLimit_data();
+    void editLimit();
+    void editButtons_data();
+    void editButtons();
+    void viewButtons_data();
+    void viewButtons();
+    void commonPanelPaint();
+    void sliderReportsPreviousAndNew();
+    void sliderClosesWhenLeft();
+    void framelessWindowDrags();
+    void chineseUiFontResolves();
+};
+
+void TestSmallWidgets::toastGoesAfterItsTime()
+{
+    QWidget parent;
+    parent.resize(600, 500);
+    parent.show();
+    UIToast::showToast("已复制", &parent, 300);
+    QPointer<UIToast> toast = parent.findChild<UIToast*>();
+    QVERIFY(toast);
+    QVERIFY(toast->isVisible());
+    QCOMPARE(toast->size(), QSize(270, 60));
+    QCOMPARE(toast->findChild<QLabel*>("contentLabel")->text(), QString("已复制"));
+    QTest::qWait(100);
+    QVERIFY(toast);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
+}
+
+void TestSmallWidgets::toastLook()
+{
+    UIToast toast("提示", 10000, nullptr);
+    QImage img(toast.size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    toast.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The dark translucent panel, rounded corners left empty.
+    QCOMPARE(img.pixelColor(135, 5).alpha(), 200);
+    QCOMPARE(img.pixelColor(0, 0).alpha(), 0);
+    auto* label = toast.findChild<QLabel*>("contentLabel");
+    QCOMPARE(label->geometry(), QRect(0, 15, 270, 30));
+    QCOMPARE(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    // White text somewhere in the label's band.
+    bool white = false;
+    for (int x = 100; x < 170 && !white; ++x)
+        for (int y = 15; y < 45 && !white; ++y)
+            white = img.pixelColor(x, y).lightness() > 200;
+    QVERIFY(white);
+}
+
+void TestSmallWidgets::loadPageAnimates()
+{
+    UILoadPage page;
+    QVERIFY(page.movie()->isValid());
+    QCOMPARE(page.movie()->state(), QMovie::Running);
+    QCOMPARE(page.findChild<QLabel*>("contentLabel")->text(), QString("正在疯狂加载中，请稍等..."));
+    QCOMPARE(page.palette().color(QPalette::Window), QColor("#EEEEEE"));
+}
+
+void TestSmallWidgets::editLimit_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("expected");
+    const QString a200(200, 'a');
+    QTest::newRow("250 pasted") << "" << QString(250, 'x') << 0 << QString(200, 'x');
+    QTest::newRow("20000 pasted") << "" << QString(20000, 'y') << 0 << QString(200, 'y');
+    QTest::newRow("typed into full middle") << a200 << "b" << 10 << (QString(10, 'a') + "b" + QString(189, 'a'));
+    QTest::newRow("exactly 200 kept") << "" << a200 << 0 << a200;
+    QString pairs("a");
+    for (int i = 0; i < 150; ++i)
+        pairs += QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("no half character") << "" << pairs << 0 << pairs.left(199);
+}
+
+void TestSmallWidgets::editLimit()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, insert);
+    QFETCH(int, at);
+    QFETCH(QString, expected);
+    auto* dialog = new UIEditControl(start);
+    QTextEdit* edit = dialog->inputEdit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(at);
+    edit->setTextCursor(cursor);
+    QElapsedTimer clock;
+    clock.start();
+    edit->insertPlainText(insert);
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(edit->toPlainText(), expected);
+    QCOMPARE(edit->textCursor().position(), expected.size());
+    delete dialog;
+}
+
+void TestSmallWidgets::editButtons_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("oks");
+    QTest::addColumn<int>("cancels");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("ok with text") << "数学" << "okButton" << 1 << 0 << true;
+    QTest::newRow("ok when empty") << "" << "okButton" << 1 << 0 << false;
+    QTest::newRow("cancel") << "数学" << "cancelButton" << 0 << 1 << true;
+    QTest::newRow("close button") << "数学" << "closeButton" << 0 << 0 << true;
+}
+
+void TestSmallWidgets::editButtons()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, button);
+    QFETCH(int, oks);
+    QFETCH(int, cancels);
+    QFETCH(bool, closed);
+    QPointer<UIEditControl> dialog = new UIEditControl(text);
+    QCOMPARE(dialog->size(), QSize(620, 285));
+    QCOMPARE(dialog->inputEdit()->placeholderText(), QString("请输入200字以内的上课信息"));
+    QSignalSpy ok(dialog.data(), &UIEditControl::sigEditOk);
+    QSignalSpy cancel(dialog.data(), &UIEditControl::sigEditCancel);
+    dialog->show();
+    dialog->findChild<QPushButton*>(button)->click();
+    QCOMPARE(ok.count(), oks);
+    QCOMPARE(cancel.count(), cancels);
+    if (oks)
+        QCOMPARE(ok.first().first().toString(), text);
+    if (closed) {
+        QTRY_VERIFY(dialog.isNull()); // deleted on close
+    } else {
+        QVERIFY(dialog->isVisible());
+        delete dialog;
+    }
+}
+
+void TestSmallWidgets::viewButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("edits");
+    QTest::addColumn<int>("cancels");
+    QTest::newRow("edit") << "editButton" << 1 << 0;
+    QTest::newRow("cancel") << "cancelButton" << 0 << 1;
+    QTest::newRow("close button") << "closeButton" << 0 << 0;
+}
+
+void TestSmallWidgets::viewButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, edits);
+    QFETCH(int, cancels);
+    QPointer<UIViewControl> dialog = new UIViewControl("请讲一下函数");
+    QCOMPARE(dialog->size(), QSize(620, 270));
+    QCOMPARE(dialog->findChild<QLabel*>("contentLabel")->text(), QString("请讲一下函数"));
+    dialog->show();
+    bool closedBeforeEdit = false;
+    connect(dialog.data(), &UIViewControl::sigEdit, this, [&] { closedBeforeEdit = !dialog->isVisible(); });
+    QSignalSpy edit(dialog.data(), &UIViewControl::sigEdit);
+    QSignalSpy cancel(dialog.data(), &UIViewControl::sigCancel);
+    dialog->findChild<QPushButton*>(button)->click();
+    QCOMPARE(edit.count(), edits);
+    QCOMPARE(cancel.count(), cancels);
+    if (edits)
+        QVERIFY(closedBeforeEdit);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestSmallWidgets::commonPanelPaint()
+{
+    UICommon panel;
+    panel.resize(100, 50);
+    QImage img(100, 50, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    panel.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(img.pixelColor(50, 25), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(50, 0), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(0, 0).alpha(), 0);  // rounded corner
+    QCOMPARE(img.pixelColor(99, 49).alpha(), 0);
+    QCOMPARE(img.pixelColor(99, 25).alpha(), 0); // the rectangle ends one pixel early
+    QCOMPARE(img.pixelColor(98, 25), QColor(Qt::white));
+}
+
+void TestSmallWidgets::sliderReportsPreviousAndNew()
+{
+    UISliderVolume speaker(UISliderVolume::Speaker, nullptr);
+    QCOMPARE(speaker.size(), QSize(30, 130));
+    QCOMPARE(speaker.speakerVolume(), 32767);
+    QCOMPARE(speaker.micVolume(), 32767);
+    QCOMPARE(speaker.slider()->maximum(), 65535);
+    QSignalSpy spk(&speaker, &UISliderVolume::sigSpeakerVolume);
+    QSignalSpy mic(&speaker, &UISliderVolume::sigMicVolume);
+    speaker.slider()->setValue(100);
+    speaker.slider()->setValue(200);
+    QCOMPARE(spk.count(), 2);
+    QCOMPARE(spk.at(0), (QList<QVariant>{32767, 100}));
+    QCOMPARE(spk.at(1), (QList<QVariant>{100, 200}));
+    QCOMPARE(mic.count(), 0);
+    QCOMPARE(speaker.micVolume(), 200);
+
+    UISliderVolume microphone(UISliderVolume::Microphone, nullptr);
+    QSignalSpy mic2(&microphone, &UISliderVolume::sigMicVolume);
+    microphone.slider()->setValue(0);
+    QCOMPARE(mic2.at(0), (QList<QVariant>{32767, 0}));
+    QVERIFY(!microphone.isMuted());
+    microphone.setMuted(true);
+    QVERIFY(microphone.isMuted());
+}
+
+void TestSmallWidgets::sliderClosesWhenLeft()
+{
+    UISliderVolume popup(UISliderVolume::Speaker, nullptr);
+    popup.show();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&popup, &enter);
+    QVERIFY(popup.isHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&popup, &leave);
+    QVERIFY(!popup.isHovered());
+    QVERIFY(!popup.isVisible());
+}
+
+void TestSmallWidgets::framelessWindowDrags()
+{
+    auto* content = new QLabel("内容");
+    UIFramelessWindow window(content);
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(content->parentWidget(), &window);
+    window.move(100, 100);
+    window.show();
+    const QPoint start = window.pos();
+    auto send = [&](QEvent::Type type, QPoint global) {
+        QMouseEvent e(type, window.mapFromGlobal(global), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(300, 300));
+    send(QEvent::MouseMove, QPoint(330, 320));
+    QCOMPARE(window.pos(), start + QPoint(30, 20));
+    send(QEvent::MouseButtonRelease, QPoint(330, 320));
+    send(QEvent::MouseMove, QPoint(400, 400));
+    QCOMPARE(window.pos(), start + QPoint(30, 20));
+}
+
+void TestSmallWidgets::chineseUiFontResolves()
+{
+    widgets::installFontSubstitutions();
+    for (const char* family : {"微软雅黑", "Microsoft YaHei"}) {
+        QFont font(QString::fromUtf8(family));
+        QVERIFY2(QFontInfo(font).family().contains("Noto Sans CJK"), qPrintable(QFontInfo(font).family()));
+    }
+}
+
+QTEST_MAIN(TestSmallWidgets)
+#include "tst_smallwidgets.moc"
