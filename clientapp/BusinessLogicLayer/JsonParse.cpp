@@ -42,8 +42,9 @@ std::string JsonParse::valueAsText(const Json::Value& v)
 {
     if (v.type() == Json::stringValue)
         return v.asString();
-    if (v.type() == Json::intValue)
-        return std::to_string(v.asInt64());
+    // Only the 32-bit range counts as an integer; beyond it a number reads as a real.
+    if ((v.type() == Json::intValue || v.type() == Json::uintValue) && v.isInt())
+        return std::to_string(v.asInt());
     return std::string();
 }
 
@@ -53,6 +54,7 @@ int JsonParse::valueAsInt(const Json::Value& v)
     case Json::nullValue:
         return 0;
     case Json::intValue:
+    case Json::uintValue:
         return v.isInt() ? v.asInt() : -1;
     case Json::booleanValue:
         return v.asBool() ? 1 : 0;
@@ -81,7 +83,7 @@ int leadingInt(const std::string& s)
 
 int JsonParse::valueAsNumber(const Json::Value& v)
 {
-    if (v.type() == Json::intValue)
+    if (v.type() == Json::intValue || v.type() == Json::uintValue)
         return v.isInt() ? v.asInt() : -1;
     if (v.type() == Json::stringValue)
         return leadingInt(v.asString());

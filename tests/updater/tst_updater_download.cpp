@@ -1,0 +1,238 @@
+// The resumable download against the stand-in update feed.
+
+#include "StandinHttpServer.h"
+#include "UpdateFeed.h"
+#include "UpdateManager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace standin;
+
+namespace {
+QByteArray pattern(int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestUpdaterDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void resumesWhereTheCutConnectionStopped();
+    void serverIgnoringRangeStillGivesTheWholeFile();
+    void failures_data();
+    void failures();
+    void manifestHasNoProgressAndReportsKindOne();
+    void partialFromAnEarlierRunIsContinued();
+
+private:
+    struct Feed {
+        StandinHttpServer server;
+        UpdateFeedOptions options;
+        QString manifestUrl;
+    };
+    void start(Feed& feed);
+
+    QTemporaryDir m_dir;
+    QString m_served;
+    QString m_target;
+    QByteArray m_content;
+    int m_round = 0;
+};
+
+void TestUpdaterDownload::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_served = m_dir.filePath("served");
+    m_target = m_dir.filePath("target-" + QString::number(++m_round)) + "/";
+    QDir().mkpath(m_served);
+    QDir().mkpath(m_target);
+    m_content = pattern(100000, 1);
+    QFile f(m_served + "/x.dll");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(m_content);
+}
+
+void TestUpdaterDownload::start(Feed& feed)
+{
+    QVERIFY(feed.server.listen());
+    feed.options.files = {{"/x.dll", m_served + "/x.dll", {}}};
+    feed.manifestUrl = installUpdateFeed(feed.server, feed.options);
+}
+
+void TestUpdaterDownload::resumesWhereTheCutConnectionStopped()
+{
+    Feed feed;
+    feed.options.closeAfterBytes = 40000;
+    start(feed);
+    UpdateManager downloader;
+    QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
+    QSignalSpy failed(&downloader, &UpdateManager::onSignalDownLoadError);
+    QSignalSpy progress(&downloader, &UpdateManager::onSignalDownLoadProgress);
+    downloader.downloadFile(feed.server.baseUrl() + "/update/x.dll", m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(finished.first().first().toInt(), 2);
+
+    const auto requests = feed.server.requestsTo("/update/x.dll");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].header("Range"), QByteArray("bytes=0-"));
+    QCOMPARE(requests[1].header("Range"), QByteArray("bytes=40000-"));
+    QCOMPARE(readAll(m_target + "x.dll"), m_content);
+    QVERIFY(!QFile::exists(m_target + "x.dll_tmp"));
+
+    // Progress counts each byte once and ends at the whole size.
+    qint64 last = 0;
+    for (const auto& p : progress) {
+        QVERIFY(p.at(0).toLongLong() <= p.at(1).toLongLong() || p.at(1).toLongLong() < 0);
+        QVERIFY(p.at(0).toLongLong() >= last);
+        last = p.at(0).toLongLong();
+    }
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(m_content.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(m_content.size()));
+}
+
+void TestUpdaterDownload::serverIgnoringRangeStillGivesTheWholeFile()
+{
+    // Cut once, then the whole file again with 200: it must not be appended.
+    Feed feed;
+    feed.options.closeAfterBytes = 40000;
+    feed.options.ignoreRange = true;
+    start(feed);
+    UpdateManager downloader;
+    QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
+    QSignalSpy failed(&downloader, &UpdateManager::onSignalDownLoadError);
+    downloader.downloadFile(feed.server.baseUrl() + "/update/x.dll", m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(feed.server.requestsTo("/update/x.dll").size(), 2);
+    QCOMPARE(feed.server.requestsTo("/update/x.dll").at(1).header("Range"), QByteArray("bytes=40000-"));
+    QCOMPARE(readAll(m_target + "x.dll"), m_content);
+}
+
+void TestUpdaterDownload::failures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("status");   // what the route answers
+    QTest::addColumn<QString>("error");       // part of the reported text
+
+    QTest::newRow("404") << "/update/missing.dll" << QByteArray("404") << "server replied: Not Found";
+    QTest::newRow("206 at the wrong place") << "/update/wrong-range" << QByteArray("206-wrong")
+                                            << "does not continue at byte 0";
+    QTest::newRow("206 without Content-Range") << "/update/no-range" << QByteArray("206-none")
+                                               << "does not continue at byte 0";
+    QTest::newRow("204") << "/update/nothing" << QByteArray("204") << "unexpected HTTP status 204";
+    QTest::newRow("closes before any byte, every time") << "/update/closes" << QByteArray("drop") << "";
+    QTest::newRow("shorter than announced") << "/update/short" << QByteArray("short") << "";
+}
+
+void TestUpdaterDownload::failures()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, status);
+    QFETCH(QString, error);
+    StandinHttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback([status](const HttpRequest&) {
+        if (status == "206-wrong")
+            return HttpResponse::text("abc", "application/octet-stream", 206).setHeader("Content-Range", "bytes 5-7/8");
+        if (status == "206-none")
+            return HttpResponse::text("abc", "application/octet-stream", 206);
+        if (status == "204")
+            return HttpResponse::text("", "text/plain", 204);
+        if (status == "drop") {
+            HttpResponse r;
+            r.dropConnection = true;
+            return r;
+        }
+        if (status == "short") {
+            HttpResponse r = HttpResponse::text("abcdef", "application/octet-stream");
+            r.closeAfterBytes = 0;
+            return r;
+        }
+        return HttpResponse::notFound();
+    });
+    UpdateManager downloader;
+    downloader.setMaxEmptyResumes(2);
+    QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
+    QSignalSpy failed(&downloader, &UpdateManager::onSignalDownLoadError);
+    downloader.downloadFile(server.baseUrl() + path, m_target);
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY2(failed.first().first().toString().contains(error), qPrintable(failed.first().first().toString()));
+    const QString name = path.mid(path.lastIndexOf('/') + 1);
+    QVERIFY(!QFile::exists(m_target + name));
+    QVERIFY(!QFile::exists(m_target + name + "_tmp"));
+    if (status == "drop" || status == "short")
+        // The first answer and two resumptions, then it gives up (Qt may retry a dropped request once itself).
+        QVERIFY2(server.requests().size() >= 3 && server.requests().size() <= 6, qPrintable(QString::number(server.requests().size())));
+}
+
+void TestUpdaterDownload::manifestHasNoProgressAndReportsKindOne()
+{
+    Feed feed;
+    start(feed);
+    UpdateManager downloader;
+    QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
+    QSignalSpy progress(&downloader, &UpdateManager::onSignalDownLoadProgress);
+    downloader.downloadFile(feed.manifestUrl, m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().toInt(), 1);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(readAll(m_target + "updateCfg.json"), buildManifest(feed.options));
+    QCOMPARE(feed.server.requests().first().header("Range"), QByteArray("bytes=0-"));
+
+    // A file whose name merely ends in ".json" is a file (2).
+    QFile f(m_served + "/other.json");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{}");
+    f.close();
+    feed.server.serveDirectory("/plain/", m_served);
+    downloader.downloadFile(feed.server.baseUrl() + "/plain/other.json", m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.last().first().toInt(), 2);
+}
+
+void TestUpdaterDownload::partialFromAnEarlierRunIsContinued()
+{
+    Feed feed;
+    start(feed);
+    QFile partial(m_target + "x.dll_tmp");
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write(m_content.left(40000));
+    partial.close();
+    UpdateManager downloader;
+    QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
+    downloader.downloadFile(feed.server.baseUrl() + "/update/x.dll", m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(feed.server.requestsTo("/update/x.dll").first().header("Range"), QByteArray("bytes=40000-"));
+    QCOMPARE(readAll(m_target + "x.dll"), m_content);
+
+    // Everything saved already, only the rename was missing: 416 means done.
+    QVERIFY(QFile::rename(m_target + "x.dll", m_target + "x.dll_tmp"));
+    downloader.downloadFile(feed.server.baseUrl() + "/update/x.dll", m_target);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(readAll(m_target + "x.dll"), m_content);
+}
+
+QTEST_MAIN(TestUpdaterDownload)
+#include "tst_updater_download.moc"
