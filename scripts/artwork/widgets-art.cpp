@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
 
-    // Message-box background: a white card with a soft border and a red top band.
+    // Message-box background: a white card with a soft border and a thin red top line.
     {
         QImage img = canvas(636, 301);
         QPainter p(&img);
@@ -81,8 +81,9 @@ int main(int argc, char** argv)
         p.setBrush(QColor("#FFFFFF"));
         p.drawRoundedRect(QRectF(6, 6, 624, 289), 8, 8);
         p.setBrush(QColor("#c62f2f"));
-        p.drawRoundedRect(QRectF(6, 6, 624, 20), 8, 8);
-        p.drawRect(QRectF(6, 16, 624, 10));
+        p.drawRoundedRect(QRectF(6, 6, 624, 8), 4, 4);
+        p.setBrush(QColor("#FFFFFF"));
+        p.drawRect(QRectF(6, 10, 624, 6));
         save(img, dir, "info_bk");
     }
 

@@ -28,11 +28,18 @@ QString outDir()
 // The widget as drawn, on a light backdrop so translucent corners show.
 bool saveShot(QWidget* widget, const QString& name)
 {
-    const QPixmap shot = widget->grab();
+    // Rendered afresh: a translucent window's own backing store holds whatever
+    // the X server left there when nothing composites it.
+    QImage shot(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (!widget->testAttribute(Qt::WA_TranslucentBackground))
+        flags |= QWidget::DrawWindowBackground;
+    widget->render(&shot, QPoint(), QRegion(), flags);
     QImage canvas(shot.size() + QSize(40, 40), QImage::Format_RGB32);
     canvas.fill(QColor("#D9DEE4"));
     QPainter painter(&canvas);
-    painter.drawPixmap(20, 20, shot);
+    painter.drawImage(20, 20, shot);
     painter.end();
     return canvas.save(QDir(outDir()).filePath(name + ".png"));
 }
