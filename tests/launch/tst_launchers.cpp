@@ -1,8 +1,10 @@
 #include "launch/LaunchFolder.h"
 #include "launch/StartExternalProcess.h"
 #include "launch/StartVlcExeProcess.h"
+#include "log/Logger.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +58,7 @@ void TestLaunchers::initTestCase()
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     launch::setProgramFolder(m_dir->path());
+    setLogBaseDir(m_dir->path());
 }
 
 void TestLaunchers::init()
@@ -151,6 +154,19 @@ void TestLaunchers::browserHandOver()
     QCOMPARE(r.args, QStringList{url});
     QCOMPARE(r.input, (user + "\n" + credential + "\n").toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 10000);
+
+    // The start is logged, the credential is not.
+    flushLogFiles();
+    QString logged;
+    QDirIterator it(m_dir->filePath("LogFile"), {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        logged += QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+    QVERIFY(logged.contains("Pagora"));
+    QVERIFY(!logged.contains(credential));
 }
 
 void TestLaunchers::secondStartWhileRunning_data()
