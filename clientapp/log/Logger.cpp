@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,10 +26,16 @@ namespace {
 // A line never exceeds this many wide characters, terminating zero included.
 constexpr size_t kLineChars = 0xE000;
 
+// Lines wait here until the next one does not fit any more, at a flush and at
+// process exit, like a buffered file stream; the buffer only ever holds whole
+// lines, so a reader of the file never sees half a line.
+constexpr size_t kFileBufferBytes = 32 * 1024;
+
 struct Channel {
     std::mutex mutex;
     int fd = -1;
     std::wstring path;
+    std::string pending;
     const wchar_t* word;  // name word of the file: "net" or "echo"
     explicit Channel(const wchar_t* w) : word(w) {}
 };
@@ -73,8 +81,12 @@ LogTime realNow()
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm t{};
-    localtime_r(&ts.tv_sec, &t);
+    thread_local time_t cachedSecond = -1;
+    thread_local tm t{};
+    if (ts.tv_sec != cachedSecond) {
+        localtime_r(&ts.tv_sec, &t);
+        cachedSecond = ts.tv_sec;
+    }
     LogTime r;
     r.year = unsigned(t.tm_year + 1900);
     r.month = unsigned(t.tm_mon + 1);
@@ -94,6 +106,20 @@ LogTime now()
             return customClock()();
     }
     return realNow();
+}
+
+std::atomic<long> g_pid{0};
+
+long currentProcessId()
+{
+    long pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static std::once_flag forkHook;
+        std::call_once(forkHook, [] { ::pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); }); });
+        pid = long(::getpid());
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 long currentThreadId()
@@ -142,11 +168,19 @@ public:
     }
     void append(const std::wstring& s) { append(s.data(), s.size()); }
     void append(wchar_t c) { append(&c, 1); }
-    void appendPadded(const std::wstring& s, size_t width)
+    void appendPadded(const std::wstring& s, size_t width) { appendPadded(s.data(), s.size(), width); }
+    void appendPadded(const wchar_t* s, size_t n, size_t width)
     {
-        append(s);
-        for (size_t i = s.size(); i < width && m_ok; ++i)
-            append(L' ');
+        append(s, n);
+        if (n < width && m_ok) {
+            const size_t blanks = width - n;
+            if (m_len + blanks >= m_cap) {
+                m_ok = false;
+                return;
+            }
+            std::wmemset(m_buf + m_len, L' ', blanks);
+            m_len += blanks;
+        }
     }
     bool ok() const { return m_ok; }
     size_t length() const { return m_len; }
@@ -198,7 +232,7 @@ std::wstring timeColumn(const LogTime& t)
 std::wstring idColumn()
 {
     std::wstring s = L"[";
-    appendUnsigned(s, unsigned(::getpid()));
+    appendUnsigned(s, (unsigned long long)currentProcessId());
     s += L", ";
     appendUnsigned(s, (unsigned long long)currentThreadId());
     s += L"]";
@@ -304,48 +338,50 @@ uint32_t codePointAt(const wchar_t* s, size_t i)
     return c;
 }
 
+// Both conversions write through a raw pointer into storage sized for the
+// worst case: this runs for every line on every thread.
 void toUtf16Le(const wchar_t* s, size_t n, std::string& out)
 {
-    out.clear();
-    out.reserve(n * 2);
-    auto unit = [&out](uint32_t u) {
-        out.push_back(char(u & 0xFF));
-        out.push_back(char((u >> 8) & 0xFF));
-    };
+    out.resize(n * 4);
+    unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t c = codePointAt(s, i);
-        if (c < 0x10000) {
-            unit(c);
-        } else {
+        uint32_t c = codePointAt(s, i);
+        if (c >= 0x10000) {
             const uint32_t v = c - 0x10000;
-            unit(0xD800 + (v >> 10));
-            unit(0xDC00 + (v & 0x3FF));
+            const uint32_t high = 0xD800 + (v >> 10);
+            *o++ = (unsigned char)(high & 0xFF);
+            *o++ = (unsigned char)(high >> 8);
+            c = 0xDC00 + (v & 0x3FF);
         }
+        *o++ = (unsigned char)(c & 0xFF);
+        *o++ = (unsigned char)(c >> 8);
     }
+    out.resize(size_t(o - reinterpret_cast<unsigned char*>(&out[0])));
 }
 
 void toUtf8(const wchar_t* s, size_t n, std::string& out)
 {
-    out.clear();
-    out.reserve(n + 8);
+    out.resize(n * 4);
+    unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t c = codePointAt(s, i);
         if (c < 0x80) {
-            out.push_back(char(c));
+            *o++ = (unsigned char)c;
         } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *o++ = (unsigned char)(0xC0 | (c >> 6));
+            *o++ = (unsigned char)(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *o++ = (unsigned char)(0xE0 | (c >> 12));
+            *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *o++ = (unsigned char)(0x80 | (c & 0x3F));
         } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *o++ = (unsigned char)(0xF0 | (c >> 18));
+            *o++ = (unsigned char)(0x80 | ((c >> 12) & 0x3F));
+            *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *o++ = (unsigned char)(0x80 | (c & 0x3F));
         }
     }
+    out.resize(size_t(o - reinterpret_cast<unsigned char*>(&out[0])));
 }
 
 bool makeFolder(const QString& path)
@@ -430,8 +466,20 @@ bool writeAll(int fd, const char* data, size_t n)
     return true;
 }
 
-// Debugger output first, then the channel's file in one write under the
-// channel's lock, so lines of different threads never mix.
+void flushLocked(Channel& ch)
+{
+    if (ch.fd >= 0 && !ch.pending.empty())
+        writeAll(ch.fd, ch.pending.data(), ch.pending.size());
+    ch.pending.clear();
+}
+
+void flushAtExit()
+{
+    flushLogFiles();
+}
+
+// Debugger output first, then the channel's file, the line handed over whole
+// under the channel's lock, so lines of different threads never mix.
 void emitLine(Channel& ch, const wchar_t* line, size_t n)
 {
     thread_local std::string bytes;
@@ -440,10 +488,22 @@ void emitLine(Channel& ch, const wchar_t* line, size_t n)
 
     toUtf16Le(line, n, bytes);
     std::lock_guard<std::mutex> lock(ch.mutex);
-    if (ch.fd < 0)
+    if (ch.fd < 0) {
         openChannel(ch);
-    if (ch.fd >= 0)
+        if (ch.fd < 0)
+            return;
+        static std::once_flag exitHook;
+        std::call_once(exitHook, [] { std::atexit(flushAtExit); });
+    }
+    if (ch.pending.size() + bytes.size() > kFileBufferBytes)
+        flushLocked(ch);
+    if (bytes.size() >= kFileBufferBytes) {
         writeAll(ch.fd, bytes.data(), bytes.size());
+        return;
+    }
+    if (ch.pending.capacity() < kFileBufferBytes)
+        ch.pending.reserve(kFileBufferBytes);
+    ch.pending.append(bytes);
 }
 
 wchar_t* lineBuffer()
@@ -515,10 +575,19 @@ void setLogClock(LogClock clock)
     g_customClock.store(bool(customClock()), std::memory_order_release);
 }
 
+void flushLogFiles()
+{
+    for (Channel* ch : {&generalChannel(), &echoChannel()}) {
+        std::lock_guard<std::mutex> lock(ch->mutex);
+        flushLocked(*ch);
+    }
+}
+
 void resetLogFiles()
 {
     for (Channel* ch : {&generalChannel(), &echoChannel()}) {
         std::lock_guard<std::mutex> lock(ch->mutex);
+        flushLocked(*ch);
         if (ch->fd >= 0)
             ::close(ch->fd);
         ch->fd = -1;

@@ -3,6 +3,7 @@
 //
 // One call writes one line of fixed-width columns and a printf-style message
 // to the debugger output and to this run's log file (UTF-16LE, no BOM, LF).
+// Files are created new (never reused) and stay open for the whole run.
 // Formats are wide; "%s" takes a wide string (wchar_t*), as "%ls" does, so the
 // same format texts work on every platform. Use W(qstring).c_str() to pass a QString.
 
@@ -27,6 +28,12 @@ struct LogTime {
 using LogClock = std::function<LogTime()>;
 // Pass an empty function to restore the real clock.
 void setLogClock(LogClock clock);
+
+// Writes the lines still held in memory to both files. Lines are buffered
+// like a file stream's and reach the file when the buffer is full, here, at
+// resetLogFiles() and at process exit; a crash handler calls this after its
+// last line. (The debugger output gets every line at once.)
+void flushLogFiles();
 
 // Closes both channels' files and forgets their paths: the next line of a
 // channel opens a new file. Used by tests to start a fresh "run".

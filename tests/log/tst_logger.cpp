@@ -47,6 +47,7 @@ QString lineColumns(const QString& level, const QString& function, const QString
 
 QByteArray readBytes(const std::wstring& path)
 {
+    flushLogFiles();
     QFile f(QString::fromStdWString(path));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -87,6 +88,7 @@ private slots:
     void updaterFolder();
     void openFailureStillReachesDebugOutput();
     void manyThreadsWholeLines();
+    void bufferHoldsWholeLines();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -404,6 +406,21 @@ void TestLogger::manyThreadsWholeLines()
         seen.insert(m.captured(2) + '-' + m.captured(3));
     }
     QCOMPARE(seen.size(), kThreads * kLines);
+}
+
+void TestLogger::bufferHoldsWholeLines()
+{
+    // Enough lines to spill the buffer a few times without a flush: whatever
+    // has reached the file by then ends at a line end.
+    const std::wstring filler(333, L'y');
+    for (int i = 0; i < 500; ++i)
+        logPrint(1, L"f", L"g", i, L"%s", filler.c_str());
+    QFile f(QString::fromStdWString(netLogFilePath()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray early = f.readAll();
+    QVERIFY(early.size() > 0);
+    QVERIFY(early.endsWith(QByteArray("]\0\n\0", 4)));
+    QCOMPARE(readLog(netLogFilePath()).count('\n'), 500);
 }
 
 QTEST_GUILESS_MAIN(TestLogger)
