@@ -188,6 +188,7 @@ void CinaroShow::update_label_schedule()
         if (length != 0)
             return;
     } else {
+        coverLabelWithVideo();
         m_positionText = timeText(t);
         if (length != 0) {
             m_lengthText = timeText(length);
@@ -198,6 +199,18 @@ void CinaroShow::update_label_schedule()
 
     if (m_control && m_control->isEnded())
         onEndPlaying();
+}
+
+void CinaroShow::coverLabelWithVideo()
+{
+    // libvlc's X11 outputs draw straight into the label's window; once pictures
+    // come, the label's own painting (loading animation, background) would
+    // scribble over them. Until then the loading picture stays, also for a
+    // stream that never plays.
+    if (m_videoLabel && m_videoLabel->updatesEnabled()) {
+        m_loading->setPaused(true);
+        m_videoLabel->setUpdatesEnabled(false);
+    }
 }
 
 void CinaroShow::onEndPlaying()

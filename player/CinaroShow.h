@@ -61,6 +61,7 @@ private:
     void initUi();
     // The 1 s tick must not pull the handle away from a user who is holding it.
     void setProgressValue(int value);
+    void coverLabelWithVideo();
 
     bool m_seekPending = false;
     int m_definitionIndex = 2;

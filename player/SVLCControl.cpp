@@ -33,6 +33,8 @@ SVLCControl::SVLCControl(QWidget* videoWidget, QWidget* parent)
     : QWidget(parent)
     , m_videoWidget(videoWidget)
 {
+    // A child of the window outside any layout: shown, it would cover a corner of the video.
+    hide();
 }
 
 SVLCControl::~SVLCControl()
