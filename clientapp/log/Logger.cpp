@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -330,58 +331,54 @@ bool appendMessage(LineWriter& w, size_t reserve, const wchar_t* format, va_list
     return true;
 }
 
-uint32_t codePointAt(const wchar_t* s, size_t i)
+// One pass makes both encodings of a line: UTF-8 for the debugger output and
+// UTF-16LE for the file. Runs for every line on every thread, so it writes
+// through raw pointers into storage sized for the worst case.
+void encodeLine(const wchar_t* s, size_t n, std::string& utf8, std::string& utf16)
 {
-    const uint32_t c = uint32_t(s[i]);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0xFFFD;
-    return c;
-}
-
-// Both conversions write through a raw pointer into storage sized for the
-// worst case: this runs for every line on every thread.
-void toUtf16Le(const wchar_t* s, size_t n, std::string& out)
-{
-    out.resize(n * 4);
-    unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
+    if (utf8.size() < n * 4)
+        utf8.resize(n * 4);
+    if (utf16.size() < n * 4)
+        utf16.resize(n * 4);
+    unsigned char* o8 = reinterpret_cast<unsigned char*>(&utf8[0]);
+    unsigned char* o16 = reinterpret_cast<unsigned char*>(&utf16[0]);
+    unsigned char* const start8 = o8;
+    unsigned char* const start16 = o16;
     for (size_t i = 0; i < n; ++i) {
-        uint32_t c = codePointAt(s, i);
+        uint32_t c = uint32_t(s[i]);
+        if (c < 0x80) {
+            *o8++ = (unsigned char)c;
+            *o16++ = (unsigned char)c;
+            *o16++ = 0;
+            continue;
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x800) {
+            *o8++ = (unsigned char)(0xC0 | (c >> 6));
+            *o8++ = (unsigned char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o8++ = (unsigned char)(0xE0 | (c >> 12));
+            *o8++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *o8++ = (unsigned char)(0x80 | (c & 0x3F));
+        } else {
+            *o8++ = (unsigned char)(0xF0 | (c >> 18));
+            *o8++ = (unsigned char)(0x80 | ((c >> 12) & 0x3F));
+            *o8++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *o8++ = (unsigned char)(0x80 | (c & 0x3F));
+        }
         if (c >= 0x10000) {
             const uint32_t v = c - 0x10000;
             const uint32_t high = 0xD800 + (v >> 10);
-            *o++ = (unsigned char)(high & 0xFF);
-            *o++ = (unsigned char)(high >> 8);
+            *o16++ = (unsigned char)(high & 0xFF);
+            *o16++ = (unsigned char)(high >> 8);
             c = 0xDC00 + (v & 0x3FF);
         }
-        *o++ = (unsigned char)(c & 0xFF);
-        *o++ = (unsigned char)(c >> 8);
+        *o16++ = (unsigned char)(c & 0xFF);
+        *o16++ = (unsigned char)(c >> 8);
     }
-    out.resize(size_t(o - reinterpret_cast<unsigned char*>(&out[0])));
-}
-
-void toUtf8(const wchar_t* s, size_t n, std::string& out)
-{
-    out.resize(n * 4);
-    unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t c = codePointAt(s, i);
-        if (c < 0x80) {
-            *o++ = (unsigned char)c;
-        } else if (c < 0x800) {
-            *o++ = (unsigned char)(0xC0 | (c >> 6));
-            *o++ = (unsigned char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *o++ = (unsigned char)(0xE0 | (c >> 12));
-            *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
-            *o++ = (unsigned char)(0x80 | (c & 0x3F));
-        } else {
-            *o++ = (unsigned char)(0xF0 | (c >> 18));
-            *o++ = (unsigned char)(0x80 | ((c >> 12) & 0x3F));
-            *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
-            *o++ = (unsigned char)(0x80 | (c & 0x3F));
-        }
-    }
-    out.resize(size_t(o - reinterpret_cast<unsigned char*>(&out[0])));
+    utf8.resize(size_t(o8 - start8));
+    utf16.resize(size_t(o16 - start16));
 }
 
 bool makeFolder(const QString& path)
@@ -482,11 +479,11 @@ void flushAtExit()
 // under the channel's lock, so lines of different threads never mix.
 void emitLine(Channel& ch, const wchar_t* line, size_t n)
 {
+    thread_local std::string utf8;
     thread_local std::string bytes;
-    toUtf8(line, n, bytes);
-    platform::debugOutputUtf8(bytes.data(), bytes.size());
+    encodeLine(line, n, utf8, bytes);
+    platform::debugOutputUtf8(utf8.data(), utf8.size());
 
-    toUtf16Le(line, n, bytes);
     std::lock_guard<std::mutex> lock(ch.mutex);
     if (ch.fd < 0) {
         openChannel(ch);
@@ -622,14 +619,26 @@ void echoLogPrint(int level, const std::wstring& file, const std::wstring& funct
     va_end(ap);
 }
 
+namespace {
+// Start of the last "::" that begins at or before `from`, or npos.
+size_t scopeBefore(const std::wstring& name, size_t from)
+{
+    for (size_t i = std::min(from, name.size() - 2) + 1; i-- > 0;) {
+        if (name[i] == L':' && name[i + 1] == L':')
+            return i;
+    }
+    return std::wstring::npos;
+}
+} // namespace
+
 std::wstring shortFunctionName(const std::wstring& name)
 {
     if (name.size() <= 2)
         return name;
-    const size_t last = name.rfind(L"::");
-    if (last == std::wstring::npos)
+    const size_t last = scopeBefore(name, name.size() - 2);
+    if (last == std::wstring::npos || last == 0)
         return name;
-    const size_t before = last == 0 ? std::wstring::npos : name.rfind(L"::", last - 1);
+    const size_t before = scopeBefore(name, last - 1);
     if (before == std::wstring::npos)
         return name;
     return name.substr(before + 2);
