@@ -64,6 +64,20 @@ QString updateFeedPath(const StandinHttpServer& server, const UpdateFeedOptions&
     return QStringLiteral("127.0.0.1:%1").arg(server.port()) + QString::fromUtf8(options.basePath);
 }
 
+namespace {
+// What one server's feed serves now; installing the feed again replaces it.
+struct FeedState {
+    UpdateFeedOptions options;
+    QHash<QString, QString> byName;
+    QHash<QString, int> cuts;
+};
+QHash<StandinHttpServer*, std::shared_ptr<FeedState>>& feeds()
+{
+    static QHash<StandinHttpServer*, std::shared_ptr<FeedState>> map;
+    return map;
+}
+} // namespace
+
 QString installUpdateFeed(StandinHttpServer& server, const UpdateFeedOptions& options)
 {
     const QByteArray manifestPath = options.basePath + "/config/updateCfg.json";
@@ -74,29 +88,37 @@ QString installUpdateFeed(StandinHttpServer& server, const UpdateFeedOptions& op
         return HttpResponse::json(manifest);
     });
 
-    QHash<QString, QString> byName;
+    auto state = std::make_shared<FeedState>();
+    state->options = options;
     for (const UpdateFeedFile& f : options.files)
-        byName.insert(f.fname, f.path);
-    auto cuts = std::make_shared<QHash<QString, int>>();
-    const QByteArray prefix = options.basePath + "/";
-    server.onPrefix("GET", prefix, [options, byName, cuts, prefix](const HttpRequest& request) {
-        const QString fname = "/" + QUrl::fromPercentEncoding(request.path.mid(prefix.size()));
-        if (options.stall.contains(fname)) {
-            HttpResponse r;
-            r.stall = true;
+        state->byName.insert(f.fname, f.path);
+    const bool routed = feeds().contains(&server) && feeds().value(&server)->options.basePath == options.basePath;
+    if (routed) {
+        *feeds().value(&server) = *state;
+    } else {
+        feeds().insert(&server, state);
+        QObject::connect(&server, &QObject::destroyed, [key = &server] { feeds().remove(key); });
+        const QByteArray prefix = options.basePath + "/";
+        server.onPrefix("GET", prefix, [state, prefix](const HttpRequest& request) {
+            const UpdateFeedOptions& o = state->options;
+            const QString fname = "/" + QUrl::fromPercentEncoding(request.path.mid(prefix.size()));
+            if (o.stall.contains(fname)) {
+                HttpResponse r;
+                r.stall = true;
+                return r;
+            }
+            if (o.notFound.contains(fname) || !state->byName.contains(fname))
+                return HttpResponse::notFound();
+            HttpResponse r = HttpResponse::file(state->byName.value(fname));
+            r.ignoreRange = o.ignoreRange;
+            int& done = state->cuts[fname];
+            if (o.closeAfterBytes >= 0 && (o.closeTimes < 0 || done < o.closeTimes)) {
+                r.closeAfterBytes = o.closeAfterBytes;
+                ++done;
+            }
             return r;
-        }
-        if (options.notFound.contains(fname) || !byName.contains(fname))
-            return HttpResponse::notFound();
-        HttpResponse r = HttpResponse::file(byName.value(fname));
-        r.ignoreRange = options.ignoreRange;
-        int& done = (*cuts)[fname];
-        if (options.closeAfterBytes >= 0 && (options.closeTimes < 0 || done < options.closeTimes)) {
-            r.closeAfterBytes = options.closeAfterBytes;
-            ++done;
-        }
-        return r;
-    });
+        });
+    }
     return QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + QString::fromUtf8(manifestPath);
 }
 

@@ -47,7 +47,8 @@ void UpdateManager::stopDownload()
     if (!m_reply)
         return;
     disconnect(m_reply, nullptr, this, nullptr);
-    m_reply->abort();
+    if (m_reply->error() == QNetworkReply::NoError)
+        m_reply->abort(); // one that failed already ends by itself
     m_reply->deleteLater();
     m_reply = nullptr;
 }

@@ -1,0 +1,128 @@
+// The Updater program as a process: no arguments, a second instance, and a
+// shared-memory segment left behind by a killed instance.
+
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QString kSegment = QStringLiteral("SystemObject_VedurivUzarivi");
+
+bool segmentHeld()
+{
+    QSharedMemory probe(kSegment);
+    if (!probe.attach())
+        return false;
+    probe.detach();
+    return true;
+}
+} // namespace
+
+class TestUpdaterInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void noArgumentsEndsAtOnce();
+    void secondInstanceEndsAtOnce();
+    void staleSegmentDoesNotBlockAStart();
+
+private:
+    QProcess* startUpdater(const QStringList& args);
+    bool waitUntilHeld(int timeoutMs = 10000);
+
+    QTemporaryDir m_dir;
+    QList<QProcess*> m_started;
+};
+
+void TestUpdaterInstance::init()
+{
+    QVERIFY(m_dir.isValid());
+    segmentHeld(); // a probe removes what an earlier, killed instance left
+    QVERIFY2(!segmentHeld(), "another Updater runs on this machine");
+}
+
+void TestUpdaterInstance::cleanup()
+{
+    for (QProcess* p : qAsConst(m_started)) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        delete p;
+    }
+    m_started.clear();
+}
+
+QProcess* TestUpdaterInstance::startUpdater(const QStringList& args)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KOBALU_UPDATER_APP_DIR", m_dir.filePath("app"));
+    env.insert("KOBALU_UPDATER_TEMP_DIR", m_dir.filePath("tmp/UpdateTemp"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p->setProcessEnvironment(env);
+    p->setProgram(QStringLiteral(KOBALU_APP_DIR "/") + platform::programFileName("Updater"));
+    p->setArguments(args);
+    p->start();
+    m_started << p;
+    return p;
+}
+
+bool TestUpdaterInstance::waitUntilHeld(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!segmentHeld()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void TestUpdaterInstance::noArgumentsEndsAtOnce()
+{
+    QProcess* p = startUpdater({});
+    QVERIFY(p->waitForFinished(5000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("app/LogFile")));
+}
+
+void TestUpdaterInstance::secondInstanceEndsAtOnce()
+{
+    // Offer mode: the first one waits for the user.
+    QProcess* first = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json", "loginSelectUpdate"});
+    QVERIFY(waitUntilHeld());
+    QProcess* second = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json", "loginSelectUpdate"});
+    QVERIFY(second->waitForFinished(5000));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(segmentHeld());
+}
+
+void TestUpdaterInstance::staleSegmentDoesNotBlockAStart()
+{
+    QProcess* killed = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json"});
+    QVERIFY(waitUntilHeld());
+    ::kill(pid_t(killed->processId()), SIGKILL); // leaves its System V segment behind
+    QVERIFY(killed->waitForFinished(5000));
+
+    QProcess* next = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json"});
+    QVERIFY(!next->waitForFinished(1500)); // still running: it took the instance
+    QCOMPARE(next->state(), QProcess::Running);
+    QVERIFY(segmentHeld());
+    QProcess* third = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json"});
+    QVERIFY(third->waitForFinished(5000)); // and it guards it like any instance
+}
+
+QTEST_MAIN(TestUpdaterInstance)
+#include "tst_updater_instance.moc"

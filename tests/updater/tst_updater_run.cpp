@@ -1,0 +1,528 @@
+// The whole update run in a test application folder: window states and modes,
+// stopping the client, installation, failure reports and the restart.
+
+#include "BodyWidget.h"
+#include "Platform.h"
+#include "StandinHttpServer.h"
+#include "TipMessageBox.h"
+#include "UpdateFeed.h"
+#include "UpdateKobalu.h"
+#include "UpdateTipDlg.h"
+#include "UpdaterEnv.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace standin;
+
+namespace {
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+class FakeProcesses : public platform::ProcessControl {
+public:
+    QList<qint64> find(const QString& imageName) override
+    {
+        return running && imageName == platform::programFileName("Kobalu") ? QList<qint64>{4242} : QList<qint64>{};
+    }
+    bool kill(const QString& imageName, int) override
+    {
+        killed << imageName;
+        requestsAtKill = probe ? probe() : -1;
+        running = false;
+        return true;
+    }
+    bool running = true;
+    QStringList killed;
+    int requestsAtKill = -1;
+    std::function<int()> probe;
+};
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+QString screenshotDir()
+{
+    const QString dir = QDir(QStringLiteral(KOBALU_TEST_BIN_DIR)).absoluteFilePath("../../screenshots");
+    QDir().mkpath(dir);
+    return QDir::cleanPath(dir);
+}
+
+} // namespace
+
+class TestUpdaterRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fullRun_data();
+    void fullRun();
+    void modes_data();
+    void modes();
+    void failures_data();
+    void failures();
+    void downloadPageButton();
+    void resumesWhatAKilledRunLeft_data();
+    void resumesWhatAKilledRunLeft();
+    void screenshots();
+
+private:
+    void startFeed();
+    void writeInstalled(const QJsonArray& data);
+    QByteArray installedManifest() const { return readAll(m_app + "/config/updateCfg.json"); }
+    QStringList startedArgs() const;
+    void click(QWidget* root, const char* name);
+    QString base() const { return m_server->baseUrl(); }
+
+    QTemporaryDir* m_root = nullptr;
+    QString m_app;
+    QString m_staging;
+    QString m_served;
+    StandinHttpServer* m_server = nullptr;
+    UpdateFeedOptions m_feed;
+    QString m_manifestUrl;
+    FakeProcesses m_processes;
+    QList<UpdateTipDlg*> m_dialogs;
+};
+
+void TestUpdaterRun::initTestCase()
+{
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"), {QStringLiteral("Noto Sans CJK SC")});
+    UpdateKobalu::setFileVersionReader([](const QString& path) {
+        return QFileInfo(path).isFile() ? QStringLiteral("1.0.0.6") : QString();
+    });
+    BodyWidget::setTipDialogHook([this](UpdateTipDlg* dialog) { m_dialogs << dialog; });
+    platform::ProcessControl::setInstance(&m_processes);
+}
+
+void TestUpdaterRun::init()
+{
+    m_root = new QTemporaryDir;
+    QVERIFY(m_root->isValid());
+    m_app = m_root->filePath("app");
+    m_staging = m_root->filePath("tmp/Kobalu/UpdateTemp");
+    m_served = m_root->filePath("served");
+    updater::setAppDir(m_app);
+    updater::setTempDir(m_staging);
+    QDir().mkpath(m_app);
+    QDir().mkpath(m_root->filePath("tmp"));
+    QVERIFY(QFile::copy(QStringLiteral(KOBALU_TEST_BIN_DIR "/updater_recording_client"),
+                        m_app + "/" + platform::programFileName("Kobalu")));
+
+    // Installed: a.dll (old), old.dll, a kept resource.
+    QVERIFY(writeFile(m_app + "/a.dll", "old a"));
+    QVERIFY(writeFile(m_app + "/old.dll", "dropped"));
+    QVERIFY(writeFile(m_app + "/resources/keep.png", "keep"));
+    writeInstalled({QJsonObject{{"fkey", "a-v1"}, {"fname", "/a.dll"}},
+                    QJsonObject{{"fkey", "old-v1"}, {"fname", "/old.dll"}},
+                    QJsonObject{{"fkey", "res-v1"}, {"fname", "/resources/keep.png"}}});
+
+    // Served: a.dll changed, b.dll and sub/c.dll new, a new resource and the kept one.
+    QVERIFY(writeFile(m_served + "/a.dll", "new a"));
+    QVERIFY(writeFile(m_served + "/b.dll", pattern(70000, 2)));
+    QVERIFY(writeFile(m_served + "/sub/c.dll", pattern(50000, 3)));
+    QVERIFY(writeFile(m_served + "/resources/new.png", "new png"));
+    QVERIFY(writeFile(m_served + "/resources/keep.png", "keep"));
+    m_feed = UpdateFeedOptions();
+    m_feed.files = {{"/a.dll", m_served + "/a.dll", "a-v2"},
+                    {"/b.dll", m_served + "/b.dll", "b-v1"},
+                    {"/sub/c.dll", m_served + "/sub/c.dll", "c-v1"},
+                    {"/resources/new.png", m_served + "/resources/new.png", "res-v2"},
+                    {"/resources/keep.png", m_served + "/resources/keep.png", "res-v1"}};
+
+    m_server = new StandinHttpServer;
+    QVERIFY(m_server->listen());
+    m_server->on("POST", "/kbtv/global_debug.php", [](const HttpRequest&) { return HttpResponse::json("{}"); });
+    QSettings config(m_app + "/config.ini", QSettings::IniFormat);
+    config.setValue("Service/MainWebHost", m_server->baseUrl());
+    config.sync();
+
+    m_processes.running = true;
+    m_processes.killed.clear();
+    m_processes.requestsAtKill = -1;
+    m_processes.probe = [this] { return m_server->requests().size(); };
+    m_dialogs.clear();
+    platform::PolicyStore::instance().removeKey(QString::fromLatin1(UpdateKobalu::registryKey()));
+}
+
+void TestUpdaterRun::cleanup()
+{
+    delete m_server;
+    m_server = nullptr;
+    delete m_root;
+    m_root = nullptr;
+}
+
+void TestUpdaterRun::startFeed() { m_manifestUrl = installUpdateFeed(*m_server, m_feed); }
+
+void TestUpdaterRun::writeInstalled(const QJsonArray& data)
+{
+    const QJsonObject root{{"Info", QJsonObject{{"appName", "Kobalu"}, {"version", "1.0.0.1"}}}, {"data", data}};
+    QVERIFY(writeFile(m_app + "/config/updateCfg.json", QJsonDocument(root).toJson()));
+}
+
+QStringList TestUpdaterRun::startedArgs() const
+{
+    const QByteArray text = readAll(m_app + "/kobalu-args.txt");
+    return text.isEmpty() ? QStringList() : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestUpdaterRun::click(QWidget* root, const char* name)
+{
+    auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isVisible(), name);
+    button->click();
+}
+
+void TestUpdaterRun::fullRun_data()
+{
+    QTest::addColumn<QString>("installed"); // "present", "missing", "corrupt"
+    QTest::newRow("installed manifest present") << "present";
+    QTest::newRow("installed manifest missing") << "missing";
+    QTest::newRow("installed manifest corrupt") << "corrupt";
+}
+
+void TestUpdaterRun::fullRun()
+{
+    QFETCH(QString, installed);
+    if (installed == "missing")
+        QFile::remove(m_app + "/config/updateCfg.json");
+    else if (installed == "corrupt")
+        QVERIFY(writeFile(m_app + "/config/updateCfg.json", "{\"data\":[{\"fkey\":"));
+    m_feed.closeAfterBytes = 40000; // every file is cut once and resumed
+    startFeed();
+
+    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
+    window.body()->setInstallDelayMs(0);
+    window.show();
+    // The client was stopped before anything was asked of the service.
+    QCOMPARE(m_processes.killed, QStringList{platform::programFileName("Kobalu")});
+    QCOMPARE(m_processes.requestsAtKill, 0);
+    QCOMPARE(window.state(), 2);
+    QCOMPARE(window.size(), QSize(644, 273));
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(window.pos(), QPoint((area.width() - 644) / 2, (area.height() - 273) / 2));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.state(), 3, 20000);
+    QVERIFY(m_dialogs.isEmpty());
+    QCOMPARE(window.size(), QSize(442, 243));
+    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+    const auto bRequests = m_server->requestsTo("/update/b.dll");
+    QCOMPARE(bRequests.size(), 2);
+    QCOMPARE(bRequests.at(1).header("Range"), QByteArray("bytes=40000-"));
+    QCOMPARE(installedManifest(), buildManifest(m_feed));
+    if (installed == "present") {
+        QVERIFY(!QFile::exists(m_app + "/old.dll"));
+        QVERIFY(!QFile::exists(m_app + "/resources/new.png")); // resources are not compared
+        QVERIFY(m_server->requestsTo("/update/resources/new.png").isEmpty());
+    } else {
+        QVERIFY(QFile::exists(m_app + "/old.dll")); // nothing known to drop
+        QCOMPARE(readAll(m_app + "/resources/new.png"), QByteArray("new png"));
+    }
+    QCOMPARE(QDir(m_staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(m_app).entryList({".*.kobalu-new"}, QDir::Files | QDir::Hidden), QStringList());
+
+    QVERIFY(startedArgs().isEmpty());
+    click(&window, "completeButton");
+    QVERIFY(!window.isVisible());
+    QTRY_COMPARE(startedArgs(), (QStringList{"handleSelectUpdate", "--"}));
+    auto& store = platform::PolicyStore::instance();
+    const QString key = QString::fromLatin1(UpdateKobalu::registryKey());
+    QCOMPARE(store.value(key, "DisplayVersion").toString(), QString("1.0.0.6"));
+    QCOMPARE(store.value(key, "DisplayVersionInt").toInt(), 1006);
+}
+
+void TestUpdaterRun::modes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("steps");   // the user's actions, in order
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<bool>("postponed");  // "Update/selectUpdate" written
+    QTest::addColumn<bool>("recorded");   // version in the policy store
+
+    QTest::newRow("offer, 暂不更新") << "loginSelectUpdate" << "later" << QStringList() << true << false;
+    QTest::newRow("offer, closed") << "loginSelectUpdate" << "close" << QStringList() << false << false;
+    QTest::newRow("offer, 立即更新, completed")
+        << "loginSelectUpdate" << "now,wait3,complete" << QStringList{"loginSelectUpdate", "--"} << false << true;
+    QTest::newRow("no mode, completed") << "" << "now,wait3,complete" << QStringList() << false << true;
+    QTest::newRow("closed while updating") << "handleSelectUpdate" << "stall,close" << QStringList() << false << false;
+    QTest::newRow("closed once installed")
+        << "handleSelectUpdate" << "wait3,close" << QStringList{"handleSelectUpdate", "--"} << false << true;
+    QTest::newRow("unknown mode, completed") << "other" << "now,wait3,complete" << QStringList() << false << true;
+}
+
+void TestUpdaterRun::modes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, started);
+    QFETCH(bool, postponed);
+    QFETCH(bool, recorded);
+    const QStringList actions = steps.split(',');
+    if (actions.contains("stall"))
+        m_feed.stall = {"/b.dll"};
+    startFeed();
+    const QByteArray before = installedManifest();
+
+    UpdateKobalu window(m_manifestUrl, mode);
+    window.body()->setInstallDelayMs(0);
+    window.show();
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (mode == "loginSelectUpdate")
+        QCOMPARE(window.pos(), QPoint(area.width() - 442, area.height() - 273));
+    if (mode != "handleSelectUpdate") {
+        QCOMPARE(window.state(), 1);
+        QVERIFY(m_processes.killed.isEmpty());
+    }
+    for (const QString& action : actions) {
+        if (action == "later") {
+            click(&window, "notUpdateButton");
+        } else if (action == "now") {
+            click(&window, "updateNowButton");
+            QCOMPARE(m_processes.requestsAtKill, 0);
+        } else if (action == "wait3") {
+            QTRY_COMPARE_WITH_TIMEOUT(window.state(), 3, 20000);
+        } else if (action == "complete") {
+            click(&window, "completeButton");
+        } else if (action == "stall") {
+            QVERIFY(m_server->waitForRequests("/update/b.dll", 1, 10000));
+        } else if (action == "close") {
+            click(&window, "closeButton");
+            QVERIFY(window.exitConfirmation()->isVisible());
+            click(window.exitConfirmation(), "tipOkButton");
+        }
+    }
+    QVERIFY(!window.isVisible());
+    if (started.isEmpty()) {
+        QTest::qWait(300); // a started client would have written by now
+        QCOMPARE(startedArgs(), QStringList());
+    } else {
+        QTRY_COMPARE(startedArgs(), started);
+    }
+    QSettings config(m_app + "/config.ini", QSettings::IniFormat);
+    QCOMPARE(config.value("Update/selectUpdate").toBool(), postponed);
+    if (postponed || actions.first() == "close")
+        QVERIFY(m_server->requests().isEmpty());
+    const QString key = QString::fromLatin1(UpdateKobalu::registryKey());
+    QCOMPARE(platform::PolicyStore::instance().contains(key, "DisplayVersion"), recorded);
+    if (!recorded)
+        QCOMPARE(installedManifest(), before);
+}
+
+void TestUpdaterRun::failures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("description"); // "%1" stands for the server's base address
+    QTest::addColumn<bool>("filesRequested");
+
+    QTest::newRow("a file answers 404") << "404"
+                                        << "Error transferring %1/update/b.dll - server replied: Not Found" << true;
+    QTest::newRow("the manifest answers 404")
+        << "manifest404" << "Error transferring %1/update/config/updateCfg.json - server replied: Not Found" << false;
+    QTest::newRow("manifest unreadable") << "garbage" << "download json file to temp dir to read failed!" << false;
+    QTest::newRow("manifests identical")
+        << "identical" << "read local json file failed! local json file and download json file are the same." << false;
+    QTest::newRow("a name leaves the folder") << "escape" << "manifest file name refused: /../escape.dll" << false;
+    QTest::newRow("a file fails verification") << "md5" << "verification failed, md5 mismatch: /b.dll" << true;
+    QTest::newRow("copy into place fails") << "copy" << "install failed, cannot create the folder of /sub/c.dll" << true;
+}
+
+void TestUpdaterRun::failures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, description);
+    QFETCH(bool, filesRequested);
+    if (setup == "404")
+        m_feed.notFound = {"/b.dll"};
+    else if (setup == "manifest404")
+        m_feed.manifestNotFound = true;
+    else if (setup == "garbage")
+        m_feed.manifestBody = "<html>502 Bad Gateway</html>";
+    else if (setup == "copy")
+        QVERIFY(writeFile(m_app + "/sub", "a file where a folder belongs"));
+    if (setup == "escape" || setup == "md5") {
+        QJsonDocument doc = QJsonDocument::fromJson(buildManifest(m_feed));
+        QJsonObject root = doc.object();
+        QJsonArray data = root["data"].toArray();
+        if (setup == "escape") {
+            data.append(QJsonObject{{"fkey", "evil"}, {"fname", "/../escape.dll"}});
+        } else {
+            QJsonObject b = data[1].toObject();
+            b["md5"] = QString(32, '0');
+            data[1] = b;
+        }
+        root["data"] = data;
+        m_feed.manifestBody = QJsonDocument(root).toJson();
+    }
+    startFeed();
+    if (setup == "identical")
+        QVERIFY(writeFile(m_app + "/config/updateCfg.json", buildManifest(m_feed)));
+    const QByteArray before = installedManifest();
+
+    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
+    window.body()->setInstallDelayMs(0);
+    window.show();
+    QVERIFY(m_server->waitForRequests("/kbtv/global_debug.php", 1, 15000));
+    const HttpRequest report = m_server->requestsTo("/kbtv/global_debug.php").first();
+    QCOMPARE(report.method, QByteArray("POST"));
+    QCOMPARE(QString::fromUtf8(report.body),
+             "client_type:client, type:student, program:Updater.exe, description: "
+                 + (description.contains("%1") ? description.arg(base()) : description));
+    QTRY_COMPARE(m_dialogs.size(), 1);
+    QCOMPARE(window.state(), 2);
+
+    bool anyFile = false;
+    for (const auto& r : m_server->requests())
+        anyFile = anyFile || (r.path.startsWith("/update/") && !r.path.endsWith("updateCfg.json"));
+    QCOMPARE(anyFile, filesRequested);
+    // Nothing of the failed run reached the installation.
+    QCOMPARE(installedManifest(), before);
+    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("old a"));
+    QVERIFY(QFile::exists(m_app + "/old.dll"));
+    QVERIFY(!QFile::exists(m_app + "/b.dll"));
+    QVERIFY(!QFile::exists(m_root->filePath("escape.dll")));
+    QVERIFY(!QFile::exists(m_root->filePath("tmp/Kobalu/escape.dll")));
+    QCOMPARE(QDir(m_app).entryList({".*.kobalu-new"}, QDir::Files | QDir::Hidden), QStringList());
+
+    click(m_dialogs.first(), "tipDlgCancel");
+    QVERIFY(!window.isVisible());
+    QTest::qWait(300);
+    QCOMPARE(startedArgs(), QStringList());
+    QSettings config(m_app + "/config.ini", QSettings::IniFormat);
+    QVERIFY(!config.contains("Update/selectUpdate"));
+}
+
+void TestUpdaterRun::downloadPageButton()
+{
+    m_feed.manifestNotFound = true;
+    startFeed();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("http", &recorder, "open");
+    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.size(), 1, 10000);
+    click(m_dialogs.first(), "tipDlgDownload");
+    QDesktopServices::unsetUrlHandler("http");
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl(base() + "/downloads/appdownload.html?type=windows")});
+    QVERIFY(!window.isVisible());
+    QTest::qWait(300);
+    QCOMPARE(startedArgs(), QStringList());
+}
+
+void TestUpdaterRun::resumesWhatAKilledRunLeft_data()
+{
+    QTest::addColumn<bool>("sameManifest");
+    QTest::newRow("same manifest: resume") << true;
+    QTest::newRow("new manifest: start over") << false;
+}
+
+void TestUpdaterRun::resumesWhatAKilledRunLeft()
+{
+    QFETCH(bool, sameManifest);
+    startFeed();
+    // What a killed run left: the manifest, half of b.dll, all of c.dll (with wrong bytes when stale).
+    QVERIFY(writeFile(m_staging + "/config/updateCfg.json", sameManifest ? buildManifest(m_feed) : QByteArray("{}")));
+    QVERIFY(writeFile(m_staging + "/b.dll_tmp", pattern(70000, 2).left(40000)));
+    QVERIFY(writeFile(m_staging + "/sub/c.dll", sameManifest ? pattern(50000, 3) : QByteArray("stale")));
+
+    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
+    window.body()->setInstallDelayMs(0);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.state(), 3, 20000);
+    QCOMPARE(m_server->requestsTo("/update/b.dll").first().header("Range"),
+             sameManifest ? QByteArray("bytes=40000-") : QByteArray("bytes=0-"));
+    QCOMPARE(m_server->requestsTo("/update/sub/c.dll").isEmpty(), sameManifest);
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+}
+
+void TestUpdaterRun::screenshots()
+{
+    m_feed.stall = {"/sub/c.dll"};
+    startFeed();
+    const QString dir = screenshotDir();
+    {
+        UpdateKobalu offer(m_manifestUrl, "loginSelectUpdate");
+        offer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&offer));
+        QVERIFY(offer.grab().save(dir + "/updater-1-offer.png"));
+        click(&offer, "updateNowButton");
+        QVERIFY(m_server->waitForRequests("/update/sub/c.dll", 1, 10000));
+        QTRY_VERIFY(offer.body()->barWidth() > 0);
+        QTest::qWait(50);
+        QVERIFY(offer.grab().save(dir + "/updater-2-updating.png"));
+        click(&offer, "closeButton");
+        QVERIFY(QTest::qWaitForWindowExposed(offer.exitConfirmation()));
+        QVERIFY(offer.exitConfirmation()->grab().save(dir + "/updater-exit-confirmation.png"));
+        offer.exitConfirmation()->close();
+    }
+    m_server->clearRequests();
+    m_feed.stall.clear();
+    m_feed.notFound = {"/sub/c.dll"};
+    startFeed();
+    {
+        UpdateKobalu failing(m_manifestUrl, "handleSelectUpdate");
+        failing.show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.size(), 1, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialogs.first()));
+        QVERIFY(m_dialogs.first()->grab().save(dir + "/updater-failure-dialog.png"));
+        m_dialogs.first()->close();
+    }
+    m_feed.notFound.clear();
+    startFeed();
+    QDir(m_staging).removeRecursively();
+    {
+        UpdateKobalu done(m_manifestUrl, "handleSelectUpdate");
+        done.body()->setInstallDelayMs(0);
+        done.show();
+        QTRY_COMPARE_WITH_TIMEOUT(done.state(), 3, 20000);
+        QTest::qWait(50);
+        QVERIFY(done.grab().save(dir + "/updater-3-installed.png"));
+    }
+}
+
+QTEST_MAIN(TestUpdaterRun)
+#include "tst_updater_run.moc"
