@@ -56,6 +56,7 @@ void ProcessMicDetect::startRecording()
     stopInput();
     removeRecording();
     m_recordedBytes = 0;
+    m_format = recordingFormat();
     // A file of our own (created exclusively, readable only by us) rather than
     // a fixed name in the shared temporary folder.
     m_file = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("perivo-XXXXXX.raw")));
@@ -73,6 +74,7 @@ void ProcessMicDetect::startRecording()
         qDebug() << "default format not supported try to use nearest";
         format = info.nearestFormat(format);
     }
+    m_format = format;
     m_input = new QAudioInput(format);
     m_recordTimer.start(devcheck::timings().recording);
     m_input->start(m_file.get());
@@ -119,7 +121,7 @@ bool ProcessMicDetect::startPlaying()
         qDebug() << "cannot open the recording for playback";
         return false;
     }
-    const QAudioFormat format = recordingFormat();
+    const QAudioFormat format = m_format.isValid() ? m_format : recordingFormat();
     const QAudioDeviceInfo info = QAudioDeviceInfo::defaultOutputDevice();
     if (!info.isFormatSupported(format)) {
         qDebug() << "raw audio format not supported by backend, cannot play audio.";

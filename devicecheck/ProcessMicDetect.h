@@ -33,6 +33,9 @@ public:
     QString recordingPath() const;
     // Bytes of the last recording, kept after the file is gone.
     qint64 recordedBytes() const { return m_recordedBytes; }
+    // The format the last recording was made in (the device's nearest when it
+    // lacks ours); playback uses the same, or the samples would be misread.
+    QAudioFormat recordedFormat() const { return m_format; }
 
 signals:
     void signalStopRecord();
@@ -51,4 +54,5 @@ private:
     QAudioOutput* m_output = nullptr;
     QTimer m_recordTimer;
     qint64 m_recordedBytes = 0;
+    QAudioFormat m_format;
 };

@@ -1,0 +1,120 @@
+// The program's start-up rules: exactly one argument, one instance at a time,
+// also when the earlier instance was killed and left its segment behind.
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+class PerivoStartup : public QObject {
+    Q_OBJECT
+
+private:
+    static QString program() { return QDir(QStringLiteral(KOBALU_APP_DIR)).filePath(QStringLiteral("Perivo")); }
+
+    // A started instance with its own environment: no display of the test's
+    // own, no sound server, a quiet network bar.
+    static void prepare(QProcess& p)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProgram(program());
+    }
+
+    // Waits until the instance has its window, or has ended.
+    static bool waitShown(QProcess& p, QByteArray* output)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 15000) {
+            if (p.waitForReadyRead(200))
+                output->append(p.readAll());
+            if (output->contains("Perivo window shown"))
+                return true;
+            if (p.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+
+    static void stop(QProcess& p)
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(program()), qPrintable(program()));
+    }
+
+    void wrongArgumentCountEndsAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("two") << QStringList{QString(), QString()};
+        QTest::newRow("three") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    }
+
+    void wrongArgumentCountEndsAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess p;
+        prepare(p);
+        // Not even a display: the count is checked before anything is opened.
+        QProcessEnvironment env = p.processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.setArguments(arguments);
+        p.start();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!p.readAll().contains("Perivo window shown"));
+    }
+
+    void secondInstanceEndsAlsoAfterFirstWasKilled()
+    {
+        QProcess first;
+        prepare(first);
+        first.setArguments({QString()});
+        first.start();
+        QByteArray out;
+        QVERIFY2(waitShown(first, &out), out.constData());
+
+        QProcess second;
+        prepare(second);
+        second.setArguments({QString()});
+        second.start();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAll().contains("Perivo window shown"));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // A killed instance cannot release its segment; the next start must not be locked out.
+        stop(first);
+        QProcess third;
+        prepare(third);
+        third.setArguments({QString()});
+        third.start();
+        QByteArray thirdOut;
+        const bool shown = waitShown(third, &thirdOut);
+        QVERIFY2(shown, thirdOut.constData());
+
+        QProcess fourth;
+        prepare(fourth);
+        fourth.setArguments({QString()});
+        fourth.start();
+        QVERIFY(fourth.waitForFinished(10000));
+        QCOMPARE(fourth.exitCode(), 0);
+        QCOMPARE(third.state(), QProcess::Running);
+        stop(third);
+    }
+};
+
+QTEST_GUILESS_MAIN(PerivoStartup)
+#include "tst_perivo_startup.moc"
