@@ -130,15 +130,18 @@ bool UpdateManager::writeAvailable()
             return false;
         }
     }
-    const QByteArray data = m_reply->readAll();
-    if (data.isEmpty())
-        return true;
-    if (m_file.write(data) != data.size()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(m_tmpPath, m_file.errorString()));
-        return false;
+    // One reusable buffer: a 200 MB update goes through here in small pieces.
+    static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = m_reply->read(buffer.data(), buffer.size());
+        if (n <= 0)
+            return true;
+        if (m_file.write(buffer.constData(), n) != n) {
+            fail(QStringLiteral("cannot write %1: %2").arg(m_tmpPath, m_file.errorString()));
+            return false;
+        }
+        m_saved += n;
     }
-    m_saved += data.size();
-    return true;
 }
 
 void UpdateManager::on_ready_read()
