@@ -8,6 +8,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "ClipFeed.h"
 #include "DemoService.h"
 #include "StandinHttpServer.h"
 
@@ -39,6 +40,10 @@ int main(int argc, char* argv[])
     standin::DemoOptions demo;
     demo.updatePath = QStringLiteral("127.0.0.1:%1/update").arg(port);
     standin::installDemoService(server, demo);
+    // Course videos under /clips/, made once with ffmpeg where it is installed.
+    const QString clipDir = QDir(QDir::tempPath()).filePath(QStringLiteral("kobalu-standin/clips"));
+    if (standin::makeClips(clipDir))
+        standin::installClipFeed(server, clipDir);
 
     if (!server.listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "kobalu-standin: cannot listen on 127.0.0.1:%d\n", port);
