@@ -1,8 +1,8 @@
 #include "launch/LaunchFolder.h"
 
 #include "Platform.h"
+#include "Utils/Utils.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace launch {
@@ -19,7 +19,7 @@ QString programFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QCoreApplication::applicationDirPath();
+    return Utils::appDir();
 }
 
 void setProgramFolder(const QString& folder)

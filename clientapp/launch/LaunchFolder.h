@@ -1,6 +1,6 @@
 #pragma once
-// Where the launchers find the companion programs. The application folder is
-// the folder of the running program; tests point it at a folder of stand-ins.
+// Where the launchers find the companion programs: the application folder
+// (Utils::appDir) unless a test points them at a folder of stand-ins.
 
 #include <QString>
 
