@@ -2,6 +2,7 @@
 // locally. Demo account: user "demo", password "demo123".
 //
 //   kobalu-standin [--port 8080] [--app-dir <application folder>]
+//                  [--announce-version 1.0.0.2 [--update-files <folder>]]
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include "ClipFeed.h"
 #include "DemoService.h"
 #include "StandinHttpServer.h"
+#include "UpdateFeed.h"
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +28,14 @@ int main(int argc, char* argv[])
                                     QStringLiteral("dir"), QDir::currentPath());
     parser.addOption(portOption);
     parser.addOption(appDirOption);
+    QCommandLineOption announceOption(QStringLiteral("announce-version"),
+                                      QStringLiteral("Announce this newer version and serve its update feed below /update."),
+                                      QStringLiteral("version"));
+    QCommandLineOption updateFilesOption(QStringLiteral("update-files"),
+                                         QStringLiteral("Folder whose files the update feed serves (default: the application folder)."),
+                                         QStringLiteral("dir"));
+    parser.addOption(announceOption);
+    parser.addOption(updateFilesOption);
     parser.process(app);
 
     bool ok = false;
@@ -39,6 +49,8 @@ int main(int argc, char* argv[])
     standin::StandinHttpServer server;
     standin::DemoOptions demo;
     demo.updatePath = QStringLiteral("127.0.0.1:%1/update").arg(port);
+    if (parser.isSet(announceOption))
+        demo.version = parser.value(announceOption);
     standin::installDemoService(server, demo);
     // Course videos under /clips/, made once with ffmpeg where it is installed.
     const QString clipDir = QDir(QDir::tempPath()).filePath(QStringLiteral("kobalu-standin/clips"));
@@ -48,6 +60,17 @@ int main(int argc, char* argv[])
     if (!server.listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "kobalu-standin: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
+    }
+    if (parser.isSet(announceOption)) {
+        standin::UpdateFeedOptions feed;
+        feed.version = parser.value(announceOption);
+        const QString filesDir = parser.isSet(updateFilesOption) ? QDir(parser.value(updateFilesOption)).absolutePath() : appDir;
+        feed.files = standin::feedFilesFromDir(
+            filesDir, {QStringLiteral("LogFile/"), QStringLiteral("config/"), QStringLiteral("config.ini"),
+                       QStringLiteral("TempFiles/"), QStringLiteral("dumpFile/")});
+        const QString manifest = standin::installUpdateFeed(server, feed);
+        std::printf("update %s announced: %d files from %s, manifest %s\n", qPrintable(feed.version),
+                    int(feed.files.size()), qPrintable(filesDir), qPrintable(manifest));
     }
     std::printf("kobalu-standin on %s (application folder %s); demo account: demo / demo123\n",
                 qPrintable(server.baseUrl()), qPrintable(appDir));
