@@ -32,6 +32,8 @@ private slots:
     void editButtons();
     void viewButtons_data();
     void viewButtons();
+    void lessonDialogsDrag_data();
+    void lessonDialogsDrag();
     void commonPanelPaint();
     void sliderReportsPreviousAndNew();
     void sliderClosesWhenLeft();
@@ -189,6 +191,38 @@ void TestSmallWidgets::viewButtons()
     if (edits)
         QVERIFY(closedBeforeEdit);
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TestSmallWidgets::lessonDialogsDrag_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("edit") << true;
+    QTest::newRow("view") << false;
+}
+
+void TestSmallWidgets::lessonDialogsDrag()
+{
+    QFETCH(bool, editor);
+    QDialog* dialog = editor ? static_cast<QDialog*>(new UIEditControl("x"))
+                             : static_cast<QDialog*>(new UIViewControl("x"));
+    QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+    dialog->move(100, 100);
+    dialog->show();
+    const QPoint start = dialog->pos();
+    const QPoint inside(300, 8);
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, dialog->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &e);
+    };
+    const QPoint pressed = dialog->mapToGlobal(inside);
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pressed + QPoint(-30, 45), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(dialog->pos(), start + QPoint(-30, 45));
+    send(QEvent::MouseButtonRelease, pressed + QPoint(-30, 45), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, pressed + QPoint(80, 80), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(dialog->pos(), start + QPoint(-30, 45));
+    delete dialog;
 }
 
 void TestSmallWidgets::commonPanelPaint()
