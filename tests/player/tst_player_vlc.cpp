@@ -24,6 +24,16 @@
 
 using standin::ClipNames;
 
+namespace {
+// Whole seconds of the position in a "m:ss/m:ss" label; -1 for "---/----".
+int labelSeconds(const QLabel* label)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+):(\\d\\d)/\\d+:\\d\\d$"));
+    const QRegularExpressionMatch m = re.match(label->text());
+    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+}
+} // namespace
+
 class TestPlayerVlc : public QObject {
     Q_OBJECT
 private slots:
@@ -147,7 +157,7 @@ void TestPlayerVlc::playsToTheEndAndReplaysFromStart()
     QLabel* label = w.controlBar()->timeLabel();
 
     QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith(QStringLiteral("/0:08")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("0:02/")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(labelSeconds(label) >= 2, 10000);
     QVERIFY(w.controlBar()->progressSlider()->value() >= 25);
     QCOMPARE(w.mediaControl()->volume(), 55);
     QVERIFY(!m_server.requestsTo("/clips/" + ClipNames::hd().toUtf8()).isEmpty());
@@ -188,7 +198,7 @@ void TestPlayerVlc::definitionSwitchRestoresPosition()
     w.controlBar()->volumeSlider()->setValue(33);
     QLabel* label = w.controlBar()->timeLabel();
 
-    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("0:03/")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(labelSeconds(label) >= 3, 15000);
     const QString textAtSwitch = label->text();
 
     w.controlBar()->definitionButton()->click();

@@ -25,7 +25,8 @@ namespace {
 class FakeControl : public SVLCControl {
 public:
     using SVLCControl::SVLCControl;
-    bool openUrl(const QString& url) override { opened << url; return true; }
+    // A new player starts without the volume the old one had.
+    bool openUrl(const QString& url) override { opened << url; volumes.clear(); return true; }
     void play() override { ++plays; }
     void pause() override { ++pauses; }
     bool isEnded() override { return ended; }
@@ -73,6 +74,7 @@ private slots:
     void pauseStopsPolling();
     void withoutAddressControlsDoNothing();
     void keysSwallowed();
+    void fullScreenToggles();
     void closeSavesVolumeAndReleases();
     void argumentForms_data();
     void argumentForms();
@@ -225,7 +227,7 @@ void TestPlayerWindow::definitionSwitchRestoresPosition()
     QCOMPARE(w.controlBar()->urlList().url_current, list.url_shd);
     QCOMPARE(w.urlList().url_current, list.url_hd); // the window's own list stays
     QCOMPARE(w.controlBar()->definitionButton()->text(), QStringLiteral("超清"));
-    QCOMPARE(g_fake->volumes.last(), 37);
+    QCOMPARE(g_fake->volumes, QList<int>{37});
     QCOMPARE(w.progressTimer()->interval(), 20);
     QVERIFY(w.isSeekPending());
 
@@ -345,6 +347,16 @@ void TestPlayerWindow::keysSwallowed()
         // The base class ignores keys it gets; swallowed keys stay accepted.
         QVERIFY2(press.isAccepted() == row.swallowed, qPrintable(QString::number(row.key)));
     }
+}
+
+void TestPlayerWindow::fullScreenToggles()
+{
+    CinaroShow w;
+    w.show();
+    w.controlBar()->fullScreenButton()->click();
+    QTRY_VERIFY(w.isFullScreen());
+    w.controlBar()->fullScreenButton()->click();
+    QTRY_VERIFY(!w.isFullScreen());
 }
 
 void TestPlayerWindow::closeSavesVolumeAndReleases()
