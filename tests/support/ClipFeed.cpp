@@ -11,22 +11,22 @@ namespace standin {
 
 namespace {
 
-struct ClipSpec {
+struct ClipKind {
     QString name;
     QString size;
     int toneHz;
 };
 
-bool makeClip(const QString& ffmpeg, const QString& path, const ClipSpec& spec, int seconds)
+bool makeClip(const QString& ffmpeg, const QString& path, const ClipKind& kind, int seconds)
 {
     const QString duration = QString::number(seconds);
     // Key frames every half second so seeks land close to where they aim.
     const QStringList args = {
         QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
         QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=24:duration=%2").arg(spec.size, duration),
+        QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=24:duration=%2").arg(kind.size, duration),
         QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=%1:duration=%2").arg(spec.toneHz).arg(seconds),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=%1:duration=%2").arg(kind.toneHz).arg(seconds),
         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("12"),
         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
@@ -52,16 +52,16 @@ bool makeClips(const QString& clipDir, int seconds)
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty() || !QDir().mkpath(clipDir))
         return false;
-    const ClipSpec specs[] = {
+    const ClipKind kinds[] = {
         {ClipNames::sd(), QStringLiteral("320x180"), 440},
         {ClipNames::hd(), QStringLiteral("640x360"), 660},
         {ClipNames::shd(), QStringLiteral("1280x720"), 880},
     };
-    for (const ClipSpec& spec : specs) {
-        const QString path = QDir(clipDir).filePath(spec.name);
+    for (const ClipKind& kind : kinds) {
+        const QString path = QDir(clipDir).filePath(kind.name);
         if (QFileInfo(path).size() > 0)
             continue;
-        if (!makeClip(ffmpeg, path, spec, seconds))
+        if (!makeClip(ffmpeg, path, kind, seconds))
             return false;
     }
     return true;
