@@ -121,6 +121,13 @@ bool ProcessMicDetect::startPlaying()
         qDebug() << "cannot open the recording for playback";
         return false;
     }
+    if (m_playFile.size() == 0) {
+        // Nothing came in; an output started on no data never reports its end.
+        qDebug() << "empty recording, nothing to play";
+        m_playFile.close();
+        removeRecording();
+        return false;
+    }
     const QAudioFormat format = m_format.isValid() ? m_format : recordingFormat();
     const QAudioDeviceInfo info = QAudioDeviceInfo::defaultOutputDevice();
     if (!info.isFormatSupported(format)) {

@@ -37,11 +37,13 @@ StackDetectResult::StackDetectResult(QWidget* parent) : QWidget(parent)
         QRect picture, title, note;
     };
     const Layout layouts[4] = {
-        {"result_speaker", {200, 314, 40, 30}, {276, 320, 140, 16}, {276, 348, 150, 16}},
-        {"result_mic", {587, 314, 22, 36}, {645, 320, 140, 16}, {645, 348, 150, 16}},
-        {"result_camera", {200, 440, 32, 36}, {276, 445, 140, 16}, {276, 470, 150, 16}},
-        {"result_network", {587, 440, 34, 26}, {645, 445, 140, 16}, {645, 470, 150, 16}},
+        {"result_speaker", {200, 314, 40, 30}, {276, 318, 140, 22}, {276, 346, 150, 22}},
+        {"result_mic", {587, 314, 22, 36}, {645, 318, 140, 22}, {645, 346, 150, 22}},
+        {"result_camera", {200, 440, 32, 36}, {276, 443, 140, 22}, {276, 468, 150, 22}},
+        {"result_network", {587, 440, 34, 26}, {645, 443, 140, 22}, {645, 468, 150, 22}},
     };
+    // The rows are a little taller than the 16-pixel text: CJK glyphs of our
+    // font reach below a 16-pixel box.
     const QString textStyle = QStringLiteral("QLabel{font:16px;微软雅黑;}");
     for (int i = 0; i < 4; ++i) {
         Row& row = m_rows[i];

@@ -122,7 +122,7 @@ private slots:
         t.speakerAnswer = 20;
         t.micYes = 20;
         t.micNo = 20;
-        t.recording = 50;
+        t.recording = 400;
         t.networkReportHold = 10;
         t.cameraReady = 150;
     }
