@@ -52,7 +52,7 @@ private:
     {
         return {url(ClipNames::sd()), url(ClipNames::hd()), url(ClipNames::shd()), url(ClipNames::hd())};
     }
-    void saveScreenshot(CinaroShow& w);
+    void saveScreenshot(CinaroShow& w, const QString& fileName);
 
     QTemporaryDir m_clips;
     QScopedPointer<QTemporaryDir> m_appDir;
@@ -136,14 +136,14 @@ void TestPlayerVlc::pauseOnlyWhilePlaying()
     QVERIFY(qAbs(control.getTime() - at) < 100);
 }
 
-void TestPlayerVlc::saveScreenshot(CinaroShow& w)
+void TestPlayerVlc::saveScreenshot(CinaroShow& w, const QString& fileName)
 {
     const QString dir = QDir(QStringLiteral(KOBALU_TEST_BIN_DIR)).filePath(QStringLiteral("../../screenshots"));
     QDir().mkpath(dir);
     // Grabbed from the screen, so the video that libvlc draws is in the picture.
     const QRect g = w.frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
-    QVERIFY(shot.save(QDir(dir).filePath(QStringLiteral("cinaro-playing.png"))));
+    QVERIFY(shot.save(QDir(dir).filePath(fileName)));
 }
 
 void TestPlayerVlc::playsToTheEndAndReplaysFromStart()
@@ -161,7 +161,7 @@ void TestPlayerVlc::playsToTheEndAndReplaysFromStart()
     QVERIFY(w.controlBar()->progressSlider()->value() >= 25);
     QCOMPARE(w.mediaControl()->volume(), 55);
     QVERIFY(!m_server.requestsTo("/clips/" + ClipNames::hd().toUtf8()).isEmpty());
-    saveScreenshot(w);
+    saveScreenshot(w, QStringLiteral("cinaro-playing.png"));
 
     // The end is found by polling: play icon, definition off, timer stopped.
     QTRY_VERIFY_WITH_TIMEOUT(!w.progressTimer()->isActive(), 15000);
@@ -203,7 +203,10 @@ void TestPlayerVlc::definitionSwitchRestoresPosition()
 
     w.controlBar()->definitionButton()->click();
     CinaroDefinition* dialog = w.controlBar()->definitionDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
     dialog->findChild<QRadioButton*>(QStringLiteral("radio_shd"))->setChecked(true);
+    QTest::qWait(200); // let the new choice paint before the picture is taken
+    saveScreenshot(w, QStringLiteral("cinaro-definition.png"));
     dialog->findChild<QPushButton*>(QStringLiteral("btn_sure"))->click();
     const qint64 saved = w.savedPosition();
     QVERIFY(saved >= 3000);
