@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,6 +138,8 @@ private slots:
     void popupsOpenInTheSameView();
     void popupWithoutWebAddressDoesNothing();
     void errorPageForClosedPort();
+    void abortedLoadShowsNoErrorPage();
+    void engineEnvironment();
     void geometryTitleAndScreenshot();
 
 private:
@@ -317,6 +321,73 @@ void PagoraTest::errorPageForClosedPort()
         expected, kLoadTimeoutMs);
     QCOMPARE(devtools.evaluate("document.body.getAttribute('bgcolor')").toString(), QStringLiteral("white"));
     QCOMPARE(devtools.evaluate("document.body.children.length").toInt(), 1);
+}
+
+void PagoraTest::abortedLoadShowsNoErrorPage()
+{
+    Pagora pagora;
+    QVERIFY(pagora.start({pageUrl(m_server, "/browser/client.html")}, "alice\nsecret\n", m_server.baseUrl()));
+    QTRY_VERIFY_WITH_TIMEOUT(!clientCalls(m_server).isEmpty(), kLoadTimeoutMs);
+    const DevTools devtools(pagora.devtools().port());
+
+    // A slow page is asked for and, while it has not answered, another one replaces it.
+    // (The navigation starts after the evaluation has answered.)
+    auto navigate = [&](const QString& target) {
+        return devtools.evaluate("setTimeout(function(){location.href='" + target + "';},0);1").toInt() == 1;
+    };
+    QVERIFY(navigate("/browser/slow.html?ms=4000"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requestsTo("/browser/slow.html").isEmpty(), kLoadTimeoutMs);
+    QVERIFY(navigate("/browser/client.html?after=abort"));
+    auto lastCallIsAfterAbort = [&]() {
+        const QList<ClientCall> calls = clientCalls(m_server);
+        return !calls.isEmpty() && calls.last().page.query() == QLatin1String("after=abort");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastCallIsAfterAbort(), kLoadTimeoutMs);
+
+    // Past the slow page's answer the view still shows the page that replaced it.
+    QTest::qWait(4500);
+    QCOMPARE(devtools.evaluate("location.search+'|'+(document.querySelector('h2')===null)").toString(),
+             QStringLiteral("?after=abort|true"));
+    QVERIFY(lastCallIsAfterAbort());
+    QCOMPARE(m_server.requestsTo("/browser/slow.html").size(), 1);
+}
+
+void PagoraTest::engineEnvironment()
+{
+    Pagora pagora;
+    QVERIFY(pagora.start({pageUrl(m_server, "/browser/client.html")}, "alice\nsecret\n", m_server.baseUrl()));
+    QTRY_VERIFY_WITH_TIMEOUT(!clientCalls(m_server).isEmpty(), kLoadTimeoutMs);
+
+    // The engine's helper processes inherit what the program set up for the engine.
+    const QString parent = QString::number(pagora.process().processId());
+    const QString expectedComSpec = QFileInfo(pagora.process().program()).absolutePath() + "/dummy_cmd";
+    int helpers = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[1] != parent.toLatin1())
+            continue;
+        QFile environ("/proc/" + pid + "/environ");
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        QHash<QByteArray, QByteArray> env;
+        for (const QByteArray& entry : environ.readAll().split('\0')) {
+            const int eq = entry.indexOf('=');
+            if (eq > 0)
+                env.insert(entry.left(eq), entry.mid(eq + 1));
+        }
+        ++helpers;
+        QCOMPARE(QString::fromUtf8(env.value("ComSpec")), expectedComSpec);
+        const QByteArray flags = env.value("QTWEBENGINE_CHROMIUM_FLAGS");
+        QVERIFY2(flags.contains("--ppapi-flash-path=ppflash/pepflashplayer32_32_0_0_171.dll "
+                                "--ppapi-flash-version=32.0.0.171"),
+                 flags);
+        QVERIFY2(flags.contains("--lang=zh-CN"), flags);
+    }
+    QVERIFY(helpers > 0);
 }
 
 void PagoraTest::geometryTitleAndScreenshot()
