@@ -9,6 +9,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "BrowserPages.h"
 #include "ClipFeed.h"
 #include "DemoService.h"
 #include "StandinHttpServer.h"
@@ -52,6 +53,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(announceOption))
         demo.version = parser.value(announceOption);
     standin::installDemoService(server, demo);
+    // Pages for trying Pagora below /browser/.
+    standin::installBrowserPages(server);
     // Course videos under /clips/, made once with ffmpeg where it is installed.
     const QString clipDir = QDir(QDir::tempPath()).filePath(QStringLiteral("kobalu-standin/clips"));
     if (standin::makeClips(clipDir))
