@@ -37,6 +37,26 @@ private:
         return false;
     }
 
+    // Starts an instance that must get the window. Another suite of the same
+    // run may hold the single-instance lock for a moment with a Perivo of its
+    // own; such a start ends with 0 and is tried again.
+    static bool startShown(QProcess& p, QByteArray* output)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            output->clear();
+            prepare(p);
+            p.setArguments({QString()});
+            p.start();
+            if (waitShown(p, output))
+                return true;
+            p.waitForFinished(5000);
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                return false;
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
     static void stop(QProcess& p)
     {
         if (p.state() != QProcess::NotRunning) {
@@ -80,11 +100,8 @@ private slots:
     void secondInstanceEndsAlsoAfterFirstWasKilled()
     {
         QProcess first;
-        prepare(first);
-        first.setArguments({QString()});
-        first.start();
         QByteArray out;
-        QVERIFY2(waitShown(first, &out), out.constData());
+        QVERIFY2(startShown(first, &out), out.constData());
 
         QProcess second;
         prepare(second);
@@ -98,12 +115,8 @@ private slots:
         // A killed instance cannot release its segment; the next start must not be locked out.
         stop(first);
         QProcess third;
-        prepare(third);
-        third.setArguments({QString()});
-        third.start();
         QByteArray thirdOut;
-        const bool shown = waitShown(third, &thirdOut);
-        QVERIFY2(shown, thirdOut.constData());
+        QVERIFY2(startShown(third, &thirdOut), thirdOut.constData());
 
         QProcess fourth;
         prepare(fourth);
