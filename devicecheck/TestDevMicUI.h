@@ -21,7 +21,13 @@ public:
     void startMicOption();
     // The page is no longer shown: recording and playback end without a report.
     void leave();
-    void cancelPending() { m_pending.cancel(); }
+    // The run ended with a failure: nothing scheduled moves on, and the next
+    // run offers every device again.
+    void cancelPending()
+    {
+        m_pending.cancel();
+        m_tries = 1;
+    }
 
     QStringList deviceList() const { return m_devList; }
     int currentIndex() const { return m_nCurIndex; }

@@ -22,7 +22,13 @@ public:
     void startSpeakerOption();
     // The page is no longer shown: nothing of it keeps playing.
     void leave();
-    void cancelPending() { m_pending.cancel(); }
+    // The run ended with a failure: nothing scheduled moves on, and the next
+    // run offers every device again.
+    void cancelPending()
+    {
+        m_pending.cancel();
+        m_tries = 1;
+    }
 
     // For tests and the page host.
     QStringList deviceList() const { return m_vecOutputDevList; }

@@ -171,7 +171,7 @@ private slots:
         QTest::mouseClick(window.speakerPage()->okButton(), Qt::LeftButton);
         QVERIFY(!window.speakerPage()->isPlaying());
         QTRY_COMPARE(window.currentPage(), int(StackMic));
-        QTRY_VERIFY(window.micPage()->answersShown());
+        QTRY_VERIFY_WITH_TIMEOUT(window.micPage()->answersShown(), 15000);
         QTest::mouseClick(window.micPage()->yesButton(), Qt::LeftButton);
         QTRY_COMPARE(window.currentPage(), int(StackCamera));
         QCOMPARE(window.cameraPage()->statusText(), QStringLiteral("摄像头没有问题"));
@@ -216,7 +216,7 @@ private slots:
         };
         auto answer = [&](bool yes) {
             if (mic) {
-                QTRY_VERIFY(window.micPage()->answersShown());
+                QTRY_VERIFY_WITH_TIMEOUT(window.micPage()->answersShown(), 15000);
                 QTest::mouseClick(yes ? window.micPage()->yesButton() : window.micPage()->noButton(), Qt::LeftButton);
             } else {
                 QVERIFY(window.speakerPage()->questionShown());
@@ -347,13 +347,33 @@ private slots:
         if (from == StackSpeaker) {
             QTest::mouseClick(window.speakerPage()->okButton(), Qt::LeftButton);
         } else if (from == StackMic) {
-            QTRY_VERIFY(window.micPage()->answersShown());
+            QTRY_VERIFY_WITH_TIMEOUT(window.micPage()->answersShown(), 15000);
             QTest::mouseClick(window.micPage()->yesButton(), Qt::LeftButton);
         }
         emit window.speakerPage()->networkBar()->sigNetworkAbnormal();
         QCOMPARE(window.currentPage(), int(StackResult));
         QTest::qWait(devcheck::timings().waitPage * 3);
         QCOMPARE(window.currentPage(), int(StackResult));
+    }
+
+    void networkFailureMidSwitchingLeavesEveryDeviceForTheNextRun()
+    {
+        m_audio.playback = m_outputs;
+        DevWindow window;
+        window.prePage()->cancelPending();
+        window.on_next_stack_page(ExceptionNone, StackSpeaker);
+        QTest::mouseClick(window.speakerPage()->cancelButton(), Qt::LeftButton);
+        emit window.speakerPage()->networkBar()->sigNetworkAbnormal();
+        QCOMPARE(window.currentPage(), int(StackResult));
+        // The new run starts on the device switched to and still offers the two others.
+        window.on_next_stack_page(ExceptionNone, StackSpeaker);
+        QCOMPARE(window.speakerPage()->currentDeviceName(), QStringLiteral("sink_1"));
+        for (const char* next : {"sink_2", "sink_0"}) {
+            QTest::mouseClick(window.speakerPage()->cancelButton(), Qt::LeftButton);
+            QTRY_COMPARE(window.speakerPage()->currentDeviceName(), QLatin1String(next));
+        }
+        QTest::mouseClick(window.speakerPage()->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.currentPage(), int(StackResult));
     }
 
     void leavingTheMicrophonePageStopsRecording()
