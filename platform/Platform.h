@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -22,13 +24,16 @@ QString programFileName(const QString& program);
 // Full path of the running program, from /proc/self/exe.
 QString currentProgramPath();
 
-// File name of the binary (executable or shared object) that holds the given
-// code address, found with dladdr; the program's own name for a static build.
+// File name (without folder) of the binary, executable or shared object, that
+// holds the given code address, found with dladdr; the running program's own
+// file name when the address lies in the executable or cannot be resolved.
 QString moduleFileNameOf(const void* codeAddress);
 
 // ---- Debugger output -----------------------------------------------------
 
-// Writes text as UTF-8 to standard error, unbuffered, in one write.
+// Writes text as UTF-8 to standard error, unbuffered, in one write (a partial
+// write is completed). debugOutputUtf8 allocates nothing and is safe in a
+// signal handler.
 void debugOutput(const QString& text);
 void debugOutputUtf8(const char* text, size_t length);
 
@@ -39,6 +44,9 @@ std::array<int, 4> fileVersion();
 
 // ---- Processes by image name --------------------------------------------
 
+// A process's image is the file name of its /proc/<pid>/exe link (a replaced
+// binary's " (deleted)" mark left out), or its "comm" name when that link
+// cannot be read. "This user" is the real user id of the calling process.
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
@@ -56,9 +64,12 @@ public:
 
 // ---- Policy store (stands in for the registry) ---------------------------
 
-// An INI file in the user's configuration folder ($KOBALU_POLICY_STORE overrides
-// the path). Keys are registry-like paths, e.g.
-// "HKEY_CURRENT_USER\\Software\\...\\Explorer\\RestrictRun". It only records.
+// An INI file in the user's configuration folder ("Kobalu/policy.ini" there;
+// $KOBALU_POLICY_STORE overrides the path). Keys are registry-like paths, e.g.
+// "HKEY_CURRENT_USER\\Software\\...\\Explorer\\RestrictRun" ("/" works as well as
+// "\\", a trailing separator is ignored); each key is one INI section, so a
+// value and a sub-key of the same name are separate, as in the registry. Value
+// names must not contain "/". It only records: nothing on the desktop changes.
 class PolicyStore {
 public:
     virtual ~PolicyStore() = default;
@@ -68,7 +79,8 @@ public:
     virtual void removeValue(const QString& key, const QString& name) = 0;
     // Removes the key with all its values and sub-keys.
     virtual void removeKey(const QString& key) = 0;
-    // Tells interested parties that policy settings changed (a no-op recorder here).
+    // Tells interested parties that policy settings changed. Nothing listens on
+    // Linux: the INI store counts the calls in its section "Broadcast", key "count".
     virtual void broadcastSettingChange() = 0;
     virtual QString filePath() const = 0;
 
@@ -85,20 +97,31 @@ struct GammaTable {
     std::array<uint16_t, 256> blue{};
 };
 
+// The real one drives the CRTC gamma of XRandR (1.2 or later) through libX11
+// and libXrandr, opened with dlopen on load(): the program has no link-time
+// dependency on them. Without $DISPLAY, the libraries or RandR it does nothing.
 class GammaBackend {
 public:
     virtual ~GammaBackend() = default;
     // Loads the display library on demand; false when there is no display or no
-    // gamma support (then nothing changes on screen).
+    // gamma support (then nothing changes on screen). True when already loaded.
     virtual bool load() = 0;
+    // Frees what load() took; false when nothing was loaded.
     virtual bool unload() = 0;
     virtual bool isLoaded() const = 0;
-    // Applies the table to every output of the screen; false when refused.
+    // Applies the table to every CRTC of the screen; false when not loaded, when
+    // no CRTC takes a ramp or the display refuses it. CRTCs whose ramp is not
+    // 256 entries long get the table resampled (resampleGammaChannel).
     virtual bool setRamp(const GammaTable& table) = 0;
 
     static GammaBackend& instance();
     static void setInstance(GammaBackend* replacement);
 };
+
+// One channel stretched or squeezed to `size` entries by linear interpolation;
+// entry 0 and the last entry keep the channel's first and last values. A size
+// of 256 gives the channel unchanged; a size below 1 an empty list.
+std::vector<uint16_t> resampleGammaChannel(const std::array<uint16_t, 256>& channel, int size);
 
 // ---- Crash signals -------------------------------------------------------
 
@@ -108,23 +131,35 @@ struct CrashInfo {
     long threadId = 0;
 };
 
-// Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an
-// alternate stack. The handler runs once per process; a second crash (or one
-// inside the handler) falls through to the default action. After it returns,
-// the signal is re-raised with the default action.
+// Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT with
+// sigaction, on an alternate stack of the installing thread (1 MiB, enough for
+// the logger's line buffer). The handler runs once per process, on the thread
+// that crashed: a crash inside the handler falls through to the default action
+// at once; a crash on another thread meanwhile waits (at most 30 s) for the
+// first to finish, which ends the process. After the handler returns, the
+// signal is re-raised with the default action, so the process ends as it would
+// have without the guard (exit status, core dump). Installing again replaces
+// the handler; uninstalling restores the actions in force before.
 using CrashHandler = std::function<void(const CrashInfo&)>;
 void installCrashHandler(CrashHandler handler);
 void uninstallCrashHandler();
+// True while a tracer (a debugger, strace) is attached: TracerPid in
+// /proc/self/status. Safe in a signal handler.
 bool debuggerAttached();
-// Writes the dump body: signal, address, thread, backtrace and /proc/self/maps,
-// into an already open file descriptor (async-signal-tolerant).
-void writeCrashReport(int fd, const CrashInfo& info);
+// Writes the dump body: signal, address, thread, program, a backtrace and
+// /proc/self/maps, into an already open file descriptor. Uses only write(),
+// read() and backtrace() (warmed up by installCrashHandler), so it may run in
+// the crash handler. False when a write failed.
+bool writeCrashReport(int fd, const CrashInfo& info);
 
 // ---- Single instance -----------------------------------------------------
 
 // A named system semaphore guarding a one-byte shared-memory segment; the
 // segment's existence marks a running instance. A segment left behind by a
-// killed process is attached and detached first so it cannot block a start.
+// killed process is attached and detached first so it cannot block a start:
+// System V segments outlive their creator, and Qt removes one at detach when
+// no process is attached any more. Every single-instance program uses this.
+// The keys are Qt's, so QDir::tempPath() ($TMPDIR) is part of the name.
 class SingleInstance {
 public:
     SingleInstance(const QString& semaphoreKey, const QString& segmentKey);

@@ -1,0 +1,119 @@
+// Program files, module names, debugger output, the file version and the
+// crash report body.
+
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int functionInThisProgram()
+{
+    return 42;
+}
+
+} // namespace
+
+class PlatformBasicsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void programFileNameDropsTheExeSuffix_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "Pagora" << "Pagora";
+        QTest::newRow("exe") << "Pagora.exe" << "Pagora";
+        QTest::newRow("upper-case exe") << "Updater.EXE" << "Updater";
+        QTest::newRow("other suffix stays") << "libfoo.so" << "libfoo.so";
+    }
+    void programFileNameDropsTheExeSuffix()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, file);
+        QCOMPARE(platform::programFileName(program), file);
+    }
+
+    void currentProgramPathIsThisTest()
+    {
+        QCOMPARE(platform::currentProgramPath(), QCoreApplication::applicationFilePath());
+        QVERIFY(QFileInfo(platform::currentProgramPath()).isAbsolute());
+    }
+
+    void moduleFileNameOfFindsTheBinaryOfAnAddress()
+    {
+        QCOMPARE(platform::moduleFileNameOf(reinterpret_cast<const void*>(&functionInThisProgram)),
+                 QStringLiteral("tst_platform_basics"));
+        QCOMPARE(platform::moduleFileNameOf(reinterpret_cast<const void*>(&qVersion)), QStringLiteral("libQt5Core.so.5"));
+        QCOMPARE(platform::moduleFileNameOf(reinterpret_cast<const void*>(&::close)), QStringLiteral("libc.so.6"));
+    }
+
+    void debugOutputWritesUtf8ToStandardError()
+    {
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const int savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        platform::debugOutput(QStringLiteral("crash note: 崩溃 é\n"));
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+        ::close(pipeEnds[1]);
+        QByteArray got(256, '\0');
+        const ssize_t length = ::read(pipeEnds[0], got.data(), static_cast<size_t>(got.size()));
+        ::close(pipeEnds[0]);
+        got.resize(static_cast<int>(qMax<ssize_t>(length, 0)));
+        QCOMPARE(got, QStringLiteral("crash note: 崩溃 é\n").toUtf8());
+    }
+
+    void fileVersionIsTheProjectVersion()
+    {
+        const QStringList expected = QStringLiteral(EXPECTED_FILE_VERSION).split(QLatin1Char('.'));
+        const std::array<int, 4> version = platform::fileVersion();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(version[static_cast<size_t>(i)], expected.value(i, QStringLiteral("0")).toInt());
+    }
+
+    void noDebuggerUnderTheTestRunner()
+    {
+        QVERIFY(!platform::debuggerAttached());
+    }
+
+    void crashReportHoldsSignalAddressThreadBacktraceAndMaps()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        platform::CrashInfo info;
+        info.signalNumber = SIGSEGV;
+        info.faultAddress = reinterpret_cast<const void*>(0x1234);
+        info.threadId = 4242;
+        QVERIFY(platform::writeCrashReport(file.handle(), info));
+        file.seek(0);
+        const QByteArray report = file.readAll();
+        QVERIFY(report.startsWith("Signal: 11 (SIGSEGV)\nAddress: 0x1234\nProcess: "));
+        QVERIFY(report.contains("\nThread: 4242\n"));
+        QVERIFY(report.contains("\nProgram: " + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n"));
+        QVERIFY(report.contains("\nBacktrace:\n"));
+        QVERIFY(report.contains("tst_platform_basics("));  // a frame of this program
+        const int maps = report.indexOf("\nMemory map (/proc/self/maps):\n");
+        QVERIFY(maps > 0);
+        QVERIFY(report.indexOf("libQt5Core.so.5", maps) > maps);
+    }
+
+    void crashReportToAClosedDescriptorFails()
+    {
+        platform::CrashInfo info;
+        info.signalNumber = SIGABRT;
+        QVERIFY(!platform::writeCrashReport(-1, info));
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformBasicsTest)
+#include "tst_platform_basics.moc"

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers for tests that start real programs: copies under chosen names,
+// finding them by their executable, and keeping Qt's System V keys private.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+
+namespace childprograms {
+
+// Copies a program into `folder` as `name`, executable by everyone. Returns
+// the new path, or an empty text on failure.
+inline QString copyProgram(const QString& source, const QString& folder, const QString& name)
+{
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return target;
+}
+
+// Pids of the processes (any user's, zombies included) whose executable is `path`.
+inline QList<qint64> pidsOfExecutable(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry)) == wanted)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+// Qt derives the System V keys of QSharedMemory and QSystemSemaphore from
+// files in QDir::tempPath(): a private $TMPDIR (inherited by started
+// programs) keeps a test's segments apart from every other process's.
+inline QString usePrivateTempDir(const QString& name)
+{
+    const QString dir = QDir::home().filePath(name);
+    QDir().mkpath(dir);
+    qputenv("TMPDIR", QFile::encodeName(dir));
+    return dir;
+}
+
+} // namespace childprograms
