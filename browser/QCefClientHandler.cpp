@@ -122,11 +122,7 @@ QCefBrowser::QCefBrowser(QCefClientHandler* handler, QWebEngineProfile* profile,
         if (!ok)
             m_handler->checkFailedLoad(this);
     });
-    connect(this, &QObject::destroyed, handler, [handler, id = m_id]() {
-        // The object is half gone here; only its identifier is used.
-        if (handler->m_browserId == id)
-            handler->m_browser.clear();
-    });
+    connect(this, &QObject::destroyed, handler, [handler, id = m_id]() { handler->OnBeforeClose(id); });
 }
 
 void QCefBrowser::contextMenuEvent(QContextMenuEvent* event)
@@ -152,14 +148,9 @@ void QCefClientHandler::OnAfterCreated(QCefBrowser* browser)
         m_listener->NotifyCreated();
 }
 
-bool QCefClientHandler::DoClose(QCefBrowser*)
+void QCefClientHandler::OnBeforeClose(int browserId)
 {
-    return false;
-}
-
-void QCefClientHandler::OnBeforeClose(QCefBrowser* browser)
-{
-    if (browser && browser->identifier() == m_browserId)
+    if (browserId == m_browserId)
         m_browser.clear();
 }
 

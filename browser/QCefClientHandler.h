@@ -52,8 +52,8 @@ public:
 
     // Life span.
     void OnAfterCreated(QCefBrowser* browser);
-    bool DoClose(QCefBrowser* browser);
-    void OnBeforeClose(QCefBrowser* browser);
+    // The browser is going away; `browserId` is all that is left of it.
+    void OnBeforeClose(int browserId);
     // Answers true: the popup is cancelled, its address goes to the listener.
     bool OnBeforePopup(QCefBrowser* browser, const QUrl& targetUrl);
 

@@ -4,6 +4,7 @@
 #include "BrowserPages.h"
 #include "DevTools.h"
 #include "StandinHttpServer.h"
+#include "XClose.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,6 +119,18 @@ QString pageUrl(const StandinHttpServer& server, const QString& path, const QLis
         query.addQueryItem(item.first, QString::fromUtf8(QUrl::toPercentEncoding(item.second)));
     url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
+}
+
+// The line of `xwininfo -root -tree` for the top-level window with this title:
+// captures the window id, then width, height, x and y.
+QRegularExpressionMatch findWindow(const QString& title)
+{
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-root", "-tree"});
+    xwininfo.waitForFinished(10000);
+    const QRegularExpression line("(0x[0-9a-f]+) \"" + QRegularExpression::escape(title)
+                                  + "\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
+    return line.match(QString::fromUtf8(xwininfo.readAllStandardOutput()));
 }
 
 } // namespace
@@ -398,20 +411,12 @@ void PagoraTest::geometryTitleAndScreenshot()
 
     // Without a window manager the window's own geometry is what X reports.
     QRegularExpressionMatch match;
-    const QRegularExpression line(QStringLiteral("\"Kobalu title changed\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
-    auto findWindow = [&]() {
-        QProcess xwininfo;
-        xwininfo.start("xwininfo", {"-root", "-tree"});
-        xwininfo.waitForFinished(10000);
-        match = line.match(QString::fromUtf8(xwininfo.readAllStandardOutput()));
-        return match.hasMatch();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(findWindow(), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((match = findWindow("Kobalu title changed")).hasMatch(), kLoadTimeoutMs);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const int w = available.width();
     const int h = available.height();
-    QCOMPARE(QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                   match.captured(2).toInt()),
+    QCOMPARE(QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+                   match.captured(3).toInt()),
              QRect(w / 5, h / 5, w * 3 / 5, h * 3 / 5));
 
     // Give the compositor a moment to paint the page before taking the picture.
@@ -421,6 +426,12 @@ void PagoraTest::geometryTitleAndScreenshot()
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     QVERIFY(!shot.isNull());
     QVERIFY(shot.copy(QRect(w / 5, h / 5, w * 3 / 5, h * 3 / 5)).save(folder + "/pagora.png"));
+
+    // Closing the window ends the program in order.
+    QVERIFY(askWindowToClose(match.captured(1).toULong(nullptr, 16)));
+    QVERIFY(pagora.process().waitForFinished(kLoadTimeoutMs));
+    QCOMPARE(pagora.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pagora.process().exitCode(), 0);
 }
 
 int main(int argc, char** argv)
