@@ -255,6 +255,11 @@ void BusinessLogicManager::on_comming_timeout(QString _type)
     emit sigTimeout(_type);
 }
 
+void BusinessLogicManager::logMsg(const QString& type, const QString& msg)
+{
+    LOG_INFO(L"%s : msg = %s", W(type).c_str(), W(msg).c_str());
+}
+
 void BusinessLogicManager::logEnd(const QString& type)
 {
     LOG_INFO(L"%s : end", W(type).c_str());
@@ -445,57 +450,3 @@ void BusinessLogicManager::onNextLoginLock(const QString& type, const QByteArray
 {
     onLockReply(type, body, &BusinessLogicManager::sigGameNextLoginLock, {200}, {1}, false);
 }
-
-// ---- Families whose replies are not read yet -------------------------------
-// Their requests are routed and their network errors answered above; a reply
-// that arrives gives no signal until its handler reads it.
-
-void BusinessLogicManager::notHandledYet(const QString& type)
-{
-    LOG_INFO(L"%s : reply not read", W(type).c_str());
-    logEnd(type);
-}
-
-#define KOBALU_NOT_HANDLED_YET(name)                                                \
-    void BusinessLogicManager::name(const QString& type, const QByteArray& body)    \
-    {                                                                               \
-        Q_UNUSED(body);                                                             \
-        notHandledYet(type);                                                        \
-    }
-
-KOBALU_NOT_HANDLED_YET(onPersonal)
-KOBALU_NOT_HANDLED_YET(onSearchLiveStatus)
-KOBALU_NOT_HANDLED_YET(onCancelCourse)
-KOBALU_NOT_HANDLED_YET(onClassInfo)
-KOBALU_NOT_HANDLED_YET(onCheckAppointment)
-KOBALU_NOT_HANDLED_YET(onOrderFree)
-KOBALU_NOT_HANDLED_YET(onJoinMicQueue)
-KOBALU_NOT_HANDLED_YET(onGetMicQueue)
-KOBALU_NOT_HANDLED_YET(onGetIsMicQueue)
-KOBALU_NOT_HANDLED_YET(onGetWatchQueue)
-KOBALU_NOT_HANDLED_YET(onCloseMic)
-KOBALU_NOT_HANDLED_YET(onUnRegMic)
-KOBALU_NOT_HANDLED_YET(getMessage)
-KOBALU_NOT_HANDLED_YET(getRoomInfo)
-KOBALU_NOT_HANDLED_YET(onAskAction)
-KOBALU_NOT_HANDLED_YET(onJoinWatchQueue)
-KOBALU_NOT_HANDLED_YET(onLogoutWatchQueue)
-KOBALU_NOT_HANDLED_YET(onShowUserFirst)
-KOBALU_NOT_HANDLED_YET(onGetSubjectList)
-KOBALU_NOT_HANDLED_YET(onVerifySubmit)
-KOBALU_NOT_HANDLED_YET(onSubmitVideoQuestion)
-KOBALU_NOT_HANDLED_YET(onSubmitTextQuestion)
-KOBALU_NOT_HANDLED_YET(onViewQuestion)
-KOBALU_NOT_HANDLED_YET(onTransformToText)
-KOBALU_NOT_HANDLED_YET(onListen)
-KOBALU_NOT_HANDLED_YET(onDeleteQuestion)
-KOBALU_NOT_HANDLED_YET(onGetUserLastQuestion)
-KOBALU_NOT_HANDLED_YET(onRelevantCourses)
-KOBALU_NOT_HANDLED_YET(onCoursePicture)
-KOBALU_NOT_HANDLED_YET(onCourseVideoUrl)
-KOBALU_NOT_HANDLED_YET(onSimilarIssues)
-KOBALU_NOT_HANDLED_YET(onSimilarUrl)
-KOBALU_NOT_HANDLED_YET(onSimilarAskSphoto)
-KOBALU_NOT_HANDLED_YET(onSimilarAnswerSphoto)
-
-#undef KOBALU_NOT_HANDLED_YET

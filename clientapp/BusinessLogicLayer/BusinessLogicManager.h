@@ -146,6 +146,6 @@ private:
     void onLockReply(const QString& type, const QByteArray& body, LockSignal signal,
                      std::initializer_list<int> trueCodes, std::initializer_list<int> falseCodes,
                      bool missingStatusFails);
-    void notHandledYet(const QString& type);
     void logEnd(const QString& type);
+    void logMsg(const QString& type, const QString& msg);
 };

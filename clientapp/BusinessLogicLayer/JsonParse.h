@@ -27,6 +27,19 @@ public:
 
     bool parseUserTutorTime(const std::string& text, std::vector<UserTutorTime>& list) const;
     bool parseSubmitQuestionInf(const std::string& text, SubmitQuestionInf& info) const;
+    bool parsePersonalItems(const std::string& text, std::vector<PersonalItemInf>& list) const;
+    bool parseMicQueue(const std::string& text, std::vector<MicElement>& list) const;
+    bool parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const;
+    bool parseRoomInfo(const std::string& text, RoomInfo& info) const;
+    bool parseSubjectList(const std::string& text, QString& workingHours, QString& notice,
+                          std::vector<SubjectList>& list) const;
+    bool parseViewQuestionInf(const std::string& text, ViewQuestionInf& info) const;
+    bool parseRelatedVideoList(const std::string& text, RelatedVideoList& list) const;
+    bool parseIssAllData(const std::string& text, IssAllData& page) const;
+    bool parseIssueDetailData(const std::string& text, IssueDetailData& detail) const;
+
+    // True when the text parses and its root is a JSON object.
+    bool isObjectText(const std::string& text) const;
 
     // Conversions of one value, shared by the getters and the record parsers.
     static std::string valueAsString(const Json::Value& v); // string text, "true"/"false", else ""

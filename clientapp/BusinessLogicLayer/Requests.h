@@ -1,0 +1,95 @@
+#pragma once
+// The requests of the full-time tutor pages, the live rooms and the homework
+// tab, built the one way the service expects them. Every value put into a query
+// or a form body is percent-encoded, so a title with "&", "+" or CJK reaches the
+// service as typed and cannot add pairs of its own. Values of the login session
+// (user name, user id) are read where the request needs them.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+#include "BusinessLogicLayer/NetMessage.h"
+
+namespace Requests {
+
+// ---- Date token ------------------------------------------------------------
+
+// Lower-case hex MD5 of the date written "yyyy-MM-dd" followed by the
+// "DateTokenWord" setting.
+QString dateToken(const QDate& date);
+// The token of today's local date (or of the date the test clock gives).
+QString dateToken();
+// Tests pin the date; an empty function restores the local calendar.
+void setDateSource(std::function<QDate()> source);
+
+// ---- Codes of the question flow ------------------------------------------------
+
+// "1" for 一年级 up to "12" for 高三; empty for any other name.
+QString gradeCode(const QString& gradeName);
+// "1" for 语文 up to "9" for 生物; empty for any other name.
+QString courseCode(const QString& subjectName);
+// "小学", "初中" or "高中" for a grade name; empty for any other name.
+QString stageOf(const QString& gradeName);
+
+// ---- Full-time tutor (main web host) ----------------------------------------
+
+NetMessage personal(int page);
+NetMessage searchLivingStatus(const QString& teacherId, const QString& sTime);
+// sTime is the lesson's "s_time"; it is sent as local "yyyy-MM-dd hh:mm".
+NetMessage liveprep(const QString& teacherId, const QString& sTime, const QString& stage);
+NetMessage addClassInfo(const QString& information, const QString& sTime);
+NetMessage checkAppointment();
+// day "yyyy-MM-dd", hour 0..23 sent as "hh:00".
+NetMessage orderFree(const QString& gradeId, const QString& courseId, const QDate& day, int hour);
+
+// ---- Live rooms (main web host) ---------------------------------------------
+
+// The tutor room adds "mic_type=1" to its queue requests; the homework-help
+// room never does.
+enum class Room { Tutor, HomeworkHelp };
+
+NetMessage joinMicQueueTutor(const QString& channel, const QString& lessonId);
+// videoType "3" asks for voice only.
+NetMessage joinMicQueueHomework(const QString& channel, const QString& videoType, const QString& askId);
+NetMessage getMicQueue(Room room, const QString& channel);
+NetMessage isMicQueue(Room room, const QString& channel);
+NetMessage getWatchQueue(Room room, const QString& channel);
+NetMessage closeMic(Room room, const QString& channel);
+NetMessage unregMic(Room room, const QString& channel);
+NetMessage getMessage(const QString& channel);
+NetMessage joinWatchQueue(const QString& channel);
+NetMessage logoutWatchQueue(const QString& channel);
+NetMessage getRoomInfo(const QString& roomId);
+NetMessage askAction(const QString& channel, const QString& chatText);
+
+// ---- Questions (question-and-answer host) -------------------------------------
+
+// helpType is the label of the chosen help: "文字辅导", "视频辅导" or "语音辅导".
+NetMessage showUserFirst();
+NetMessage getAskIndex(const QString& helpType, const QString& gradeName);
+NetMessage getSubmitVerify(const QString& helpType, const QString& gradeName, const QString& subjectName);
+NetMessage userTextSubmit(const QString& gradeName, const QString& subjectName, const QString& title,
+                          const QString& content);
+NetMessage userVideoSubmit(const QString& helpType, const QString& gradeName, const QString& subjectName,
+                           const QString& title, const QString& content);
+NetMessage myAskAnswer(int askId);
+NetMessage videoUpdateText(int askId);
+NetMessage listen(int askId, const QString& grade, const QString& course);
+NetMessage deleteAsk(int askId);
+NetMessage getUserLastQuestion();
+
+// ---- Courses and similar questions ------------------------------------------
+
+NetMessage getRelevantCourses(const QString& title, int page);
+// Addresses taken from earlier replies. Only web addresses are fetched: any
+// other scheme leaves the URL empty, so the request fails like a network error.
+NetMessage getCoursePicture(const QString& photo);
+NetMessage getCoursesVideosUrl(const QString& videoUrl);
+NetMessage getSimilarIssues(int askId, int page);
+NetMessage getSimilarUrl(const QString& url);
+NetMessage getSimilarUrlById(int askId);
+NetMessage getSimilarAskSphoto(const QString& askSphoto);
+NetMessage getSimilarAnswerSphoto(const QString& answerSphoto);
+
+} // namespace Requests
