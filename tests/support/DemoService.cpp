@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <memory>
 
+#include "DemoFamilies.h"
 #include "StandinHttpServer.h"
 
 namespace standin {
@@ -235,6 +236,12 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     installAccount(server, state);
     installGameLock(server, state);
     installLogsAndFiles(server, state);
+
+    DemoFamilyOptions families;
+    families.userName = options.userName;
+    families.userId = options.userId;
+    families.nickName = options.nickName;
+    installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 
 } // namespace standin

@@ -1,6 +1,7 @@
 #pragma once
 // The demo service: plausible answers to the client's account, session, lock,
-// feedback, remote-log and file-transfer requests, with one demo account
+// feedback, remote-log and file-transfer requests, and (DemoFamilies.h) to the
+// lesson, room, question, course and similar-question requests, with one demo account
 // (user "demo", password "demo123"). Used by tools/kobalu-standin and by tests.
 
 #include <QString>

@@ -1,0 +1,37 @@
+#pragma once
+// Demo answers of the full-time tutor pages, the live rooms, the question flow,
+// the related courses and the similar questions: seven booked lessons over
+// three pages, one live room, the subjects of every grade, one pending
+// question, 23 related courses, similar questions with answers, and pictures
+// (PNG files made at start) under "/demo/pictures/".
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace standin {
+
+class StandinHttpServer;
+struct HttpRequest;
+
+struct DemoFamilyOptions {
+    QString userName = QStringLiteral("demo");
+    QString userId = QStringLiteral("10001");
+    QString nickName = QStringLiteral("演示同学");
+    // The client's "DateTokenWord" default; room records and similar questions
+    // are refused under any other token.
+    QString dateTokenWord = QStringLiteral("kobalu");
+    // Id of the pending question that "get_user_last_question" reports.
+    int pendingAskId = 4001;
+};
+
+// md5("yyyy-MM-dd" of today + word), lower-case hex.
+QString demoDateToken(const QString& word);
+
+// A small PNG of the given size, made once per call.
+QByteArray demoPicturePng(int width, int height, unsigned int rgb);
+
+void installDemoFamilies(StandinHttpServer& server, const DemoFamilyOptions& options,
+                         std::function<bool(const HttpRequest&)> loggedIn);
+
+} // namespace standin
