@@ -1,0 +1,223 @@
+#include "Application/Application.h"
+
+#include "Application/ScriptedSession.h"
+#include "Application/TerminationSignals.h"
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
+#include "BusinessLogicLayer/NetMessage.h"
+#include "Dump/Daemon.h"
+#include "MainWindow/UIWndManager.h"
+#include "Utils/ServiceConfig.h"
+#include "Utils/Session.h"
+#include "Utils/Utils.h"
+#include "log/Logger.h"
+#include "widgets/WidgetStyle.h"
+#include "Platform.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+QString inAppDir(const QString& name)
+{
+    return Utils::appDir() + QLatin1Char('/') + name;
+}
+
+QString programPath(const QString& program)
+{
+    return inAppDir(platform::programFileName(program));
+}
+
+const char* endLine = "--------------------------Update End-----------------------------";
+} // namespace
+
+Application* Application::instance()
+{
+    static Application application;
+    return &application;
+}
+
+bool Application::isNewerVersion(const QString& local, const QString& announced)
+{
+    const QStringList mine = local.split(QLatin1Char('.'));
+    const QStringList theirs = announced.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        const qlonglong a = mine.value(i).trimmed().toLongLong();
+        const qlonglong b = theirs.value(i).trimmed().toLongLong();
+        if (a != b)
+            return b > a;
+    }
+    return false;
+}
+
+int Application::run(int& argc, char** argv)
+{
+    LOG_TRACE_SCOPE();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        platform::SingleInstance single(QStringLiteral("KobaluKey"), QStringLiteral("KobaluObject"));
+        if (!single.acquire())
+            return 0;
+
+        initWorkDirectories();
+        replaceUpdater();
+        if (!checkInstallFiles())
+            return 0;
+
+        QProcess::startDetached(programPath(QStringLiteral("Wardel")), QStringList{QString()}, Utils::appDir());
+
+        QTranslator translator;
+        if (translator.load(QStringLiteral(":/qss/widgets_zh")))
+            app.installTranslator(&translator);
+        widgets::installFontSubstitutions();
+        app.setStyleSheet(Utils::loadStyleSheets(QStringLiteral(":/qss/Resources/Skins/stylesheet.ini"))
+                          + widgets::commonStyleSheet());
+        // A request to terminate ends the loop like any other end of the run.
+        TerminationSignals::install();
+
+        m_window = new UIWndManager;
+        m_bridge = new Bridge(this);
+        NetMessage msg;
+        msg.type = QStringLiteral("update");
+        msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/client/update_student.php");
+        msg.method = QStringLiteral("get");
+        m_bridge->businessLogicManager()->netRequest(msg);
+        connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigUpdate, this,
+                &Application::on_program_update);
+        ScriptedSession::startIfRequested(m_window);
+
+        const int code = app.exec();
+        // Whatever ended the loop, the display leaves with its normal gamma.
+        Utils::setEyeCare(false);
+        if (code == restartCode) {
+            single.release();
+            QProcess::startDetached(platform::currentProgramPath(), QStringList());
+            result = 0;
+        } else {
+            Daemon::instance().sendExit();
+            result = code;
+        }
+        delete m_bridge;
+        m_bridge = nullptr;
+        delete m_window;
+    }
+    return result;
+}
+
+void Application::initWorkDirectories()
+{
+    const QString configPath = inAppDir(QStringLiteral("config.ini"));
+    if (!QFile::exists(configPath)) {
+        QFile file(configPath);
+        if (file.open(QIODevice::ReadWrite))
+            file.close();
+    }
+    QSettings settings(configPath, QSettings::IniFormat);
+    const QString stored = settings.value(QStringLiteral("Common/timestamp")).toString();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    bool cleanUp = true;
+    if (stored.isEmpty()) {
+        // The first start only starts the 15-day period.
+        settings.setValue(QStringLiteral("Common/timestamp"), QString::number(quint32(now)));
+        cleanUp = false;
+    } else {
+        bool ok = false;
+        const quint32 last = stored.toUInt(&ok, 10);
+        // A signed 32-bit difference of unsigned stamps: a time in the future stays negative.
+        const qint32 age = qint32(quint32(now) - (ok ? last : 0u));
+        cleanUp = age >= cleanUpSeconds;
+    }
+    if (cleanUp) {
+        Utils::removeDir(inAppDir(QStringLiteral("dumpFile")));
+        Utils::removeDir(inAppDir(QStringLiteral("LogFile")));
+        settings.setValue(QStringLiteral("Common/timestamp"),
+                          QString::number(quint32(QDateTime::currentSecsSinceEpoch())));
+    }
+    Utils::removeDir(inAppDir(QStringLiteral("TempFiles")));
+    settings.sync();
+    Utils::makePath(inAppDir(QStringLiteral("dumpFile")));
+    Utils::makePath(inAppDir(QStringLiteral("TempFiles/Images")));
+}
+
+void Application::replaceUpdater()
+{
+    const QString source = inAppDir(QStringLiteral("config/") + platform::programFileName(QStringLiteral("Updater")));
+    if (!QFile::exists(source))
+        return;
+    const QString target = programPath(QStringLiteral("Updater"));
+    Utils::copyFileOverwrite(source, target, true);
+    // The copy may have lost the execute bits of the file it replaced.
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    Utils::removeFile(source);
+}
+
+bool Application::checkInstallFiles()
+{
+    for (const char* program : {"Updater", "Wardel", "Perivo", "Pagora"}) {
+        if (!QFile::exists(programPath(QLatin1String(program)))) {
+            QMessageBox::critical(nullptr, QStringLiteral("警告"),
+                                  QStringLiteral("安装文件已经遭到破坏，请重新下载Windows学生客户端！"),
+                                  QMessageBox::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Application::on_program_update(bool ok, QString newVersion, QString updateMode, QString, QString path)
+{
+    if (!ok) {
+        LOG_INFO(L"Update : request fail");
+        m_window->show();
+        LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());
+        return;
+    }
+    const QString local = Utils::getVersion();
+    LOG_INFO(L"Update(new version) : %s", W(newVersion).c_str());
+    LOG_INFO(L"Update(local version) : %s", W(local).c_str());
+    LOG_INFO(L"Update(update url) : %s", W(path).c_str());
+    if (!isNewerVersion(local, newVersion)) {
+        LOG_INFO(L"Update : no update file");
+        m_window->show();
+        LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());
+        return;
+    }
+    LOG_INFO(L"Update : update file");
+    const bool forced = updateMode.contains(QLatin1String("yes"));
+    const QString mode = forced ? QStringLiteral("handleSelectUpdate") : QStringLiteral("loginSelectUpdate");
+    if (!forced)
+        m_window->show();
+
+    QSettings settings(inAppDir(QStringLiteral("config.ini")), QSettings::IniFormat);
+    const bool postponed = settings.value(QStringLiteral("Update/selectUpdate"), false).toBool();
+    // A postponed update cannot postpone a forced one: the client would end
+    // on every start without ever being updated.
+    if (!postponed || forced) {
+        QProcess::startDetached(programPath(QStringLiteral("Updater")),
+                                QStringList{QStringLiteral("http://") + path + QStringLiteral("/config/updateCfg.json"),
+                                            mode},
+                                Utils::appDir());
+        LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());
+    }
+    if (forced)
+        QCoreApplication::exit(0);
+}
+
+void Application::quit(int code)
+{
+    Utils::setOnceDetect();
+    Utils::killChildPrograms();
+    Utils::setEyeCare(false);
+    delete m_bridge;
+    m_bridge = nullptr;
+    {
+        LOG_TRACE_SCOPE();
+        QCoreApplication::exit(code);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The spine of the client: single instance, house-keeping of the application
+// folder, the installation check, the watchdog, translation and style, the
+// update check at start, the event loop, quit and restart.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Bridge;
+#include "MainWindow/UIWndManager.h"
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    static Application* instance();
+
+    int run(int& argc, char** argv);
+    // 996 asks for a restart; every other code ends the client.
+    void quit(int code);
+
+    // True when `announced` is newer than `local`, comparing the four numbers
+    // one by one (a missing or unreadable part counts as 0).
+    static bool isNewerVersion(const QString& local, const QString& announced);
+
+    UIWndManager* window() const { return m_window; }
+
+    static constexpr int restartCode = 996;
+    static constexpr qint64 cleanUpSeconds = 1296000; // 15 days
+
+private slots:
+    void on_program_update(bool ok, QString newVersion, QString updateMode, QString info, QString path);
+
+private:
+    Application() = default;
+    void initWorkDirectories();
+    void replaceUpdater();
+    bool checkInstallFiles();
+
+    QPointer<UIWndManager> m_window;
+    Bridge* m_bridge = nullptr;
+};

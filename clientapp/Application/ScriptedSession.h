@@ -1,0 +1,18 @@
+#pragma once
+// A test hook: when $KOBALU_TEST_SCRIPT names a file, the client plays the
+// steps in it, one per line, each once its condition holds:
+//   login <user> <password>   fill the login form and press "登录" (window shown)
+//   wait-main                 until the main window is the current page
+//   wait-connected            until the status bar reports the echo server connected
+//   sleep <ms>
+//   shot <png path>           save the top-level window as drawn
+//   quit <code>               Application::quit(code)
+//   close                     close the top-level window as the window system would
+// Used by the process tests and by scripts/run's screenshot mode; without the
+// variable nothing of this runs.
+
+class UIWndManager;
+
+namespace ScriptedSession {
+void startIfRequested(UIWndManager* window);
+}

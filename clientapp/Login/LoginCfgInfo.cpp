@@ -1,0 +1,80 @@
+#include "Login/LoginCfgInfo.h"
+
+#include "Login/SecretStore.h"
+#include "Utils/Utils.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace {
+const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+}
+
+LoginCfgInfo* LoginCfgInfo::instance()
+{
+    static LoginCfgInfo info;
+    return &info;
+}
+
+LoginCfgInfo::LoginCfgInfo()
+{
+    ensureFile();
+}
+
+QString LoginCfgInfo::filePath()
+{
+    return Utils::appDir() + QStringLiteral("/config/loginInfo.ini");
+}
+
+// The settings are rewritten through a temporary file that takes over the
+// existing file's permissions, so the file is made owner-only before anything
+// is written into it.
+void LoginCfgInfo::ensureFile()
+{
+    Utils::makePath(Utils::appDir() + QStringLiteral("/config"));
+    QFile file(filePath());
+    if (!file.exists() && file.open(QIODevice::ReadWrite | QIODevice::Text))
+        file.close();
+    QFile::setPermissions(filePath(), ownerOnly);
+}
+
+// One entry per application folder, so two installations keep their own.
+QString LoginCfgInfo::secretKey()
+{
+    return QStringLiteral("loginInfo:") + Utils::appDir();
+}
+
+void LoginCfgInfo::load()
+{
+    ensureFile();
+    QSettings settings(filePath(), QSettings::IniFormat);
+    m_userName = settings.value(QStringLiteral("Login/userName")).toString();
+    m_rememberPwd = settings.value(QStringLiteral("Login/rememberPwd"), false).toBool();
+    m_passWord = settings.value(QStringLiteral("Login/passWord")).toString();
+    if (m_passWord.isEmpty() && m_rememberPwd) {
+        QString secret;
+        if (SecretStore::instance().read(secretKey(), secret))
+            m_passWord = secret;
+    }
+}
+
+void LoginCfgInfo::save()
+{
+    ensureFile();
+    SecretStore& store = SecretStore::instance();
+    bool inStore = false;
+    if (m_rememberPwd && !m_passWord.isEmpty())
+        inStore = store.write(secretKey(), m_passWord);
+    else
+        store.remove(secretKey());
+
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Login/userName"), m_userName);
+    if (inStore)
+        settings.remove(QStringLiteral("Login/passWord"));
+    else
+        settings.setValue(QStringLiteral("Login/passWord"), m_rememberPwd ? m_passWord : QString());
+    settings.setValue(QStringLiteral("Login/rememberPwd"), m_rememberPwd);
+    settings.sync();
+    QFile::setPermissions(filePath(), ownerOnly);
+}

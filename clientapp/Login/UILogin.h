@@ -1,0 +1,95 @@
+#pragma once
+// The login page: background, logo and the 400 x 320 form that sends "login".
+
+#include <QPixmap>
+#include <QWidget>
+
+class Bridge;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+class UILoginModule : public QWidget {
+    Q_OBJECT
+public:
+    explicit UILoginModule(QWidget* parent = nullptr);
+
+    void showPrompt(const QString& text);
+
+    QLineEdit* nameEdit() const { return m_nameEdit; }
+    QLineEdit* passWordEdit() const { return m_passWordEdit; }
+    QRadioButton* rememberButton() const { return m_rememberButton; }
+    QPushButton* loginButton() const { return m_loginButton; }
+    QLabel* promptLabel() const { return m_promptLabel; }
+    QLabel* forgetLabel() const { return m_forgetLabel; }
+    QLabel* registerLabel() const { return m_registerLabel; }
+    bool promptShown() const { return m_promptShown; }
+    bool storedCredential() const { return m_storedCredential; }
+
+    // What the password field shows for a remembered credential.
+    static QString placeholderText() { return QStringLiteral("00000000000"); }
+
+signals:
+    void sigLoginSuccess();
+
+public slots:
+    void on_btn_login_clicked();
+    void on_edit_text_changed(QString text);
+    void on_edit_pwtext_changed(QString text);
+    void on_forget_password_clicked();
+    void on_register_clicked();
+    void on_login_verification(bool ok, QString text, int _error_code = 0);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void initUi();
+    void initLoginInfo();
+
+    Bridge* m_bridge = nullptr;
+    QLabel* m_promptImgLabel;
+    QLabel* m_promptLabel;
+    QLabel* m_titleLabel;
+    QLabel* m_nameLabel;
+    QLabel* m_passWordLabel;
+    QLineEdit* m_nameEdit;
+    QLineEdit* m_passWordEdit;
+    QRadioButton* m_rememberButton;
+    QPushButton* m_loginButton;
+    QLabel* m_forgetLabel;
+    QLabel* m_registerLabel;
+    QString m_userName;
+    QString m_passWord;
+    bool m_storedCredential = false;
+    bool m_initialised = false;
+    bool m_promptShown = false;
+};
+
+class UILogin : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap background_image READ backgroundImage WRITE setBackgroundImage)
+public:
+    explicit UILogin(QWidget* parent = nullptr);
+
+    QPixmap backgroundImage() const { return m_background; }
+    void setBackgroundImage(const QPixmap& pixmap);
+    UILoginModule* form() const { return m_form; }
+
+signals:
+    void sigLoginSuccess();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void initUi();
+
+    QLabel* m_logoLabel;
+    QVBoxLayout* m_layout;
+    UILoginModule* m_form;
+    QPixmap m_background;
+};

@@ -1,0 +1,202 @@
+#include "MainWindow/UIWndManager.h"
+
+#include "Login/UILogin.h"
+#include "MainWindow/UIMainWindow.h"
+#include "Utils/Utils.h"
+
+#if __has_include("TitleBar/UITitleBar.h")
+#include "TitleBar/UITitleBar.h"
+#include "TitleBar/UITitleNoGames.h"
+#define KOBALU_HAVE_TITLEBAR 1
+#else
+#define KOBALU_HAVE_TITLEBAR 0
+#endif
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+enum HitCode {
+    HitNone = 0,
+    HitLeft = 10,
+    HitRight = 11,
+    HitTop = 12,
+    HitTopLeft = 13,
+    HitTopRight = 14,
+    HitBottom = 15,
+    HitBottomLeft = 16,
+    HitBottomRight = 17,
+};
+constexpr int borderBand = 4;
+
+Qt::Edges edgesOf(int code)
+{
+    switch (code) {
+    case HitLeft: return Qt::LeftEdge;
+    case HitRight: return Qt::RightEdge;
+    case HitTop: return Qt::TopEdge;
+    case HitTopLeft: return Qt::TopEdge | Qt::LeftEdge;
+    case HitTopRight: return Qt::TopEdge | Qt::RightEdge;
+    case HitBottom: return Qt::BottomEdge;
+    case HitBottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
+    case HitBottomRight: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
+}
+
+Qt::CursorShape cursorOf(int code)
+{
+    switch (code) {
+    case HitLeft:
+    case HitRight: return Qt::SizeHorCursor;
+    case HitTop:
+    case HitBottom: return Qt::SizeVerCursor;
+    case HitTopLeft:
+    case HitBottomRight: return Qt::SizeFDiagCursor;
+    case HitTopRight:
+    case HitBottomLeft: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+} // namespace
+
+UIWndManager::UIWndManager(QWidget* parent)
+    : QMainWindow(parent)
+{
+    initUi();
+}
+
+void UIWndManager::initUi()
+{
+    resize(1440, 792);
+    setWindowIcon(QIcon(QStringLiteral(":/mainwindow/main_logo")));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_MouseTracking);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* central = new QWidget(this);
+#if KOBALU_HAVE_TITLEBAR
+    m_titleBar = new UITitleBar(this);
+    setMenuWidget(m_titleBar);
+#else
+    m_titleBar = nullptr;
+#endif
+    m_login = new UILogin(this);
+    m_mainWindow = new UIMainWindow(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_login);
+    m_stack->addWidget(m_mainWindow);
+    m_stack->setCurrentWidget(m_login);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(m_stack);
+    layout->setContentsMargins(2, 0, 2, 2);
+    setCentralWidget(central);
+
+    connect(m_login, &UILogin::sigLoginSuccess, this, &UIWndManager::onLoginSuccess);
+    connect(m_mainWindow, &UIMainWindow::sigHideMainWnd, this, &UIWndManager::onHideMainWnd);
+    connect(m_mainWindow, &UIMainWindow::sigSetTopHint, this, &UIWndManager::onSetTopHint);
+}
+
+void UIWndManager::onLoginSuccess()
+{
+    m_stack->setCurrentWidget(m_mainWindow);
+    m_mainWindow->start();
+#if KOBALU_HAVE_TITLEBAR
+    m_titleBar->afterLogin();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 2
+        && (arguments.at(1) == QLatin1String("loginSelectUpdate")
+            || arguments.at(1) == QLatin1String("handleSelectUpdate")))
+        m_titleBar->showUpdateSucceeded(Utils::getVersion());
+#endif
+}
+
+void UIWndManager::onHideMainWnd(bool hide)
+{
+    if (hide)
+        this->hide();
+    else
+        show();
+}
+
+void UIWndManager::onSetTopHint()
+{
+    const Qt::WindowFlags flags = windowFlags();
+    setWindowFlags(flags | Qt::WindowStaysOnTopHint);
+    show();
+    setWindowFlags(flags);
+    show();
+}
+
+int UIWndManager::hitTest(int x, int y, int w, int h)
+{
+    int code = HitNone;
+    if (qAbs(x) < borderBand)
+        code = HitLeft;
+    if (qAbs(w - x) < borderBand)
+        code = HitRight;
+    if (qAbs(y) < borderBand)
+        code = code == HitLeft ? HitTopLeft : code == HitRight ? HitTopRight : HitTop;
+    if (qAbs(h - y) < borderBand)
+        code = (code == HitLeft || code == HitTopLeft)    ? HitBottomLeft
+            : (code == HitRight || code == HitTopRight) ? HitBottomRight
+                                                          : HitBottom;
+    return code;
+}
+
+int UIWndManager::hitTestGlobal(const QPoint& globalPos) const
+{
+    const QPoint local = globalPos - frameGeometry().topLeft();
+    return hitTest(local.x(), local.y(), width(), height());
+}
+
+void UIWndManager::mousePressEvent(QMouseEvent* event)
+{
+    const int code = hitTestGlobal(event->globalPos());
+    if (event->button() == Qt::LeftButton && code != HitNone && windowHandle()) {
+        windowHandle()->startSystemResize(edgesOf(code));
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void UIWndManager::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        setCursor(cursorOf(hitTestGlobal(event->globalPos())));
+    QMainWindow::mouseMoveEvent(event);
+}
+
+bool UIWndManager::lockIsOn() const
+{
+#if KOBALU_HAVE_TITLEBAR
+    return m_titleBar->lockState() == 1;
+#else
+    return false;
+#endif
+}
+
+void UIWndManager::openUnlockBeforeQuit()
+{
+#if KOBALU_HAVE_TITLEBAR
+    m_titleBar->noGamesDialog()->showPage(PageUnlockQuit);
+#endif
+}
+
+void UIWndManager::closeEvent(QCloseEvent* event)
+{
+    Utils::setEyeCare(false);
+    if (lockIsOn()) {
+        openUnlockBeforeQuit();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
