@@ -3,6 +3,9 @@
 //
 //   kobalu-standin [--port 8080] [--app-dir <application folder>]
 //                  [--announce-version 1.0.0.2 [--update-files <folder>]]
+//
+// The echo server listens on the next port; GET /standin/invite or
+// /standin/answered pushes a demo invitation or answered notice to the clients.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include "BrowserPages.h"
 #include "ClipFeed.h"
 #include "DemoService.h"
+#include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 #include "UpdateFeed.h"
 
@@ -50,6 +54,7 @@ int main(int argc, char* argv[])
     standin::StandinHttpServer server;
     standin::DemoOptions demo;
     demo.updatePath = QStringLiteral("127.0.0.1:%1/update").arg(port);
+    demo.echoPort = port + 1;
     if (parser.isSet(announceOption))
         demo.version = parser.value(announceOption);
     standin::installDemoService(server, demo);
@@ -60,8 +65,27 @@ int main(int argc, char* argv[])
     if (standin::makeClips(clipDir))
         standin::installClipFeed(server, clipDir);
 
+    // The echo server beside it; a demo invitation or answered notice is pushed
+    // to every connected client on a GET of /standin/invite or /standin/answered.
+    standin::StandinEchoServer echo;
+    server.on("GET", "/standin/invite", [&echo](const standin::HttpRequest&) {
+        echo.sendInvitation(QStringLiteral("9001"), QStringLiteral("王老师"),
+                            QStringLiteral("rtmp://127.0.0.1/live/demo_room.flv@demo"), QStringLiteral("demo_stream"),
+                            QStringLiteral("30001"));
+        return standin::HttpResponse::json(QByteArray("{\"sent\":") + QByteArray::number(echo.clientCount()) + "}");
+    });
+    server.on("GET", "/standin/answered", [&echo](const standin::HttpRequest&) {
+        echo.sendAnswered(QStringLiteral("9001"), QStringLiteral("王老师"), QStringLiteral("三角形内角和是多少？"),
+                          QStringLiteral("30001"), QStringLiteral("三角形内角和"));
+        return standin::HttpResponse::json(QByteArray("{\"sent\":") + QByteArray::number(echo.clientCount()) + "}");
+    });
+
     if (!server.listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "kobalu-standin: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    if (!echo.listen(static_cast<quint16>(port + 1))) {
+        std::fprintf(stderr, "kobalu-standin: cannot listen on 127.0.0.1:%d for the echo server\n", port + 1);
         return 1;
     }
     if (parser.isSet(announceOption)) {
@@ -75,8 +99,8 @@ int main(int argc, char* argv[])
         std::printf("update %s announced: %d files from %s, manifest %s\n", qPrintable(feed.version),
                     int(feed.files.size()), qPrintable(filesDir), qPrintable(manifest));
     }
-    std::printf("kobalu-standin on %s (application folder %s); demo account: demo / demo123\n",
-                qPrintable(server.baseUrl()), qPrintable(appDir));
+    std::printf("kobalu-standin on %s, echo server on %s (application folder %s); demo account: demo / demo123\n",
+                qPrintable(server.baseUrl()), qPrintable(echo.url()), qPrintable(appDir));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,0 +1,458 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Socket/SslEchoWebSocket.h"
+#include "StandinEchoServer.h"
+#include "Utils/Session.h"
+#include "log/Logger.h"
+
+using standin::StandinEchoServer;
+
+namespace {
+constexpr int kTick = 10; // ms per countdown second in these tests
+
+QStringList spyTexts(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& args : spy)
+        out << args.value(0).toString();
+    return out;
+}
+
+QString readUtf16File(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+} // namespace
+
+class EchoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void loginFrameOnEveryConnection();
+    void outgoingFramesAreExactAndEscaped();
+    void serverStaysDownGivesFiveAttemptsThenFailure();
+    void failedHandshakesCannotRestartTheCount();
+    void serverBackOnSecondAttemptDispatchesOnce();
+    void manualReconnectKeepsTheCounts();
+    void selfSignedTlsIsRefused();
+    void closeCodeIsNormal();
+
+    void dispatchTable_data();
+    void dispatchTable();
+    void invitationRecord_data();
+    void invitationRecord();
+    void chatRecord();
+    void answeredRecord();
+    void pingIsAnsweredWithPong();
+    void receivedFramesAreLoggedMasked();
+
+private:
+    QTemporaryDir m_logDir;
+};
+
+void EchoTest::initTestCase()
+{
+    QVERIFY(m_logDir.isValid());
+    setLogBaseDir(m_logDir.path());
+}
+
+void EchoTest::init()
+{
+    currentUserId = "1001";
+    currentNickName = "小明";
+    currentVipFlag = "1";
+}
+
+void EchoTest::loginFrameOnEveryConnection()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+    const QString expected = QStringLiteral("{\"type\":\"login\",\"from\":\"1001@小明\",\"status\":{\"vip\":\"1\"}}");
+    QCOMPARE(server.received(), QStringList{expected});
+
+    server.dropClients();
+    QVERIFY(login.wait(5000));
+    QCOMPARE(server.received(), (QStringList{expected, expected}));
+    QCOMPARE(login.count(), 2);
+    QVERIFY(!socket.timerRunning());
+}
+
+void EchoTest::outgoingFramesAreExactAndEscaped()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    QSignalSpy joined(&socket, &SslEchoWebSocket::sigJoinSuccess);
+    QSignalSpy left(&socket, &SslEchoWebSocket::sigLeaveSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+
+    socket.joinGroup("room-7");
+    QVERIFY(joined.wait(5000));
+    socket.leaveGroup("room-7");
+    QVERIFY(left.wait(5000));
+    currentNickName = "a\"b";
+    socket.refuseInvitation("t42");
+    QVERIFY(server.waitForFrames(4));
+
+    const QStringList frames = server.received();
+    QCOMPARE(frames.at(1), QStringLiteral("{\"type\":\"join_group\",\"from\":\"1001@小明\",\"group\":\"room-7\"}"));
+    QCOMPARE(frames.at(2), QStringLiteral("{\"type\":\"leave_group\",\"from\":\"1001@小明\",\"group\":\"room-7\"}"));
+    QCOMPARE(frames.at(3), QStringLiteral("{\"type\":\"message\",\"from\":\"1001@a\\\"b\",\"to\":\"t42\","
+                                          "\"messages\":[{\"coach_no\":\"no\"}],\"group\":\"null\"}"));
+    // A quote in the nick name stays inside its string: the frame still has exactly its members.
+    const QJsonObject refusal = QJsonDocument::fromJson(frames.at(3).toUtf8()).object();
+    QCOMPARE(refusal.keys().size(), 5);
+    QCOMPARE(refusal.value("from").toString(), QStringLiteral("1001@a\"b"));
+}
+
+void EchoTest::serverStaysDownGivesFiveAttemptsThenFailure()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+
+    QSignalSpy ticks(&socket, &SslEchoWebSocket::sigTimerSec);
+    QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
+    QSignalSpy failed(&socket, &SslEchoWebSocket::sigReconnectFailed);
+    server.stopListening();
+    server.dropClients();
+    QVERIFY(failed.wait(10000));
+    QTest::qWait(20 * kTick);
+
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(reconnects.count(), 5);
+    QCOMPARE(ticks.count(), 54);
+    const QStringList texts = spyTexts(ticks);
+    QVERIFY(!texts.contains("10"));
+    QVERIFY(!texts.contains("0"));
+    QCOMPARE(texts.mid(0, 9), (QStringList{"9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+    QVERIFY(!socket.timerRunning());
+    QCOMPARE(socket.countdown(), 10);
+    QCOMPARE(socket.attempts(), 6);
+}
+
+void EchoTest::failedHandshakesCannotRestartTheCount()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+
+    QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
+    QSignalSpy failed(&socket, &SslEchoWebSocket::sigReconnectFailed);
+    server.setRefuseHandshake(true);
+    server.dropClients();
+    QVERIFY(failed.wait(15000));
+    QCOMPARE(reconnects.count(), 5);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(server.connectionCount() >= 2); // the TCP connections were accepted
+}
+
+void EchoTest::serverBackOnSecondAttemptDispatchesOnce()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+
+    QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
+    server.stopListening();
+    server.dropClients();
+    QTRY_COMPARE_WITH_TIMEOUT(reconnects.count(), 1, 5000);
+    QVERIFY(server.listen(server.port()));
+    QVERIFY(login.wait(5000));
+    QCOMPARE(reconnects.count(), 2);
+    QVERIFY(!socket.timerRunning());
+    QCOMPARE(socket.countdown(), 10);
+    QCOMPARE(socket.attempts(), 6);
+    QCOMPARE(server.received().count(QStringLiteral("{\"type\":\"login\",\"from\":\"1001@小明\",\"status\":{\"vip\":\"1\"}}")), 2);
+
+    QSignalSpy commands(&socket, &SslEchoWebSocket::sigEchoCommand);
+    server.sendCommand("reFresh");
+    QVERIFY(commands.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(commands.count(), 1);
+}
+
+void EchoTest::manualReconnectKeepsTheCounts()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+
+    QSignalSpy failed(&socket, &SslEchoWebSocket::sigReconnectFailed);
+    server.stopListening();
+    server.dropClients();
+    QVERIFY(failed.wait(10000));
+    QVERIFY(!socket.timerRunning());
+
+    // After the failure nothing happens until the student asks for one attempt.
+    QVERIFY(server.listen(server.port()));
+    QTest::qWait(30 * kTick);
+    QCOMPARE(login.count(), 1);
+    socket.reconnect();
+    QCOMPARE(socket.countdown(), 10);
+    QCOMPARE(socket.attempts(), 6);
+    QVERIFY(login.wait(5000));
+    QCOMPARE(login.count(), 2);
+}
+
+void EchoTest::selfSignedTlsIsRefused()
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem");
+    const QString key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                              "-days", "1", "-subj", "/CN=127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+
+    StandinEchoServer server;
+    QVERIFY(server.listenSecure(cert, key));
+    QVERIFY(server.url().startsWith("wss://"));
+    SslEchoWebSocket socket;
+    socket.setTickInterval(kTick);
+    QSignalSpy connected(&socket, &SslEchoWebSocket::sigEchoConnectSuccess);
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QTest::qWait(1500);
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(login.count(), 0);
+    QVERIFY(server.received().isEmpty());
+}
+
+void EchoTest::closeCodeIsNormal()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+    QSignalSpy disconnects(&socket, &SslEchoWebSocket::sigEchoDisConnect);
+    socket.closeConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 5000);
+    QCOMPARE(server.lastCloseCode(), 1000);
+    QTest::qWait(50);
+    QCOMPARE(disconnects.count(), 0); // our own close is no drop
+    QVERIFY(!socket.timerRunning());
+}
+
+void EchoTest::dispatchTable_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("signal"); // which signal, or "" for none
+    QTest::addColumn<QStringList>("args");
+
+    QTest::newRow("login_success") << R"({"type":"state","description":"login_success"})" << "login" << QStringList();
+    QTest::newRow("join_success") << R"({"type":"state","description":"join_success"})" << "join" << QStringList();
+    QTest::newRow("leave_success") << R"({"type":"state","description":"leave_success"})" << "leave" << QStringList();
+    QTest::newRow("other state") << R"({"type":"state","description":"busy"})" << "" << QStringList();
+    for (const char* ignored : {"login", "logout", "join_group", "leave_group", "Ping", "unknown"})
+        QTest::newRow(ignored) << QStringLiteral("{\"type\":\"%1\"}").arg(ignored) << "" << QStringList();
+    QTest::newRow("not json") << "hello" << "" << QStringList();
+    QTest::newRow("empty") << "" << "" << QStringList();
+    for (const char* plain : {"joinMicQueue", "joinWatchQueue", "logoutWatchQueue", "unRegMic", "removeMic",
+                              "cleanMic", "homeworkClose", "reFresh"})
+        QTest::newRow(plain) << QStringLiteral("{\"type\":\"command\",\"commands\":\"%1\",\"data\":\"x\"}").arg(plain)
+                             << "command" << QStringList{plain, "", ""};
+    QTest::newRow("agreeMic") << R"({"type":"command","commands":"agreeMic","data":"rtmp://s/1","from":"9@t"})"
+                              << "command" << QStringList{"agreeMic", "rtmp://s/1", ""};
+    QTest::newRow("closeMic") << R"({"type":"command","commands":"closeMic","data":"d1","from":"77@王老师"})"
+                              << "command" << QStringList{"closeMic", "d1", "77"};
+    QTest::newRow("case differs") << R"({"type":"command","commands":"closemic","data":"d1"})" << ""
+                                  << QStringList();
+    QTest::newRow("unknown command") << R"({"type":"command","commands":"dance"})" << "" << QStringList();
+    QTest::newRow("coach and title is invitation")
+        << R"({"type":"message","from":"5@t","messages":[{"coach":"a/b.c@x","questionTitle":"q"}]})" << "coach"
+        << QStringList();
+    QTest::newRow("answered") << R"({"type":"message","from":"5@t","messages":[{"questionTitle":"q"}]})"
+                              << "answered" << QStringList();
+    QTest::newRow("chat") << R"({"type":"message","from":"5@t","messages":[{"value":"hi"}]})" << "message"
+                          << QStringList();
+    QTest::newRow("chat empty messages") << R"({"type":"message","from":"5@t","messages":[]})" << "message"
+                                         << QStringList();
+    QTest::newRow("anonymous dropped") << R"({"type":"message","from":"5@匿名","messages":[{"value":"x"}]})" << ""
+                                       << QStringList();
+    QTest::newRow("guest dropped") << R"({"type":"message","from":"5@游客","messages":[{"value":"x"}]})" << ""
+                                   << QStringList();
+}
+
+void EchoTest::dispatchTable()
+{
+    QFETCH(QString, frame);
+    QFETCH(QString, signal);
+    QFETCH(QStringList, args);
+
+    SslEchoWebSocket socket;
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    QSignalSpy join(&socket, &SslEchoWebSocket::sigJoinSuccess);
+    QSignalSpy leave(&socket, &SslEchoWebSocket::sigLeaveSuccess);
+    QSignalSpy coach(&socket, &SslEchoWebSocket::sigEchoCoach);
+    QSignalSpy answered(&socket, &SslEchoWebSocket::sigEchoAnswered);
+    QSignalSpy command(&socket, &SslEchoWebSocket::sigEchoCommand);
+    int messages = 0;
+    connect(&socket, &SslEchoWebSocket::sigEchoMessage, this, [&](MessageFormat&) { ++messages; });
+
+    socket.dispatchFrame(frame);
+
+    const QMap<QString, int> counts{{"login", login.count()},     {"join", join.count()},
+                                    {"leave", leave.count()},     {"coach", coach.count()},
+                                    {"answered", answered.count()}, {"command", command.count()},
+                                    {"message", messages}};
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QCOMPARE(it.value(), it.key() == signal ? 1 : 0);
+    if (signal == "command")
+        QCOMPARE((QStringList{command[0][0].toString(), command[0][1].toString(), command[0][2].toString()}), args);
+}
+
+void EchoTest::invitationRecord_data()
+{
+    QTest::addColumn<QString>("coach");
+    QTest::addColumn<QString>("roomKey");
+    QTest::newRow("name with extension") << "rtmp://live.example/app/room42.flv@x@y" << "room42";
+    QTest::newRow("without extension") << "rtmp://live/app/room42@x" << "room42";
+    QTest::newRow("dot only before slash") << "rtmp://live.example/app/room42" << "room42";
+    QTest::newRow("blanks trimmed") << "  a/b/c.d  @z" << "c";
+    QTest::newRow("no slash") << "key.m3u8" << "key";
+    QTest::newRow("several dots") << "a/b.c.d" << "b.c";
+}
+
+void EchoTest::invitationRecord()
+{
+    QFETCH(QString, coach);
+    QFETCH(QString, roomKey);
+    SslEchoWebSocket socket;
+    QSignalSpy spy(&socket, &SslEchoWebSocket::sigEchoCoach);
+    QJsonObject message{{"coach", coach}, {"stream", "s1"}, {"questionId", "q9"}, {"status", "2"}};
+    const QJsonObject frame{{"type", "message"}, {"from", "77@王老师@x"}, {"messages", QJsonArray{message}}};
+    socket.dispatchFrame(QString::fromUtf8(QJsonDocument(frame).toJson()));
+    QCOMPARE(spy.count(), 1);
+    const CoachFormat record = spy[0][0].value<CoachFormat>();
+    QCOMPARE(record.type, QStringLiteral("msg_coach"));
+    QCOMPARE(record.fromId, QStringLiteral("77"));
+    QCOMPARE(record.fromName, QStringLiteral("王老师@x"));
+    QCOMPARE(record.stream, QStringLiteral("s1"));
+    QCOMPARE(record.roomKey, roomKey);
+    QCOMPARE(record.questionId, QStringLiteral("q9"));
+    QCOMPARE(record.status, QStringLiteral("2"));
+}
+
+void EchoTest::chatRecord()
+{
+    SslEchoWebSocket socket;
+    QList<MessageFormat> got;
+    connect(&socket, &SslEchoWebSocket::sigEchoMessage, this, [&](MessageFormat& m) { got << m; });
+    socket.dispatchFrame(QString::fromUtf8(
+        R"({"type":"message","from":"1001@小明","state":{"client_type":"pc","vip":"1","teacher":"0"},)"
+        R"("messages":[{"value":"你好","description":"text"}]})"));
+    socket.dispatchFrame(R"({"type":"message","from":"teacherOnly","state":{"teacher":"1"},"messages":[{"value":"\u4f60"}]})");
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0].type, QStringLiteral("msg_message"));
+    QCOMPARE(got[0].clientType, QStringLiteral("pc"));
+    QCOMPARE(got[0].value, QStringLiteral("你好")); // raw UTF-8 text survives
+    QCOMPARE(got[0].description, QStringLiteral("text"));
+    QVERIFY(got[0].fromSelf);
+    QVERIFY(got[0].isVip);
+    QVERIFY(!got[0].fromTeacher);
+    QCOMPARE(got[1].fromId, QStringLiteral("teacherOnly"));
+    QCOMPARE(got[1].fromName, QStringLiteral("teacherOnly"));
+    QCOMPARE(got[1].value, QStringLiteral("你"));
+    QVERIFY(got[1].fromTeacher);
+    QVERIFY(!got[1].fromSelf);
+}
+
+void EchoTest::answeredRecord()
+{
+    SslEchoWebSocket socket;
+    QSignalSpy spy(&socket, &SslEchoWebSocket::sigEchoAnswered);
+    socket.dispatchFrame(QString::fromUtf8(
+        R"({"type":"message","from":"8@李老师","messages":[{"question":"q","questionId":"321","questionTitle":"三角形"}]})"));
+    QCOMPARE(spy.count(), 1);
+    const AnsweredFormat record = spy[0][0].value<AnsweredFormat>();
+    QCOMPARE(record.fromId, QStringLiteral("8"));
+    QCOMPARE(record.fromName, QStringLiteral("李老师"));
+    QCOMPARE(record.question, QStringLiteral("q"));
+    QCOMPARE(record.questionId, QStringLiteral("321"));
+    QCOMPARE(record.questionTitle, QStringLiteral("三角形"));
+}
+
+void EchoTest::pingIsAnsweredWithPong()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+    server.clearReceived();
+    server.sendPing();
+    QVERIFY(server.waitForFrames(1));
+    QTest::qWait(100);
+    QCOMPARE(server.received(), QStringList{"{\"type\":\"pong\"}"});
+}
+
+void EchoTest::receivedFramesAreLoggedMasked()
+{
+    StandinEchoServer server;
+    QVERIFY(server.listen());
+    SslEchoWebSocket socket;
+    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
+    socket.open(QUrl(server.url()));
+    QVERIFY(login.wait(5000));
+    QSignalSpy command(&socket, &SslEchoWebSocket::sigEchoCommand);
+    server.sendToAll(R"({"type":"command","commands":"reFresh","token":"s3cr3tTok","phone":"13800001111"})");
+    QVERIFY(command.wait(5000));
+
+    flushLogFiles();
+    const QString echoPath = QString::fromStdWString(echoLogFilePath());
+    QVERIFY2(!echoPath.isEmpty(), "the echo log file was opened by the first frame");
+    const QString echoLog = readUtf16File(echoPath);
+    QVERIFY(echoLog.contains("reFresh"));
+    const QString general = readUtf16File(QString::fromStdWString(netLogFilePath()));
+    QVERIFY(general.contains("websocket msg : "));
+    for (const QString& secret : {QStringLiteral("s3cr3tTok"), QStringLiteral("13800001111")}) {
+        QVERIFY2(!echoLog.contains(secret), qPrintable(secret));
+        QVERIFY2(!general.contains(secret), qPrintable(secret));
+    }
+}
+
+QTEST_MAIN(EchoTest)
+#include "tst_echo.moc"
