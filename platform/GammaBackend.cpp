@@ -2,6 +2,8 @@
 
 #include "Platform.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,6 +37,9 @@ std::vector<uint16_t> resampleGammaChannel(const std::array<uint16_t, 256>& chan
 }
 
 namespace {
+
+constexpr int kOpenAttempts = 5;
+constexpr unsigned long kOpenRetryMs = 20;
 
 // Errors that the X server reports while a ramp is set; Xlib's default handler
 // would end the process.
@@ -134,7 +139,13 @@ private:
 
     bool openDisplay()
     {
-        m_display = m_XOpenDisplay(nullptr);
+        // An X server may reset a connection opened right after another one
+        // closed (seen with Xvfb); a few tries a moment apart get through.
+        for (int attempt = 0; attempt < kOpenAttempts && !m_display; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kOpenRetryMs);
+            m_display = m_XOpenDisplay(nullptr);
+        }
         if (!m_display)
             return false;
         int eventBase = 0;

@@ -1,14 +1,21 @@
 // Processes by image name: a scan of /proc.
+//
+// The scan runs often (the watchdog checks for the client twice a second), so
+// it reads /proc with plain system calls and reads a process's status only
+// when its name matches.
 
 #include "Platform.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,43 +25,31 @@ namespace {
 // The kernel keeps at most 15 characters of a program's name in "comm".
 constexpr int kCommLength = 15;
 
-struct ProcessStatus {
-    bool readable = false;
-    bool zombie = false;
-    uint realUid = 0;
-};
-
-ProcessStatus readStatus(const QString& procDir)
+// Reads a small /proc file whole; empty on failure.
+QByteArray readProcFile(const QByteArray& path)
 {
-    ProcessStatus status;
-    QFile file(procDir + QLatin1String("/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return status;
-    bool haveState = false;
-    bool haveUid = false;
-    while (!(haveState && haveUid)) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty())
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    QByteArray content;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             break;
-        if (line.startsWith("State:")) {
-            // "State:\tZ (zombie)"; a dead process ("X") is gone as well.
-            const QByteArray state = line.mid(6).trimmed();
-            status.zombie = state.startsWith('Z') || state.startsWith('X');
-            haveState = true;
-        } else if (line.startsWith("Uid:")) {
-            // "Uid:\treal\teffective\tsaved\tfilesystem"
-            status.realUid = line.mid(4).simplified().split(' ').value(0).toUInt(&haveUid);
-        }
+        content.append(buffer, static_cast<int>(got));
     }
-    status.readable = haveState && haveUid;
-    return status;
+    ::close(fd);
+    return content;
 }
 
 struct Image {
-    QString name;
+    QByteArray name;
     bool fromComm = false;
 
-    bool matches(const QString& wanted) const
+    bool matches(const QByteArray& wanted) const
     {
         if (name == wanted)
             return true;
@@ -63,45 +58,60 @@ struct Image {
     }
 };
 
-Image imageOf(const QString& procDir)
+Image imageOf(const QByteArray& procDir)
 {
-    QString target = QFile::symLinkTarget(procDir + QLatin1String("/exe"));
-    if (!target.isEmpty()) {
-        const QLatin1String deleted(" (deleted)");
-        if (target.endsWith(deleted))
-            target.chop(deleted.size());
-        return {QFileInfo(target).fileName(), false};
+    char target[4096];
+    const ssize_t length = ::readlink((procDir + "/exe").constData(), target, sizeof target);
+    if (length > 0) {
+        QByteArray path(target, static_cast<int>(length));
+        // A binary replaced on disk while it runs still names its old file.
+        if (path.endsWith(" (deleted)"))
+            path.chop(10);
+        return {path.mid(path.lastIndexOf('/') + 1), false};
     }
     // No readable link (a kernel thread, a process whose memory is gone): its comm.
-    QFile comm(procDir + QLatin1String("/comm"));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return {QString::fromLocal8Bit(comm.readAll()).trimmed(), true};
+    return {readProcFile(procDir + "/comm").trimmed(), true};
+}
+
+// Whether the process is alive (not a zombie, not dead) and belongs to `user`
+// (its real user id).
+bool liveAndOwnedBy(const QByteArray& procDir, uid_t user)
+{
+    const QByteArray status = readProcFile(procDir + "/status");
+    const int state = status.indexOf("\nState:");
+    const int uid = status.indexOf("\nUid:");
+    if (state < 0 || uid < 0)
+        return false;
+    // "State:\tZ (zombie)"; "Uid:\treal\teffective\tsaved\tfilesystem"
+    const QByteArray stateText = status.mid(state + 7).trimmed();
+    if (stateText.isEmpty() || stateText.startsWith('Z') || stateText.startsWith('X'))
+        return false;
+    bool ok = false;
+    const uint realUid = status.mid(uid + 5).trimmed().split('\t').value(0).toUInt(&ok);
+    return ok && realUid == user;
 }
 
 class LinuxProcessControl : public ProcessControl {
 public:
     QList<qint64> find(const QString& imageName) override
     {
-        const QString wanted = programFileName(imageName);
         QList<qint64> pids;
-        if (wanted.isEmpty())
+        const QByteArray wanted = QFile::encodeName(programFileName(imageName));
+        DIR* proc = wanted.isEmpty() ? nullptr : ::opendir("/proc");
+        if (!proc)
             return pids;
-        const qint64 self = ::getpid();
-        const uint user = ::getuid();
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            if (!isPid || pid == self)
+        const pid_t self = ::getpid();
+        const uid_t user = ::getuid();
+        while (const dirent* entry = ::readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end != '\0' || pid == self)
                 continue;
-            const QString procDir = QLatin1String("/proc/") + entry;
-            const ProcessStatus status = readStatus(procDir);
-            if (!status.readable || status.zombie || status.realUid != user)
-                continue;
-            if (imageOf(procDir).matches(wanted))
+            const QByteArray procDir = QByteArray("/proc/") + entry->d_name;
+            if (imageOf(procDir).matches(wanted) && liveAndOwnedBy(procDir, user))
                 pids.append(pid);
         }
+        ::closedir(proc);
         return pids;
     }
 

@@ -15,30 +15,6 @@ namespace {
 
 constexpr int kMaxLogNames = 10000;
 
-bool readRecord(daemonrecord::Record& record)
-{
-    QSharedMemory segment(QString::fromLatin1(daemonrecord::segmentKey()));
-    if (!segment.attach(QSharedMemory::ReadOnly))
-        return false;
-    segment.lock();
-    const QByteArray bytes(static_cast<const char*>(segment.constData()), segment.size());
-    segment.unlock();
-    segment.detach();
-    return daemonrecord::deserialize(bytes, record);
-}
-
-// With the client gone nobody holds its segments any more; a segment that the
-// client still had attached when it was read (a crash after the read) is
-// removed by the last detach, here.
-void removeLeftOvers()
-{
-    for (const char* key : {daemonrecord::segmentKey(), daemonrecord::acknowledgementKey()}) {
-        QSharedMemory segment(QString::fromLatin1(key));
-        if (segment.attach(QSharedMemory::ReadOnly))
-            segment.detach();
-    }
-}
-
 QString meaningOf(const QString& code)
 {
     if (code == QLatin1String("1"))
@@ -51,6 +27,8 @@ QString meaningOf(const QString& code)
 } // namespace
 
 Watchdog::Watchdog(const QString& logFolder)
+    : m_record(QString::fromLatin1(daemonrecord::segmentKey()))
+    , m_acknowledgement(QString::fromLatin1(daemonrecord::acknowledgementKey()))
 {
     QDir().mkpath(logFolder);
     const QDir folder(logFolder);
@@ -76,15 +54,25 @@ void Watchdog::log(const QString& text)
     m_log.flush();
 }
 
+bool Watchdog::readRecord(daemonrecord::Record& record)
+{
+    if (!m_record.attach(QSharedMemory::ReadOnly))
+        return false;
+    m_record.lock();
+    const QByteArray bytes(static_cast<const char*>(m_record.constData()), m_record.size());
+    m_record.unlock();
+    m_record.detach();
+    return daemonrecord::deserialize(bytes, record);
+}
+
 bool Watchdog::pollRecord()
 {
-    QSharedMemory acknowledgement(QString::fromLatin1(daemonrecord::acknowledgementKey()));
-    if (!acknowledgement.attach())
+    if (!m_acknowledgement.attach())
         return false;
     bool read = false;
-    acknowledgement.lock();
-    if (acknowledgement.size() >= daemonrecord::kAcknowledgementSize
-        && daemonrecord::readState(acknowledgement.constData()) == daemonrecord::kRecordUnread) {
+    m_acknowledgement.lock();
+    if (m_acknowledgement.size() >= daemonrecord::kAcknowledgementSize
+        && daemonrecord::readState(m_acknowledgement.constData()) == daemonrecord::kRecordUnread) {
         daemonrecord::Record record;
         if (readRecord(record)) {
             log(QStringLiteral("record: code %1 (%2), %3 path(s)")
@@ -92,13 +80,24 @@ bool Watchdog::pollRecord()
                     .arg(record.paths.size()));
             for (const QString& path : record.paths)
                 log(QStringLiteral("path: ") + path);
-            daemonrecord::writeState(acknowledgement.data(), daemonrecord::kRecordRead);
+            daemonrecord::writeState(m_acknowledgement.data(), daemonrecord::kRecordRead);
             read = true;
         }
     }
-    acknowledgement.unlock();
-    acknowledgement.detach();
+    m_acknowledgement.unlock();
+    m_acknowledgement.detach();
     return read;
+}
+
+// With the client gone nobody holds its segments any more; a segment that the
+// client still had attached when it was read (a crash after the read) is
+// removed by the last detach, here.
+void Watchdog::removeLeftOvers()
+{
+    for (QSharedMemory* segment : {&m_record, &m_acknowledgement}) {
+        if (segment->attach(QSharedMemory::ReadOnly))
+            segment->detach();
+    }
 }
 
 int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs)

@@ -5,7 +5,12 @@
 // ends once the client is gone.
 
 #include <QFile>
+#include <QSharedMemory>
 #include <QString>
+
+namespace daemonrecord {
+struct Record;
+}
 
 class Watchdog {
 public:
@@ -22,11 +27,17 @@ public:
     // (checked every clientCheckMs), then polls once more for a record written
     // just before the end and removes the client's segments left over from a
     // crash. Returns the exit code.
-    int run(const QString& clientImage, int pollMs = 10, int clientCheckMs = 200);
+    int run(const QString& clientImage, int pollMs = 50, int clientCheckMs = 500);
 
     void log(const QString& text);
     QString logFilePath() const { return m_log.fileName(); }
 
 private:
+    bool readRecord(daemonrecord::Record& record);
+    void removeLeftOvers();
+
     QFile m_log;
+    // Kept for the whole run (their keys are set up once); attached only for a read.
+    QSharedMemory m_record;
+    QSharedMemory m_acknowledgement;
 };
