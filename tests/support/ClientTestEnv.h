@@ -32,6 +32,8 @@ public:
     // The general log file written so far (UTF-16LE).
     static QString logText()
     {
+        // The logger holds whole lines in memory until its block fills.
+        flushLogFiles();
         QFile file(QString::fromStdWString(netLogFilePath()));
         if (!file.open(QIODevice::ReadOnly))
             return QString();
