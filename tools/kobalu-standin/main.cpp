@@ -17,6 +17,7 @@
 #include "DemoService.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
+#include "TutorDemo.h"
 #include "UpdateFeed.h"
 
 int main(int argc, char* argv[])
@@ -60,6 +61,8 @@ int main(int argc, char* argv[])
     standin::installDemoService(server, demo);
     // Pages for trying Pagora below /browser/.
     standin::installBrowserPages(server);
+    // The log-in redirect, the booking page and the web chat of the tutor tab.
+    standin::installTutorDemo(server);
     // Course videos under /clips/, made once with ffmpeg where it is installed.
     const QString clipDir = QDir(QDir::tempPath()).filePath(QStringLiteral("kobalu-standin/clips"));
     if (standin::makeClips(clipDir))
