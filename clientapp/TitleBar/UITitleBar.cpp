@@ -13,7 +13,7 @@
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -115,8 +115,10 @@ void UITitleBar::initUi()
     m_separator->setObjectName(QStringLiteral("separatorLabel"));
 
     m_menu = new UITitleMenuAction(nullptr);
+    m_menu->setAttribute(Qt::WA_ShowWithoutActivating);
     m_menu->hide();
     m_userInfo = new UITitleUserInfo(this);
+    m_userInfo->setAttribute(Qt::WA_ShowWithoutActivating);
     m_userInfo->hide();
     m_noGames = new UITitleNoGames(this);
     m_noGames->hide();
@@ -444,9 +446,14 @@ void UITitleBar::on_btnMenu_clicked()
 bool UITitleBar::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A click into the menu or the card activates that window and takes the
+    // focus from the button or the label; that must not close it before the
+    // click lands.
     if (watched == m_menuButton && type == QEvent::FocusOut) {
-        m_menu->hide();
-        m_menuHidden = true;
+        if (QApplication::activeWindow() != m_menu) {
+            m_menu->hide();
+            m_menuHidden = true;
+        }
         return true;
     }
     if (watched == m_userLabel) {
@@ -456,7 +463,8 @@ bool UITitleBar::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (type == QEvent::FocusOut) {
-            m_userInfo->hide();
+            if (QApplication::activeWindow() != m_userInfo)
+                m_userInfo->hide();
             return true;
         }
         return false;

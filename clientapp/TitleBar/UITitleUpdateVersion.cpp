@@ -177,7 +177,7 @@ void UITitleUpdateVersion::updateVisibility()
 
 void UITitleUpdateVersion::on_btnUpgrade_clicked()
 {
-    if (m_mainButton->text() != QLatin1String("一键升级")) {
+    if (m_mainButton->text() != QStringLiteral("一键升级")) {
         hide();
         return;
     }

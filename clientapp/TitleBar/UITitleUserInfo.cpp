@@ -160,7 +160,7 @@ void UITitleUserInfo::setUserInfo(bool withTime)
             static const int bottoms[3] = {5, 15, 20};
             top = tops[stage];
             bottom = bottoms[stage];
-        } else if (entry.grade == QLatin1String("通用")) {
+        } else if (entry.grade == QStringLiteral("通用")) {
             m_generalText->setText(text);
             m_generalIcon->show();
             m_generalText->show();

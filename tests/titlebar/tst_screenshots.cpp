@@ -1,0 +1,154 @@
+// Renders the title bar, its menu, the lock dialog, the update dialog and the
+// other title dialogs in real windows and writes PNGs for a person to look at:
+// <build>/screenshots/titlebar_*.png.
+#include "TitleFixture.h"
+
+#include "TitleBar/ContactDlg.h"
+#include "TitleBar/FeedbackDlg.h"
+#include "TitleBar/UITitleBar.h"
+#include "TitleBar/UITitleMenuAction.h"
+#include "TitleBar/UITitleNoGames.h"
+#include "TitleBar/UITitleUpdateVersion.h"
+#include "TitleBar/UITitleUserInfo.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPainter>
+
+namespace {
+QString outDir()
+{
+    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath("screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The widget as drawn, rendered afresh on a light backdrop so translucent
+// corners show.
+bool saveShot(QWidget* widget, const QString& name)
+{
+    QTest::qWait(50);
+    QImage shot(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (!widget->testAttribute(Qt::WA_TranslucentBackground))
+        flags |= QWidget::DrawWindowBackground;
+    widget->render(&shot, QPoint(), QRegion(), flags);
+    QImage canvas(shot.size() + QSize(40, 40), QImage::Format_RGB32);
+    canvas.fill(QColor("#D9DEE4"));
+    QPainter painter(&canvas);
+    painter.drawImage(20, 20, shot);
+    painter.end();
+    return canvas.save(QDir(outDir()).filePath(QStringLiteral("titlebar_") + name + ".png"));
+}
+} // namespace
+
+class TestTitleScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titleBarAndMenu();
+    void lockDialog_data();
+    void lockDialog();
+    void updateDialog_data();
+    void updateDialog();
+    void otherDialogs();
+};
+
+void TestTitleScreenshots::initTestCase()
+{
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
+    QFile qss(QStringLiteral(":/qss/Resources/Skins/titlebar.qss"));
+    QVERIFY(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    currentUserName = QStringLiteral("13812345678");
+    currentNickName = QStringLiteral("演示同学"); // the name look-up fails here: no service
+}
+
+void TestTitleScreenshots::titleBarAndMenu()
+{
+    QMainWindow host;
+    host.resize(900, 120);
+    auto* bar = new UITitleBar(&host);
+    host.setMenuWidget(bar);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    bar->afterLogin(); // no service here: the widgets show, the replies fail
+    QTRY_COMPARE(bar->findChild<QLabel*>("UserHeadLabel")->text(), QStringLiteral("演示同学"));
+    QVERIFY(saveShot(bar, "bar"));
+
+    bar->menu()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bar->menu()));
+    QVERIFY(saveShot(bar->menu(), "menu"));
+}
+
+void TestTitleScreenshots::lockDialog_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("introduction") << 0;
+    QTest::newRow("new_pin") << 1;
+    QTest::newRow("success") << 3;
+    QTest::newRow("unlock_quit") << 5;
+}
+
+void TestTitleScreenshots::lockDialog()
+{
+    QFETCH(int, page);
+    UITitleNoGames dlg;
+    dlg.showPage(StackedType(page));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    if (page == 5)
+        QTest::keyClicks(dlg.passwordPage()->findChild<QLineEdit*>("inter_lineEdit"), "12");
+    QVERIFY(saveShot(&dlg, QStringLiteral("lock_%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
+}
+
+void TestTitleScreenshots::updateDialog_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new_version") << 0;
+    QTest::newRow("succeeded") << 1;
+    QTest::newRow("latest") << 2;
+}
+
+void TestTitleScreenshots::updateDialog()
+{
+    QFETCH(int, mode);
+    UITitleUpdateVersion dlg;
+    dlg.setVersionInfo(mode == 0 ? QStringLiteral("1. 作业辅导支持语音提问\n2. 修复了若干问题") : QString(),
+                       mode == 0 ? QStringLiteral("1.0.1.0") : QStringLiteral("1.0.0.1"));
+    dlg.showMode(mode);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(saveShot(&dlg, QStringLiteral("update_%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
+}
+
+void TestTitleScreenshots::otherDialogs()
+{
+    UITitleUserInfo card;
+    card.setTutorTime({{"小学", "120", "30"}, {"高中", "60", "10"}});
+    card.setUserInfo(true);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(saveShot(&card, "user_card"));
+
+    FeedbackDlg feedback;
+    feedback.descriptionEdit()->setPlainText(QStringLiteral("上课时听不到老师的声音"));
+    feedback.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&feedback));
+    QVERIFY(saveShot(&feedback, "feedback"));
+
+    auto* contact = new ContactDlg;
+    contact->show();
+    QVERIFY(QTest::qWaitForWindowExposed(contact));
+    QVERIFY(!contact->backgroundImage().isNull()); // set by the style sheet
+    QVERIFY(saveShot(contact, "contact"));
+    contact->close();
+}
+
+QTEST_MAIN(TestTitleScreenshots)
+#include "tst_screenshots.moc"
