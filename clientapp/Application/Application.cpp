@@ -161,6 +161,8 @@ bool Application::checkInstallFiles()
 {
     for (const char* program : {"Updater", "Wardel", "Perivo", "Pagora"}) {
         if (!QFile::exists(programPath(QLatin1String(program)))) {
+            LOG_INFO(L"checkInstallFiles : %s missing", W(QLatin1String(program)).c_str());
+            flushLogFiles();
             QMessageBox::critical(nullptr, QStringLiteral("警告"),
                                   QStringLiteral("安装文件已经遭到破坏，请重新下载Windows学生客户端！"),
                                   QMessageBox::Ok);

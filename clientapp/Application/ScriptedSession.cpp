@@ -36,7 +36,8 @@ private:
             const QStringList words = m_steps.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.isEmpty() || !perform(words))
                 return;
-            m_steps.removeFirst();
+            if (!m_steps.isEmpty())
+                m_steps.removeFirst();
             m_sleepUntil = 0;
         }
         m_timer.stop();
@@ -70,6 +71,18 @@ private:
         }
         if (step == QLatin1String("quit")) {
             Application::instance()->quit(words.value(1).toInt());
+            return true;
+        }
+        if (step == QLatin1String("mark")) {
+            // A restarted copy inherits the script: it stops at the mark its predecessor left.
+            QFile mark(words.value(1));
+            if (mark.exists()) {
+                m_steps.clear();
+                m_timer.stop();
+                return false;
+            }
+            if (mark.open(QIODevice::WriteOnly))
+                mark.close();
             return true;
         }
         if (step == QLatin1String("close")) {

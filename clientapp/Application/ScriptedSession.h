@@ -8,6 +8,7 @@
 //   shot <png path>           save the top-level window as drawn
 //   quit <code>               Application::quit(code)
 //   close                     close the top-level window as the window system would
+//   mark <path>               create the file; if it exists already, stop the script here
 // Used by the process tests and by scripts/run's screenshot mode; without the
 // variable nothing of this runs.
 

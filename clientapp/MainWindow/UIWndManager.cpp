@@ -4,13 +4,8 @@
 #include "MainWindow/UIMainWindow.h"
 #include "Utils/Utils.h"
 
-#if __has_include("TitleBar/UITitleBar.h")
 #include "TitleBar/UITitleBar.h"
 #include "TitleBar/UITitleNoGames.h"
-#define KOBALU_HAVE_TITLEBAR 1
-#else
-#define KOBALU_HAVE_TITLEBAR 0
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,12 +76,8 @@ void UIWndManager::initUi()
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* central = new QWidget(this);
-#if KOBALU_HAVE_TITLEBAR
     m_titleBar = new UITitleBar(this);
     setMenuWidget(m_titleBar);
-#else
-    m_titleBar = nullptr;
-#endif
     m_login = new UILogin(this);
     m_mainWindow = new UIMainWindow(this);
     m_stack = new QStackedWidget(this);
@@ -108,14 +99,12 @@ void UIWndManager::onLoginSuccess()
 {
     m_stack->setCurrentWidget(m_mainWindow);
     m_mainWindow->start();
-#if KOBALU_HAVE_TITLEBAR
     m_titleBar->afterLogin();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() >= 2
         && (arguments.at(1) == QLatin1String("loginSelectUpdate")
             || arguments.at(1) == QLatin1String("handleSelectUpdate")))
         m_titleBar->showUpdateSucceeded(Utils::getVersion());
-#endif
 }
 
 void UIWndManager::onHideMainWnd(bool hide)
@@ -176,18 +165,12 @@ void UIWndManager::mouseMoveEvent(QMouseEvent* event)
 
 bool UIWndManager::lockIsOn() const
 {
-#if KOBALU_HAVE_TITLEBAR
-    return m_titleBar->lockState() == 1;
-#else
-    return false;
-#endif
+    return m_titleBar->lockState() == UITitleBar::Locked;
 }
 
 void UIWndManager::openUnlockBeforeQuit()
 {
-#if KOBALU_HAVE_TITLEBAR
     m_titleBar->noGamesDialog()->showPage(PageUnlockQuit);
-#endif
 }
 
 void UIWndManager::closeEvent(QCloseEvent* event)
