@@ -102,7 +102,7 @@ QJsonObject lessonJson(const Lesson& l, const HttpRequest& request, const Family
                        {"user_name", state.options.userName},
                        {"nick_name", l.teacherName},
                        {"teacher_id", l.teacherId},
-                       {"picture", baseOf(request) + QStringLiteral("/demo/pictures/teacher_%1.png").arg(l.index)},
+                       {"picture", QStringLiteral("/demo/pictures/teacher_%1.png?v=1").arg(l.index)},
                        {"lessonid", QStringLiteral("L%1").arg(1000 + l.index)},
                        {"roomid", QString::number(800 + l.index)},
                        {"stream", streamOf(l)},
