@@ -1,5 +1,6 @@
 #include "TitleBar/UITitleBar.h"
 
+#include "Application/Application.h"
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
@@ -21,10 +22,6 @@
 #include <QToolTip>
 #include <QUrl>
 
-#if __has_include("Application/Application.h")
-#include "Application/Application.h"
-#define KOBALU_HAVE_APPLICATION 1
-#endif
 
 namespace {
 UITitleBar::QuitHandler& quitHandler()
@@ -58,14 +55,7 @@ void UITitleBar::quitWith(int code)
         quitHandler()(code);
         return;
     }
-#ifdef KOBALU_HAVE_APPLICATION
     Application::instance()->quit(code);
-#else
-    // Without the application object (a bare widget host) the screen is still
-    // put back before the loop ends.
-    Utils::setEyeCare(false);
-    QCoreApplication::exit(code);
-#endif
 }
 
 UITitleBar::UITitleBar(QWidget* parent)
