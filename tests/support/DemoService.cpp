@@ -119,8 +119,8 @@ void installAccount(StandinHttpServer& server, const std::shared_ptr<DemoState>&
 
     server.on("GET", "/tutor_time.php", [](const HttpRequest&) {
         return jsonReply(QJsonArray{
-            QJsonObject{{"grade", QStringLiteral("初二")}, {"tutor_time", 120}, {"fail_time", "2030-12-31"}},
-            QJsonObject{{"grade", QStringLiteral("初三")}, {"tutor_time", 60}, {"fail_time", "2030-12-31"}}});
+            QJsonObject{{"grade", QStringLiteral("初中")}, {"tutor_time", 120}, {"fail_time", "2030-12-31"}},
+            QJsonObject{{"grade", QStringLiteral("高中")}, {"tutor_time", 60}, {"fail_time", "2030-12-31"}}});
     });
 
     server.on("POST", "/api/feedback_api.php", [state](const HttpRequest& request) {
