@@ -32,7 +32,7 @@ static void logo(const QString& name, int w, int h, QColor ink)
     p.setBrush(ink == Qt::white ? QColor("#c62f2f") : Qt::white);
     p.drawEllipse(QRectF(4 + d * 0.3, 4 + d * 0.3, d * 0.4, d * 0.4));
     QFont font("Noto Sans CJK SC");
-    font.setPixelSize(h / 2);
+    font.setPixelSize(h * 2 / 5);
     font.setBold(true);
     p.setFont(font);
     p.setPen(ink);

@@ -1,0 +1,95 @@
+// The login page and the logged-in main window as the client draws them, with
+// the application style sheet, as PNGs for a person to look at:
+// <build>/screenshots/shell-*.png.
+#include "ClientTestEnv.h"
+#include "DemoService.h"
+#include "StandinEchoServer.h"
+#include "StandinHttpServer.h"
+
+#include "Login/SecretStore.h"
+#include "Login/UILogin.h"
+#include "MainWindow/UIMainWindow.h"
+#include "MainWindow/UIStatusBar.h"
+#include "MainWindow/UIToolControl.h"
+#include "MainWindow/UIWndManager.h"
+#include "MainWindow/HomeWorkTime/UIHomeWorkTime.h"
+#include "Utils/Utils.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace standin;
+
+namespace {
+QString outDir()
+{
+    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath("screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class NoStore : public SecretStore {
+public:
+    bool write(const QString&, const QString&) override { return false; }
+    bool read(const QString&, QString&) override { return false; }
+    void remove(const QString&) override {}
+};
+} // namespace
+
+class ShellScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void loginAndMainWindow();
+};
+
+void ShellScreenshots::loginAndMainWindow()
+{
+    StandinHttpServer http;
+    StandinEchoServer echo;
+    QVERIFY(echo.listen());
+    QVERIFY(http.listen());
+    DemoOptions demo;
+    demo.echoPort = echo.port();
+    installDemoService(http, demo);
+    ClientTestEnv env(http.baseUrl());
+    NoStore store;
+    SecretStore::setInstance(&store);
+    widgets::installFontSubstitutions();
+    qApp->setStyleSheet(Utils::loadStyleSheets(":/qss/Resources/Skins/stylesheet.ini") + widgets::commonStyleSheet());
+
+    auto* window = new UIWndManager;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    UILoginModule* form = window->loginPage()->form();
+    form->nameEdit()->setText("demo");
+    form->passWordEdit()->setText("demo123");
+    QTest::qWait(300);
+    QVERIFY(window->grab().save(outDir() + "/shell-login.png"));
+
+    form->loginButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->stack()->currentWidget(), window->mainWindow(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->mainWindow()->statusBar()->statusLabel()->text(),
+                              QStringLiteral("通讯服务器连接成功"), 5000);
+    // A waiting question on the full-time tutor tab shows the docking panel.
+    window->mainWindow()->toolControl()->clickItem(3);
+    SubmitQuestionInf question;
+    question.start_time = int(QDateTime::currentSecsSinceEpoch()) - 75;
+    question.estimation_time = 12;
+    question.similar = question.similar_course = question.peak_period = "true";
+    emit window->mainWindow()->homeWorkTime()->sigQuestionInf(true, question);
+    QTest::qWait(1500);
+    QVERIFY(window->grab().save(outDir() + "/shell-main-window.png"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window;
+    SecretStore::setInstance(nullptr);
+}
+
+QTEST_MAIN(ShellScreenshots)
+#include "tst_shell_screenshots.moc"
