@@ -60,7 +60,7 @@ void armDeadline()
     ::alarm(kDeadlineSeconds);
 }
 
-// The crash record's paths (Part 1.103), "/"-separated, empty ones left out.
+// The crash record's paths, "/"-separated, empty ones left out.
 // The fifth is where split debug symbols of the program would lie.
 QStringList crashRecordPaths(const QString& dumpPath)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The crash guard of the client (Part 1.103). `main` keeps one CrashDump for
+// The crash guard of the client. `main` keeps one CrashDump for
 // the whole run. On a crash signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT)
 // it, in this order:
 // 1. does nothing more when a debugger is attached (the debugger takes it);

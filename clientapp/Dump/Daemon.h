@@ -1,5 +1,5 @@
 #pragma once
-// The channel to the watchdog Wardel (Part 1.103): a record of a code and a
+// The channel to the watchdog Wardel: a record of a code and a
 // list of paths in the shared-memory segment "KobaluDaemonObject", written
 // when the client ends normally ("1") or has crashed ("2"). The record format
 // and its hand-over to the watchdog are described in "Dump/DaemonRecord.h".

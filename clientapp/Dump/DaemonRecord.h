@@ -3,7 +3,7 @@
 // client) and the reader (the watchdog Wardel). Header-only so that Wardel
 // needs nothing of the client but this file.
 //
-// The record (Part 1.103) lives in the shared-memory segment
+// The record lives in the shared-memory segment
 // "KobaluDaemonObject": QDataStream in the Qt 5.9 format, big-endian, the code
 // as a QString ("1" normal end, "2" crash) and then the paths as a QStringList.
 // The exit record is the 10 bytes 00 00 00 02 00 31 00 00 00 00.

@@ -1,4 +1,4 @@
-// The eye-care gamma ramp (Part 1.124): its arithmetic through a recording
+// The eye-care gamma ramp: its arithmetic through a recording
 // backend, the resampling, and the real XRandR backend.
 
 #include "PlatformFakes.h"
