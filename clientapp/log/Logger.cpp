@@ -8,13 +8,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -34,9 +40,14 @@ constexpr size_t kFileBufferBytes = 32 * 1024;
 
 struct Channel {
     std::mutex mutex;
+    // A full buffer goes to the file outside `mutex`, so that other threads
+    // keep adding lines meanwhile instead of sleeping through the system call;
+    // this one, taken while `mutex` is held, keeps those writes in order.
+    std::mutex writeMutex;
     int fd = -1;
     std::wstring path;
     std::string pending;
+    std::string writing;  // the buffer being written; guarded by writeMutex
     const wchar_t* word;  // name word of the file: "net" or "echo"
     explicit Channel(const wchar_t* w) : word(w) {}
 };
@@ -168,20 +179,43 @@ public:
         m_len += n;
     }
     void append(const std::wstring& s) { append(s.data(), s.size()); }
-    void append(wchar_t c) { append(&c, 1); }
-    void appendPadded(const std::wstring& s, size_t width) { appendPadded(s.data(), s.size(), width); }
-    void appendPadded(const wchar_t* s, size_t n, size_t width)
+    void append(const wchar_t* s) { append(s, std::wcslen(s)); }
+    void append(wchar_t c)
     {
-        append(s, n);
-        if (n < width && m_ok) {
-            const size_t blanks = width - n;
-            if (m_len + blanks >= m_cap) {
-                m_ok = false;
-                return;
-            }
-            std::wmemset(m_buf + m_len, L' ', blanks);
-            m_len += blanks;
+        if (!m_ok || m_len + 1 >= m_cap) {
+            m_ok = false;
+            return;
         }
+        m_buf[m_len++] = c;
+    }
+    void appendUnsigned(unsigned long long v, int minDigits = 1)
+    {
+        wchar_t digits[24];
+        int n = 0;
+        do {
+            digits[n++] = wchar_t(L'0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n < minDigits)
+            digits[n++] = L'0';
+        wchar_t text[24];
+        for (int i = 0; i < n; ++i)
+            text[i] = digits[n - 1 - i];
+        append(text, size_t(n));
+    }
+    // Blanks up to `width` characters counted from `start`; the columns are
+    // written in place, so the padding is added after the text.
+    void padFrom(size_t start, size_t width)
+    {
+        if (!m_ok || m_len - start >= width)
+            return;
+        const size_t blanks = width - (m_len - start);
+        if (m_len + blanks >= m_cap) {
+            m_ok = false;
+            return;
+        }
+        std::wmemset(m_buf + m_len, L' ', blanks);
+        m_len += blanks;
     }
     bool ok() const { return m_ok; }
     size_t length() const { return m_len; }
@@ -196,66 +230,103 @@ private:
     bool m_ok = true;
 };
 
-void appendUnsigned(std::wstring& out, unsigned long long v, int minDigits = 1)
+void appendTimeColumn(LineWriter& w, const LogTime& t)
 {
-    wchar_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = wchar_t(L'0' + v % 10);
-        v /= 10;
-    } while (v);
-    for (int i = n; i < minDigits; ++i)
-        out.push_back(L'0');
-    while (n)
-        out.push_back(digits[--n]);
+    // Everything up to the milliseconds changes once a second at most, so
+    // each thread keeps that part from its previous line.
+    struct Prefix {
+        unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        bool valid = false;
+        wchar_t text[64];  // room for five fields of ten digits
+        size_t length = 0;
+    };
+    thread_local Prefix cached;
+    if (!cached.valid || cached.second != t.second || cached.minute != t.minute || cached.hour != t.hour
+        || cached.day != t.day || cached.month != t.month) {
+        LineWriter p(cached.text, sizeof cached.text / sizeof cached.text[0]);
+        p.append(L'[');
+        p.appendUnsigned(t.month, 2);
+        p.append(L'-');
+        p.appendUnsigned(t.day, 2);
+        p.append(L' ');
+        p.appendUnsigned(t.hour, 2);
+        p.append(L':');
+        p.appendUnsigned(t.minute, 2);
+        p.append(L':');
+        p.appendUnsigned(t.second, 2);
+        p.append(L'.');
+        cached.valid = true;
+        cached.length = p.length();
+        cached.month = t.month;
+        cached.day = t.day;
+        cached.hour = t.hour;
+        cached.minute = t.minute;
+        cached.second = t.second;
+    }
+    const size_t start = w.length();
+    w.append(cached.text, cached.length);
+    w.appendUnsigned(t.millisecond);  // unpadded: 7 ms is ".7"
+    w.append(L']');
+    w.padFrom(start, 24);
 }
 
-std::wstring timeColumn(const LogTime& t)
+void appendIdColumn(LineWriter& w)
 {
-    std::wstring s;
-    s.reserve(24);
-    s.push_back(L'[');
-    appendUnsigned(s, t.month, 2);
-    s.push_back(L'-');
-    appendUnsigned(s, t.day, 2);
-    s.push_back(L' ');
-    appendUnsigned(s, t.hour, 2);
-    s.push_back(L':');
-    appendUnsigned(s, t.minute, 2);
-    s.push_back(L':');
-    appendUnsigned(s, t.second, 2);
-    s.push_back(L'.');
-    appendUnsigned(s, t.millisecond);  // unpadded: 7 ms is ".7"
-    s.push_back(L']');
-    return s;
+    // The ids only change in a forked child, so the padded column is kept
+    // per thread and rebuilt when they differ.
+    struct Ids {
+        long pid = 0, tid = 0;
+        wchar_t text[64];  // room for two numbers of twenty digits
+        size_t length = 0;
+    };
+    thread_local Ids cached;
+    const long pid = currentProcessId();
+    const long tid = currentThreadId();
+    if (cached.length == 0 || cached.pid != pid || cached.tid != tid) {
+        LineWriter p(cached.text, sizeof cached.text / sizeof cached.text[0]);
+        p.append(L'[');
+        p.appendUnsigned((unsigned long long)pid);
+        p.append(L", ", 2);
+        p.appendUnsigned((unsigned long long)tid);
+        p.append(L']');
+        p.padFrom(0, 14);
+        cached.pid = pid;
+        cached.tid = tid;
+        cached.length = p.length();
+    }
+    w.append(cached.text, cached.length);
 }
 
-std::wstring idColumn()
+void appendFileColumn(LineWriter& w, const std::wstring& file, int level, int line)
 {
-    std::wstring s = L"[";
-    appendUnsigned(s, (unsigned long long)currentProcessId());
-    s += L", ";
-    appendUnsigned(s, (unsigned long long)currentThreadId());
-    s += L"]";
-    return s;
-}
-
-std::wstring fileColumn(const std::wstring& file, int level, int line)
-{
-    std::wstring s = file;
-    const size_t cut = file.find_last_of(L"/\\");
-    if (cut != std::wstring::npos && cut + 1 < file.size())
-        s = file.substr(cut + 1);
+    const size_t start = w.length();
+    // The name after the last separator; one that ends the path is kept whole.
+    size_t from = file.size();
+    while (from > 0 && file[from - 1] != L'/' && file[from - 1] != L'\\')
+        --from;
+    if (from == file.size())
+        from = 0;
+    w.append(file.data() + from, file.size() - from);
     if (level != 6) {
-        s.push_back(L':');
+        w.append(L':');
         if (line < 0) {
-            s.push_back(L'-');
-            appendUnsigned(s, (unsigned long long)(-(long long)line));
+            w.append(L'-');
+            w.appendUnsigned((unsigned long long)(-(long long)line));
         } else {
-            appendUnsigned(s, (unsigned long long)line);
+            w.appendUnsigned((unsigned long long)line);
         }
     }
-    return s;
+    w.padFrom(start, 32);
+}
+
+size_t shortFunctionStart(const std::wstring& name);
+
+void appendFunctionColumn(LineWriter& w, const std::wstring& function)
+{
+    const size_t start = w.length();
+    const size_t from = shortFunctionStart(function);
+    w.append(function.data() + from, function.size() - from);
+    w.padFrom(start, 48);
 }
 
 // Our formats follow the wide printf convention in which "%s" and "%c" take
@@ -312,18 +383,100 @@ void translateFormat(const wchar_t* f, std::wstring& out)
     }
 }
 
+enum class Pasted { Fits, TooLong, NotSimple };
+
+// glibc's vswprintf costs several times the rest of a line, yet nearly every
+// format only pastes wide strings and whole numbers. Those are copied here with
+// the very result vswprintf would give; anything else ("%5s", "%hs", "%c", a
+// null string...) is NotSimple and goes to vswprintf, which must then get an
+// unread argument list, so the caller hands this function a copy.
+Pasted pasteSimple(wchar_t* out, size_t room, const wchar_t* f, va_list ap, size_t& length)
+{
+    const size_t limit = room - 1;  // vswprintf needs room for the zero too
+    size_t n = 0;
+    for (;;) {
+        const wchar_t* literal = f;
+        while (*f && *f != L'%')
+            ++f;
+        const size_t k = size_t(f - literal);
+        if (k > limit - n)
+            return Pasted::TooLong;
+        std::wmemcpy(out + n, literal, k);
+        n += k;
+        if (!*f)
+            break;
+        ++f;
+        if (*f == L'%') {
+            if (n == limit)
+                return Pasted::TooLong;
+            out[n++] = L'%';
+            ++f;
+            continue;
+        }
+        if (f[0] == L'l' && f[1] == L's')
+            ++f;
+        if (*f == L's') {
+            const wchar_t* arg = va_arg(ap, const wchar_t*);
+            if (!arg)
+                return Pasted::NotSimple;
+            const size_t len = std::wcslen(arg);
+            if (len > limit - n)
+                return Pasted::TooLong;
+            std::wmemcpy(out + n, arg, len);
+            n += len;
+            ++f;
+            continue;
+        }
+        if (*f == L'd') {
+            const long long v = va_arg(ap, int);
+            unsigned long long magnitude = v < 0 ? (unsigned long long)(-v) : (unsigned long long)v;
+            wchar_t digits[24];
+            size_t d = 0;
+            do {
+                digits[d++] = wchar_t(L'0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude);
+            if (v < 0)
+                digits[d++] = L'-';
+            if (d > limit - n)
+                return Pasted::TooLong;
+            while (d)
+                out[n++] = digits[--d];
+            ++f;
+            continue;
+        }
+        return Pasted::NotSimple;
+    }
+    out[n] = L'\0';
+    length = n;
+    return Pasted::Fits;
+}
+
 // Formats into what is left of the line, keeping `reserve` characters free
 // behind the message. Returns false (and writes nothing) when it does not fit.
 bool appendMessage(LineWriter& w, size_t reserve, const wchar_t* format, va_list ap)
 {
     if (!format)
         return true;
-    thread_local std::wstring translated;
-    translateFormat(format, translated);
     const size_t used = w.length();
     if (used + reserve >= w.capacity())
         return false;
     const size_t room = w.capacity() - used - reserve;  // message + its zero
+
+    va_list simpleArgs;
+    va_copy(simpleArgs, ap);
+    size_t pasted = 0;
+    const Pasted result = pasteSimple(w.data() + used, room, format, simpleArgs, pasted);
+    va_end(simpleArgs);
+    if (result == Pasted::Fits) {
+        w.setLength(used + pasted);
+        return true;
+    }
+    if (result == Pasted::TooLong)
+        return false;
+
+    thread_local std::wstring translated;
+    translateFormat(format, translated);
     const int n = std::vswprintf(w.data() + used, room, translated.c_str(), ap);
     if (n < 0 || size_t(n) >= room)
         return false;
@@ -331,25 +484,81 @@ bool appendMessage(LineWriter& w, size_t reserve, const wchar_t* format, va_list
     return true;
 }
 
+// Per-thread encode storage that only grows: a std::string would zero-fill
+// the worst-case size on every resize.
+struct ByteBuffer {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t capacity = 0;
+    size_t length = 0;
+
+    unsigned char* reserve(size_t n)
+    {
+        if (capacity < n) {
+            bytes.reset(new unsigned char[n]);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+    const char* data() const { return reinterpret_cast<const char*>(bytes.get()); }
+};
+
+// Lines are mostly ASCII, and the per-character loop below is the largest
+// cost of a line after the system calls; blocks of sixteen ASCII characters
+// are narrowed with vector packs instead. Returns how many characters of the
+// leading ASCII run it encoded (a multiple of sixteen, or 0 without SSE2).
+size_t encodeAsciiRun(const wchar_t* s, size_t n, unsigned char* o8, unsigned char* o16)
+{
+    size_t i = 0;
+#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
+    const __m128i nonAscii = _mm_set1_epi32(~0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 12));
+        const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, nonAscii), zero)) != 0xFFFF)
+            break;
+        // Saturating packs are exact for values below 0x80.
+        const __m128i ab = _mm_packs_epi32(a, b);
+        const __m128i cd = _mm_packs_epi32(c, d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o16 + 2 * i), ab);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o16 + 2 * i + 16), cd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o8 + i), _mm_packus_epi16(ab, cd));
+    }
+#else
+    (void)s;
+    (void)n;
+    (void)o8;
+    (void)o16;
+#endif
+    return i;
+}
+
 // One pass makes both encodings of a line: UTF-8 for the debugger output and
 // UTF-16LE for the file. Runs for every line on every thread, so it writes
 // through raw pointers into storage sized for the worst case.
-void encodeLine(const wchar_t* s, size_t n, std::string& utf8, std::string& utf16)
+void encodeLine(const wchar_t* s, size_t n, ByteBuffer& utf8, ByteBuffer& utf16)
 {
-    if (utf8.size() < n * 4)
-        utf8.resize(n * 4);
-    if (utf16.size() < n * 4)
-        utf16.resize(n * 4);
-    unsigned char* o8 = reinterpret_cast<unsigned char*>(&utf8[0]);
-    unsigned char* o16 = reinterpret_cast<unsigned char*>(&utf16[0]);
+    unsigned char* o8 = utf8.reserve(n * 4);
+    unsigned char* o16 = utf16.reserve(n * 4);
     unsigned char* const start8 = o8;
     unsigned char* const start16 = o16;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = encodeAsciiRun(s + i, n - i, o8, o16);
+        o8 += run;
+        o16 += 2 * run;
+        i += run;
+        if (i == n)
+            break;
         uint32_t c = uint32_t(s[i]);
         if (c < 0x80) {
             *o8++ = (unsigned char)c;
             *o16++ = (unsigned char)c;
             *o16++ = 0;
+            ++i;
             continue;
         }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
@@ -376,9 +585,10 @@ void encodeLine(const wchar_t* s, size_t n, std::string& utf8, std::string& utf1
         }
         *o16++ = (unsigned char)(c & 0xFF);
         *o16++ = (unsigned char)(c >> 8);
+        ++i;
     }
-    utf8.resize(size_t(o8 - start8));
-    utf16.resize(size_t(o16 - start16));
+    utf8.length = size_t(o8 - start8);
+    utf16.length = size_t(o16 - start16);
 }
 
 bool makeFolder(const QString& path)
@@ -463,8 +673,10 @@ bool writeAll(int fd, const char* data, size_t n)
     return true;
 }
 
+// With ch.mutex held; also waits for a buffer still being written.
 void flushLocked(Channel& ch)
 {
+    std::lock_guard<std::mutex> writeLock(ch.writeMutex);
     if (ch.fd >= 0 && !ch.pending.empty())
         writeAll(ch.fd, ch.pending.data(), ch.pending.size());
     ch.pending.clear();
@@ -479,12 +691,12 @@ void flushAtExit()
 // under the channel's lock, so lines of different threads never mix.
 void emitLine(Channel& ch, const wchar_t* line, size_t n)
 {
-    thread_local std::string utf8;
-    thread_local std::string bytes;
+    thread_local ByteBuffer utf8;
+    thread_local ByteBuffer bytes;
     encodeLine(line, n, utf8, bytes);
-    platform::debugOutputUtf8(utf8.data(), utf8.size());
+    platform::debugOutputUtf8(utf8.data(), utf8.length);
 
-    std::lock_guard<std::mutex> lock(ch.mutex);
+    std::unique_lock<std::mutex> lock(ch.mutex);
     if (ch.fd < 0) {
         openChannel(ch);
         if (ch.fd < 0)
@@ -492,15 +704,27 @@ void emitLine(Channel& ch, const wchar_t* line, size_t n)
         static std::once_flag exitHook;
         std::call_once(exitHook, [] { std::atexit(flushAtExit); });
     }
-    if (ch.pending.size() + bytes.size() > kFileBufferBytes)
-        flushLocked(ch);
-    if (bytes.size() >= kFileBufferBytes) {
-        writeAll(ch.fd, bytes.data(), bytes.size());
+    if (ch.pending.size() + bytes.length <= kFileBufferBytes) {
+        if (ch.pending.capacity() < kFileBufferBytes)
+            ch.pending.reserve(kFileBufferBytes);
+        ch.pending.append(bytes.data(), bytes.length);
         return;
     }
+    if (bytes.length >= kFileBufferBytes) {
+        flushLocked(ch);
+        writeAll(ch.fd, bytes.data(), bytes.length);
+        return;
+    }
+    std::unique_lock<std::mutex> writeLock(ch.writeMutex);
+    ch.writing.swap(ch.pending);
+    ch.pending.clear();
     if (ch.pending.capacity() < kFileBufferBytes)
         ch.pending.reserve(kFileBufferBytes);
-    ch.pending.append(bytes);
+    ch.pending.append(bytes.data(), bytes.length);
+    const int fd = ch.fd;
+    lock.unlock();
+    writeAll(fd, ch.writing.data(), ch.writing.size());
+    ch.writing.clear();
 }
 
 wchar_t* lineBuffer()
@@ -515,37 +739,44 @@ void writeLine(LineKind kind, int level, const std::wstring& file, const std::ws
                const wchar_t* format, va_list ap)
 {
     LineWriter w(lineBuffer(), kLineChars);
-    const std::wstring time = timeColumn(now());
+    const LogTime time = now();
     const wchar_t* tag = levelTag(level);
 
     if (kind == LineKind::Echo) {
-        w.appendPadded(time, 24);
+        appendTimeColumn(w, time);
         w.append(L' ');
-        w.appendPadded(tag, 8);
+        const size_t tagStart = w.length();
+        w.append(tag);
+        w.padFrom(tagStart, 8);
         w.append(L" [", 2);
     } else {
-        w.appendPadded(moduleColumn(), 20);
+        const size_t moduleStart = w.length();
+        w.append(moduleColumn());
+        w.padFrom(moduleStart, 20);
         w.append(L' ');
-        w.appendPadded(idColumn(), 14);
+        appendIdColumn(w);
         w.append(L' ');
-        w.appendPadded(time, 24);
+        appendTimeColumn(w, time);
         w.append(L' ');
-        w.appendPadded(tag, 8);
+        const size_t tagStart = w.length();
+        w.append(tag);
+        w.padFrom(tagStart, 8);
         w.append(L' ');
-        w.appendPadded(shortFunctionName(function), 48);
+        appendFunctionColumn(w, function);
         w.append(L' ');
-        w.appendPadded(fileColumn(file, level, line), 32);
+        appendFileColumn(w, file, level, line);
         if (kind == LineKind::General)
             w.append(L" [", 2);
     }
     if (!w.ok())
         return;  // the columns alone do not fit: no line at all
 
-    const std::wstring tail = kind == LineKind::Raw ? std::wstring(L"\n") : std::wstring(L"]\n");
+    const wchar_t* tail = kind == LineKind::Raw ? L"\n" : L"]\n";
+    const size_t tailLength = kind == LineKind::Raw ? 1 : 2;
     const size_t columns = w.length();
-    if (!appendMessage(w, tail.size(), format, ap))
+    if (!appendMessage(w, tailLength, format, ap))
         w.setLength(columns);  // too long (or unformattable): the line goes without it
-    w.append(tail);
+    w.append(tail, tailLength);
     if (!w.ok())
         return;
 
@@ -631,17 +862,25 @@ size_t scopeBefore(const std::wstring& name, size_t from)
 }
 } // namespace
 
-std::wstring shortFunctionName(const std::wstring& name)
+namespace {
+// Where the last two "::" components of `name` begin (0: the whole name).
+size_t shortFunctionStart(const std::wstring& name)
 {
     if (name.size() <= 2)
-        return name;
+        return 0;
     const size_t last = scopeBefore(name, name.size() - 2);
     if (last == std::wstring::npos || last == 0)
-        return name;
+        return 0;
     const size_t before = scopeBefore(name, last - 1);
     if (before == std::wstring::npos)
-        return name;
-    return name.substr(before + 2);
+        return 0;
+    return before + 2;
+}
+} // namespace
+
+std::wstring shortFunctionName(const std::wstring& name)
+{
+    return name.substr(shortFunctionStart(name));
 }
 
 std::wstring qualifiedFunctionName(const char* prettyFunction)

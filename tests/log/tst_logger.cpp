@@ -78,6 +78,8 @@ private slots:
     void qualifiedNames();
     void wideFormats_data();
     void wideFormats();
+    void simpleFormatsMatchGeneralFormatter_data();
+    void simpleFormatsMatchGeneralFormatter();
     void milliseconds_data();
     void milliseconds();
     void longMessageDropsOnlyTheMessage();
@@ -224,6 +226,62 @@ void TestLogger::wideFormats()
     case 3: logPrint(1, L"f", L"g", 1, L"[%c]", L'好'); break;
     }
     QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "g", "f:1") + " [" + message + "]\n");
+}
+
+// Formats that only paste strings and whole numbers take a shortcut past
+// vswprintf. Each row logs the same arguments twice: with the plain format,
+// then with positional conversions ("%1$s"), which only vswprintf handles.
+// Both lines must be the same, including the line-size rules.
+void TestLogger::simpleFormatsMatchGeneralFormatter_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("kept");  // whether the message stays on the line
+    QTest::newRow("empty string") << 0 << true;
+    QTest::newRow("percent signs") << 1 << true;
+    QTest::newRow("numbers") << 2 << true;
+    QTest::newRow("%ls and %s") << 3 << true;
+    QTest::newRow("outside the BMP, invalid") << 4 << true;
+    QTest::newRow("null string") << 5 << true;
+    QTest::newRow("number just fits") << 6 << true;
+    QTest::newRow("number one over") << 7 << false;
+    QTest::newRow("%% just fits") << 8 << true;
+    QTest::newRow("%% one over") << 9 << false;
+    QTest::newRow("literal one over") << 10 << false;
+}
+
+void TestLogger::simpleFormatsMatchGeneralFormatter()
+{
+    QFETCH(int, row);
+    QFETCH(bool, kept);
+    const QString head = lineColumns("[I]", "g", "f:1") + " [";
+    const size_t most = 0xE000 - 3 - size_t(head.size());  // longest message that fits
+    const std::wstring shorter(most - 2, L'a');
+    const std::wstring shortest(most - 1, L'b');
+    const std::wstring longest(most, L'c');
+    const wchar_t* const nullString = nullptr;
+    auto both = [](const wchar_t* simple, const wchar_t* positional, auto... args) {
+        logPrint(1, L"f", L"g", 1, simple, args...);
+        logPrint(1, L"f", L"g", 1, positional, args...);
+    };
+    switch (row) {
+    case 0: both(L"%s|", L"%1$s|", L""); break;
+    case 1: both(L"100%% %s%%", L"100%% %1$s%%", L"x"); break;
+    case 2:
+        both(L"%d|%d|%d|%d|%d", L"%1$d|%2$d|%3$d|%4$d|%5$d", int(0x80000000u), 0x7FFFFFFF, 0, -1, 42);
+        break;
+    case 3: both(L"%ls-%s", L"%1$ls-%2$s", L"wide", L"宽"); break;
+    case 4: both(L"<%s>", L"<%1$s>", L"\U0001F600 \xD800 \x110000 好"); break;
+    case 5: both(L"[%s]", L"[%1$s]", nullString); break;
+    case 6: both(L"%s%d", L"%1$s%2$d", shorter.c_str(), 12); break;
+    case 7: both(L"%s%d", L"%1$s%2$d", shorter.c_str(), -12); break;
+    case 8: both(L"%s%%", L"%1$s%%", shortest.c_str()); break;
+    case 9: both(L"%s%%", L"%1$s%%", longest.c_str()); break;
+    case 10: both(L"%s!", L"%1$s!", longest.c_str()); break;
+    }
+    const QStringList lines = readLog(netLogFilePath()).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], lines[1]);
+    QCOMPARE(lines[0] != head + "]", kept);
 }
 
 void TestLogger::milliseconds_data()
