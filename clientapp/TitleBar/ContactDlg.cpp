@@ -16,14 +16,12 @@
 
 QString ContactDlg::servicePhone()
 {
-    QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Contact/Phone"), QStringLiteral("400-800-5566")).toString();
+    return ServiceConfig::servicePhone();
 }
 
 QString ContactDlg::serviceHours()
 {
-    QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Contact/Hours"), QStringLiteral("周一至周日 8:00-22:00")).toString();
+    return ServiceConfig::serviceHours();
 }
 
 ContactDlg::ContactDlg(QWidget* parent)

@@ -22,7 +22,7 @@ public:
     QPixmap backgroundImage() const { return m_background; }
     void setBackgroundImage(const QPixmap& pixmap);
 
-    // "Contact/Phone" and "Contact/Hours" of "config.ini", with defaults.
+    // "Service/ServicePhone" and "Service/ServiceHours" of "config.ini", with defaults.
     static QString servicePhone();
     static QString serviceHours();
 

@@ -51,3 +51,13 @@ QString ServiceConfig::webChatUrl()
 {
     return read("WebChatUrl", QLatin1String(kStandin) + QStringLiteral("/webchat/"));
 }
+
+QString ServiceConfig::servicePhone()
+{
+    return read("ServicePhone", QStringLiteral("400-800-5566"));
+}
+
+QString ServiceConfig::serviceHours()
+{
+    return read("ServiceHours", QStringLiteral("周一至周日 8:00-22:00"));
+}

@@ -15,6 +15,10 @@ public:
     static QString dateTokenWord();      // "DateTokenWord", default "kobalu"
     static QString addressLookupUrl();   // "AddressLookupUrl"
     static QString webChatUrl();         // "WebChatUrl"
+    // The customer-service telephone line shown by the contact box and the
+    // lesson page's contact card.
+    static QString servicePhone();       // "ServicePhone"
+    static QString serviceHours();       // "ServiceHours"
 
     static QString configFilePath();     // Utils::appDir() + "/config.ini"
 };

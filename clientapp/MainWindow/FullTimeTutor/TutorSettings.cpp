@@ -1,7 +1,6 @@
 #include "MainWindow/FullTimeTutor/TutorSettings.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include "Utils/ServiceConfig.h"
 
@@ -9,9 +8,7 @@ namespace tutorsettings {
 
 QString servicePhone()
 {
-    QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
-    const QString value = settings.value(QStringLiteral("Service/ServicePhone")).toString().trimmed();
-    return value.isEmpty() ? QStringLiteral("400-080-1234") : value;
+    return ServiceConfig::servicePhone();
 }
 
 } // namespace tutorsettings
