@@ -35,6 +35,21 @@ QString readUtf16File(const QString& path)
     const QByteArray bytes = f.readAll();
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
+// A client logged in to a fresh stand-in echo server.
+struct Session {
+    StandinEchoServer server;
+    SslEchoWebSocket socket;
+    QSignalSpy login{&socket, &SslEchoWebSocket::sigLoginSuccess};
+
+    bool start()
+    {
+        socket.setTickInterval(kTick);
+        if (!server.listen())
+            return false;
+        socket.open(QUrl(server.url()));
+        return login.wait(5000);
+    }
+};
 } // namespace
 
 class EchoTest : public QObject {
@@ -80,13 +95,11 @@ void EchoTest::init()
 
 void EchoTest::loginFrameOnEveryConnection()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    socket.setTickInterval(kTick);
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
+    auto& login = session.login;
     const QString expected = QStringLiteral("{\"type\":\"login\",\"from\":\"1001@小明\",\"status\":{\"vip\":\"1\"}}");
     QCOMPARE(server.received(), QStringList{expected});
 
@@ -129,13 +142,10 @@ void EchoTest::outgoingFramesAreExactAndEscaped()
 
 void EchoTest::serverStaysDownGivesFiveAttemptsThenFailure()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    socket.setTickInterval(kTick);
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
 
     QSignalSpy ticks(&socket, &SslEchoWebSocket::sigTimerSec);
     QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
@@ -159,13 +169,10 @@ void EchoTest::serverStaysDownGivesFiveAttemptsThenFailure()
 
 void EchoTest::failedHandshakesCannotRestartTheCount()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    socket.setTickInterval(kTick);
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
 
     QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
     QSignalSpy failed(&socket, &SslEchoWebSocket::sigReconnectFailed);
@@ -179,13 +186,11 @@ void EchoTest::failedHandshakesCannotRestartTheCount()
 
 void EchoTest::serverBackOnSecondAttemptDispatchesOnce()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    socket.setTickInterval(kTick);
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
+    auto& login = session.login;
 
     QSignalSpy reconnects(&socket, &SslEchoWebSocket::sigEchoReconnect);
     server.stopListening();
@@ -208,13 +213,11 @@ void EchoTest::serverBackOnSecondAttemptDispatchesOnce()
 
 void EchoTest::manualReconnectKeepsTheCounts()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    socket.setTickInterval(kTick);
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
+    auto& login = session.login;
 
     QSignalSpy failed(&socket, &SslEchoWebSocket::sigReconnectFailed);
     server.stopListening();
@@ -260,12 +263,10 @@ void EchoTest::selfSignedTlsIsRefused()
 
 void EchoTest::closeCodeIsNormal()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
     QSignalSpy disconnects(&socket, &SslEchoWebSocket::sigEchoDisConnect);
     socket.closeConnection();
     QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 5000);
@@ -416,12 +417,9 @@ void EchoTest::answeredRecord()
 
 void EchoTest::pingIsAnsweredWithPong()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
     server.clearReceived();
     server.sendPing();
     QVERIFY(server.waitForFrames(1));
@@ -431,12 +429,10 @@ void EchoTest::pingIsAnsweredWithPong()
 
 void EchoTest::receivedFramesAreLoggedMasked()
 {
-    StandinEchoServer server;
-    QVERIFY(server.listen());
-    SslEchoWebSocket socket;
-    QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
-    socket.open(QUrl(server.url()));
-    QVERIFY(login.wait(5000));
+    Session session;
+    QVERIFY(session.start());
+    auto& server = session.server;
+    auto& socket = session.socket;
     QSignalSpy command(&socket, &SslEchoWebSocket::sigEchoCommand);
     server.sendToAll(R"({"type":"command","commands":"reFresh","token":"s3cr3tTok","phone":"13800001111"})");
     QVERIFY(command.wait(5000));
