@@ -130,52 +130,80 @@ void freshDir(const QString& path)
     QDir().mkpath(path);
 }
 
-void BM_download(benchmark::State& state)
+// One pass: every file of the feed once, one request after the other, as an
+// update run fetches them.
+bool updaterPass(const QStringList& urls, const QString& target)
 {
-    Fixture& fx = fixture();
-    const QString target = fx.root.filePath("updater") + "/";
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshDir(target);
-        state.ResumeTiming();
-        UpdateManager downloader;
-        QEventLoop loop;
-        bool failed = false;
-        QObject::connect(&downloader, &UpdateManager::onSignalReplyFinished, &loop, &QEventLoop::quit);
-        QObject::connect(&downloader, &UpdateManager::onSignalDownLoadError, &loop, [&] {
-            failed = true;
-            loop.quit();
-        });
-        for (const QString& url : fx.urls()) {
-            downloader.downloadFile(url, target);
-            loop.exec();
-            if (failed) {
-                state.SkipWithError("download failed");
-                return;
-            }
-        }
+    UpdateManager downloader;
+    QEventLoop loop;
+    bool failed = false;
+    QObject::connect(&downloader, &UpdateManager::onSignalReplyFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&downloader, &UpdateManager::onSignalDownLoadError, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    for (const QString& url : urls) {
+        downloader.downloadFile(url, target);
+        loop.exec();
+        if (failed)
+            return false;
     }
-    state.SetBytesProcessed(state.iterations() * fx.total);
+    return true;
 }
 
-void BM_curl(benchmark::State& state)
+// The same files with the same number of sequential requests over one connection.
+bool curlPass(const QStringList& urls, const QString& target)
+{
+    QStringList args{"-s", "--fail"};
+    int i = 0;
+    for (const QString& url : urls)
+        args << "-o" << QStringLiteral("%1/%2").arg(target).arg(i++) << url;
+    return QProcess::execute("curl", args) == 0;
+}
+
+// Whichever case runs first in a fresh process meets a cold stand-in and was
+// measured up to twice as slow in its first two passes, while the case after
+// it ran warm: swapping the order turned 0.7-0.9 of curl into 1.5. So each case
+// first makes two untimed passes; the first one's time is still reported as
+// cold_pass_ms.
+template <typename Pass>
+void timedPasses(benchmark::State& state, const QString& target, Pass pass)
 {
     Fixture& fx = fixture();
-    const QString target = fx.root.filePath("curl");
+    const QStringList urls = fx.urls();
+    for (int i = 0; i < 2; ++i) {
+        freshDir(target);
+        QElapsedTimer warm;
+        warm.start();
+        if (!pass(urls, target)) {
+            state.SkipWithError("an untimed pass failed");
+            return;
+        }
+        if (i == 0)
+            state.counters["cold_pass_ms"] = double(warm.elapsed());
+    }
     for (auto _ : state) {
         state.PauseTiming();
         freshDir(target);
-        QStringList args{"-s", "--fail"};
-        int i = 0;
-        for (const QString& url : fx.urls())
-            args << "-o" << QStringLiteral("%1/%2").arg(target).arg(i++) << url;
         state.ResumeTiming();
-        if (QProcess::execute("curl", args) != 0) {
-            state.SkipWithError("curl failed");
+        if (!pass(urls, target)) {
+            state.SkipWithError("a pass failed");
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * fx.total);
+    // The next case starts without this one's 200 MB left on disk.
+    QDir(target).removeRecursively();
+}
+
+void BM_download(benchmark::State& state)
+{
+    timedPasses(state, fixture().root.filePath("updater") + "/", updaterPass);
+}
+
+void BM_curl(benchmark::State& state)
+{
+    timedPasses(state, fixture().root.filePath("curl"), curlPass);
 }
 
 class NoProcesses : public platform::ProcessControl {
@@ -269,8 +297,10 @@ void BM_resume(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_download)->Name("updater/download")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_curl)->Name("updater/baseline")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Five timed passes each: on a shared machine three let one burst of other
+// work decide the figure.
+BENCHMARK(BM_download)->Name("updater/download")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_curl)->Name("updater/baseline")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_resume)->Name("updater/resume")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
