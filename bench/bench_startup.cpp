@@ -1,0 +1,259 @@
+// Start-up of the client: from starting Kobalu to its login page on screen,
+// next to a bare Qt Widgets window (the baseline) measured in the same run;
+// resident memory with the login page shown and after a login.
+//
+//   xvfb-run -a build/bench/bench_startup --benchmark_format=json
+//
+// A window counts as shown when the X server maps it: without a window
+// manager every top-level window is a child of the root, so one
+// SubstructureNotify selection sees them all. The stand-in service runs as
+// tools/kobalu-standin on a free port.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+
+// Xlib defines Bool, Status and None as macros: after every Qt header.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+const QStringList kPrograms{"Kobalu", "Updater", "Pagora", "Perivo", "Cinaro", "Wardel"};
+
+long windowPid(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && count == 1)
+        pid = long(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Starts a program and returns the seconds until a top-level window of the
+// given size of that process is mapped (negative on a time-out).
+double secondsToWindow(const QString& program, const QStringList& args, const QString& workDir, int width,
+                       int height, qint64* pidOut, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    qint64 pid = 0;
+    QProcess starter;
+    starter.setProcessEnvironment(env);
+    starter.setStandardOutputFile(QProcess::nullDevice());
+    starter.setStandardErrorFile(QProcess::nullDevice());
+    starter.setProgram(program);
+    starter.setArguments(args);
+    starter.setWorkingDirectory(workDir);
+    const auto start = std::chrono::steady_clock::now();
+    if (!starter.startDetached(&pid)) {
+        XCloseDisplay(display);
+        return -1;
+    }
+    double seconds = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify)
+                continue;
+            XWindowAttributes attributes;
+            const Window w = event.xmap.window;
+            if (XGetWindowAttributes(display, w, &attributes) && attributes.width == width
+                && attributes.height == height && windowPid(display, w) == pid) {
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                break;
+            }
+        }
+        if (seconds >= 0)
+            break;
+        QThread::usleep(500);
+    }
+    XCloseDisplay(display);
+    *pidOut = pid;
+    return seconds;
+}
+
+long residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void stop(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGTERM);
+    for (int i = 0; i < 200 && ::kill(pid_t(pid), 0) == 0; ++i)
+        QThread::msleep(10);
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+quint16 freePortPair()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer a, b;
+        if (a.listen(QHostAddress::LocalHost) && b.listen(QHostAddress::LocalHost, a.serverPort() + 1))
+            return a.serverPort();
+    }
+    return 0;
+}
+
+// One installation of the six programs against a stand-in of its own.
+struct Installation {
+    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    QProcess standin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bool ok = false;
+
+    Installation()
+    {
+        for (const QString& name : kPrograms)
+            if (!QFile::copy(QStringLiteral(KOBALU_APP_DIR "/") + name, dir.filePath(name)))
+                return;
+        const quint16 port = freePortPair();
+        standin.setStandardOutputFile(QProcess::nullDevice());
+        standin.start(QStringLiteral(KOBALU_STANDIN), {"--port", QString::number(port), "--app-dir", dir.path()});
+        if (!port || !standin.waitForStarted())
+            return;
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QSettings settings(dir.filePath("config.ini"), QSettings::IniFormat);
+        for (const char* key : {"MainWebHost", "QuestionHost", "MobileHost", "LoginRedirectHost"})
+            settings.setValue(QStringLiteral("Service/") + key, base);
+        settings.setValue("Service/AddressLookupUrl", base + "/ip/lookup");
+        // No device check after the login: its window is not what is measured.
+        settings.setValue("Running/onceDetect", "1");
+        settings.sync();
+        // Private System V keys, like every started program of the tests.
+        env.insert("TMPDIR", tmp.path());
+        QThread::msleep(300);
+        ok = true;
+    }
+    ~Installation()
+    {
+        standin.terminate();
+        standin.waitForFinished(3000);
+    }
+};
+
+Installation& installation()
+{
+    static Installation one;
+    return one;
+}
+
+void BM_baseline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qint64 pid = 0;
+        const double s = secondsToWindow(QStringLiteral(KOBALU_BARE_WINDOW), {}, QDir::tempPath(), 1440, 792, &pid);
+        const long rss = residentKb(pid);
+        stop(pid);
+        if (s < 0) {
+            state.SkipWithError("no window");
+            return;
+        }
+        state.SetIterationTime(s);
+        state.counters["rss_kb"] = double(rss);
+    }
+}
+
+void BM_loginPage(benchmark::State& state)
+{
+    Installation& app = installation();
+    if (!app.ok) {
+        state.SkipWithError("no installation");
+        return;
+    }
+    for (auto _ : state) {
+        qint64 pid = 0;
+        const double s = secondsToWindow(app.dir.filePath("Kobalu"), {}, app.dir.path(), 1440, 792, &pid, app.env);
+        QThread::msleep(300);
+        const long rss = residentKb(pid);
+        stop(pid);
+        if (s < 0) {
+            state.SkipWithError("no login page");
+            return;
+        }
+        state.SetIterationTime(s);
+        state.counters["rss_kb"] = double(rss);
+    }
+}
+
+// Logged in through the client's scripted session (its own automation
+// hook), then measured once the main window has settled.
+void BM_afterLogin(benchmark::State& state)
+{
+    Installation& app = installation();
+    if (!app.ok) {
+        state.SkipWithError("no installation");
+        return;
+    }
+    QFile script(app.dir.filePath("bench-script.txt"));
+    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    script.write("login demo demo123\nwait-main\nwait-connected\n");
+    script.close();
+    QProcessEnvironment env = app.env;
+    env.insert("KOBALU_TEST_SCRIPT", script.fileName());
+    for (auto _ : state) {
+        qint64 pid = 0;
+        const double s = secondsToWindow(app.dir.filePath("Kobalu"), {}, app.dir.path(), 1440, 792, &pid, env);
+        QThread::msleep(3000);
+        const long rss = residentKb(pid);
+        stop(pid);
+        if (s < 0) {
+            state.SkipWithError("no window");
+            return;
+        }
+        state.SetIterationTime(s);
+        state.counters["rss_kb"] = double(rss);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_baseline)->Name("startup/baseline")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loginPage)->Name("startup/login_page")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_afterLogin)->Name("startup/after_login")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
