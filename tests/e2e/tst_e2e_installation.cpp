@@ -543,8 +543,9 @@ void E2eInstallation::updateAnnouncedBesideLoginPage()
     // Updater ends the client before it fetches anything.
     QVERIFY2(waitFor([&] { return isZombieOrGone(first); }), "Updater did not stop the client");
     m_announced = m_localVersion;
-    QVERIFY2(waitFor([&] { return QFile::exists(app("notes/whats-new.txt")); }), "update not installed");
-    QVERIFY(QFile::exists(app("config/updateCfg.json")));
+    // The manifest is stored last, once every file is in place.
+    QVERIFY2(waitFor([&] { return QFile::exists(app("config/updateCfg.json")); }), "update not installed");
+    QVERIFY(QFile::exists(app("notes/whats-new.txt")));
 
     const Window done = waitWindow(updater, m_l.updaterDone);
     QVERIFY2(done.valid(), "no completion page");
@@ -712,10 +713,9 @@ void E2eInstallation::invitationRefusedAndAccepted()
     m_client = startClient();
     m_main = waitLoginPage(m_client);
     QVERIFY(m_main.valid());
-    const int clients = m_echo.clientCount();
+    m_echo.clearReceived();
     logIn(m_client, m_main);
-    QVERIFY(m_echo.waitForClients(clients + 1, kWaitMs) || m_echo.clientCount() >= 1);
-    QVERIFY(waitFor([&] { return m_echo.received().join('\n').count("\"login\"") >= 3; }));
+    QVERIFY(waitFor([&] { return m_echo.received().join('\n').contains("\"login\""); }));
 
     m_echo.clearReceived();
     m_echo.sendInvitation("9001", QStringLiteral("王老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
