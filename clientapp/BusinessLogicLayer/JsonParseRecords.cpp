@@ -41,6 +41,120 @@ Json::Value member(const Json::Value& object, const char* key)
     return object[key];
 }
 
+// A member that is missing or not an array adds no records, the same default the
+// getters give, so a reply of an unexpected shape reads as an empty list.
+template <typename Item>
+void appendRecords(const Json::Value& array, std::vector<Item>& list, Item (*read)(const Json::Value&))
+{
+    if (!array.isArray())
+        return;
+    for (const Json::Value& e : array)
+        list.push_back(read(e));
+}
+
+PersonalItemInf readPersonalItem(const Json::Value& e)
+{
+    PersonalItemInf item;
+    item.s_time = memberString(e, "s_time");
+    item.e_time = memberString(e, "e_time");
+    item.class_information = memberString(e, "class_information");
+    item.stage = memberString(e, "stage");
+    item.subject = memberString(e, "subject");
+    item.user_name = memberString(e, "user_name");
+    item.nick_name = memberString(e, "nick_name");
+    item.teacher_id = memberString(e, "teacher_id");
+    item.picture = memberString(e, "picture");
+    item.lessonid = memberString(e, "lessonid");
+    item.roomid = memberString(e, "roomid");
+    item.stream = memberString(e, "stream");
+    item.status = memberInt(e, "status");
+    return item;
+}
+
+MicElement readMicElement(const Json::Value& e)
+{
+    MicElement item;
+    item.student_user_id = memberString(e, "student_user_id");
+    item.student_nick_name = memberString(e, "student_nick_name");
+    item.reg_time = memberString(e, "reg_time");
+    item.agree_talk_time = memberString(e, "agree_talk_time");
+    item.channel = memberString(e, "channel");
+    item.ask_id = memberString(e, "ask_id");
+    item.client_type = memberString(e, "client_type");
+    item.vip = memberString(e, "vip");
+    return item;
+}
+
+WatchElement readWatchElement(const Json::Value& e)
+{
+    WatchElement item;
+    item.uid = memberString(e, "uid");
+    item.nick_name = memberString(e, "nick_name");
+    item.client_type = memberString(e, "client_type");
+    item.vip = memberString(e, "vip");
+    return item;
+}
+
+SubjectList readSubject(const Json::Value& e)
+{
+    SubjectList item;
+    item.num = memberString(e, "num");
+    item.subject = memberString(e, "subject");
+    item.img = memberString(e, "img");
+    item.listen = memberString(e, "listen");
+    item.submit = memberString(e, "submit");
+    item.even_wheat = memberString(e, "even_wheat");
+    return item;
+}
+
+RelatedVideoItem readRelatedVideo(const Json::Value& e)
+{
+    RelatedVideoItem item;
+    item.title = memberString(e, "title");
+    item.photo = memberString(e, "photo");
+    item.videourl = memberString(e, "videourl");
+    return item;
+}
+
+SimilarIssueItem readSimilarIssue(const Json::Value& e)
+{
+    SimilarIssueItem item;
+    item.user_name = memberString(e, "user_name");
+    item.id = memberInt(e, "id");
+    item.titles = memberString(e, "titles");
+    item.ask_answer_content = memberString(e, "ask_answer_content");
+    item.answer_sum = memberInt(e, "answer_sum");
+    item.url = memberString(e, "url");
+    item.is_record = memberInt(e, "is_record");
+    item.ask_answer_url = memberString(e, "ask_answer_url");
+    item.answer_sphoto = memberString(e, "answer_sphoto");
+    item.cover_path = memberString(e, "cover_path");
+    item.ask_sphoto = memberString(e, "ask_sphoto");
+    return item;
+}
+
+IssueAnswerData readIssueAnswer(const Json::Value& e)
+{
+    IssueAnswerData answer;
+    answer.id = memberString(e, "id");
+    answer.answer_name = memberString(e, "answer_name");
+    answer.answer_content = memberString(e, "answer_content");
+    answer.answer_time = memberString(e, "answer_time");
+    answer.answer_head = memberString(e, "answer_head");
+    answer.is_check = memberString(e, "is_check");
+    answer.answer_pic = memberString(e, "answer_pic");
+    answer.answer_count = memberString(e, "answer_count");
+    answer.grades = memberString(e, "grades");
+    answer.comment = memberString(e, "comment");
+    answer.status = memberString(e, "status");
+    const Json::Value record = member(e, "record_url");
+    if (record.isObject()) {
+        answer.record_url = memberString(record, "record_url");
+        answer.record_type = memberString(record, "type");
+    }
+    return answer;
+}
+
 } // namespace
 
 bool JsonParse::isObjectText(const std::string& text) const
@@ -55,26 +169,7 @@ bool JsonParse::parsePersonalItems(const std::string& text, std::vector<Personal
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value data = member(root, "data");
-    if (data.isArray()) {
-        for (const Json::Value& e : data) {
-            PersonalItemInf item;
-            item.s_time = memberString(e, "s_time");
-            item.e_time = memberString(e, "e_time");
-            item.class_information = memberString(e, "class_information");
-            item.stage = memberString(e, "stage");
-            item.subject = memberString(e, "subject");
-            item.user_name = memberString(e, "user_name");
-            item.nick_name = memberString(e, "nick_name");
-            item.teacher_id = memberString(e, "teacher_id");
-            item.picture = memberString(e, "picture");
-            item.lessonid = memberString(e, "lessonid");
-            item.roomid = memberString(e, "roomid");
-            item.stream = memberString(e, "stream");
-            item.status = memberInt(e, "status");
-            list.push_back(item);
-        }
-    }
+    appendRecords(member(root, "data"), list, readPersonalItem);
     return true;
 }
 
@@ -84,21 +179,7 @@ bool JsonParse::parseMicQueue(const std::string& text, std::vector<MicElement>& 
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value data = member(root, "data");
-    if (data.isArray()) {
-        for (const Json::Value& e : data) {
-            MicElement item;
-            item.student_user_id = memberString(e, "student_user_id");
-            item.student_nick_name = memberString(e, "student_nick_name");
-            item.reg_time = memberString(e, "reg_time");
-            item.agree_talk_time = memberString(e, "agree_talk_time");
-            item.channel = memberString(e, "channel");
-            item.ask_id = memberString(e, "ask_id");
-            item.client_type = memberString(e, "client_type");
-            item.vip = memberString(e, "vip");
-            list.push_back(item);
-        }
-    }
+    appendRecords(member(root, "data"), list, readMicElement);
     return true;
 }
 
@@ -108,17 +189,7 @@ bool JsonParse::parseWatchQueue(const std::string& text, std::vector<WatchElemen
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value data = member(root, "data");
-    if (data.isArray()) {
-        for (const Json::Value& e : data) {
-            WatchElement item;
-            item.uid = memberString(e, "uid");
-            item.nick_name = memberString(e, "nick_name");
-            item.client_type = memberString(e, "client_type");
-            item.vip = memberString(e, "vip");
-            list.push_back(item);
-        }
-    }
+    appendRecords(member(root, "data"), list, readWatchElement);
     return true;
 }
 
@@ -158,19 +229,7 @@ bool JsonParse::parseSubjectList(const std::string& text, QString& workingHours,
     if (dataList.isObject()) {
         workingHours = q(getStringMember(dataList, "working_hours"));
         notice = q(getStringMember(dataList, "notice"));
-        const Json::Value courses = member(dataList, "courses");
-        if (courses.isArray()) {
-            for (const Json::Value& e : courses) {
-                SubjectList item;
-                item.num = memberString(e, "num");
-                item.subject = memberString(e, "subject");
-                item.img = memberString(e, "img");
-                item.listen = memberString(e, "listen");
-                item.submit = memberString(e, "submit");
-                item.even_wheat = memberString(e, "even_wheat");
-                list.push_back(item);
-            }
-        }
+        appendRecords(member(dataList, "courses"), list, readSubject);
     }
     return true;
 }
@@ -197,16 +256,7 @@ bool JsonParse::parseRelatedVideoList(const std::string& text, RelatedVideoList&
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value dataList = member(root, "data_list");
-    if (dataList.isArray()) {
-        for (const Json::Value& e : dataList) {
-            RelatedVideoItem item;
-            item.title = memberString(e, "title");
-            item.photo = memberString(e, "photo");
-            item.videourl = memberString(e, "videourl");
-            list.data_list.push_back(item);
-        }
-    }
+    appendRecords(member(root, "data_list"), list.data_list, readRelatedVideo);
     return true;
 }
 
@@ -221,24 +271,7 @@ bool JsonParse::parseIssAllData(const std::string& text, IssAllData& page) const
         page.num = memberInt(data, "num");
         page.max = q(getStringMember(data, "max"));
         page.title = q(getStringMember(data, "title"));
-        const Json::Value items = member(data, "data");
-        if (items.isArray()) {
-            for (const Json::Value& e : items) {
-                SimilarIssueItem item;
-                item.user_name = memberString(e, "user_name");
-                item.id = memberInt(e, "id");
-                item.titles = memberString(e, "titles");
-                item.ask_answer_content = memberString(e, "ask_answer_content");
-                item.answer_sum = memberInt(e, "answer_sum");
-                item.url = memberString(e, "url");
-                item.is_record = memberInt(e, "is_record");
-                item.ask_answer_url = memberString(e, "ask_answer_url");
-                item.answer_sphoto = memberString(e, "answer_sphoto");
-                item.cover_path = memberString(e, "cover_path");
-                item.ask_sphoto = memberString(e, "ask_sphoto");
-                page.data.push_back(item);
-            }
-        }
+        appendRecords(member(data, "data"), page.data, readSimilarIssue);
     }
     return true;
 }
@@ -262,28 +295,6 @@ bool JsonParse::parseIssueDetailData(const std::string& text, IssueDetailData& d
         detail.recontxts = memberString(question, "recontxts");
         detail.status = memberString(question, "status");
     }
-    const Json::Value answers = member(root, "answer_list");
-    if (answers.isArray()) {
-        for (const Json::Value& e : answers) {
-            IssueAnswerData answer;
-            answer.id = memberString(e, "id");
-            answer.answer_name = memberString(e, "answer_name");
-            answer.answer_content = memberString(e, "answer_content");
-            answer.answer_time = memberString(e, "answer_time");
-            answer.answer_head = memberString(e, "answer_head");
-            answer.is_check = memberString(e, "is_check");
-            answer.answer_pic = memberString(e, "answer_pic");
-            answer.answer_count = memberString(e, "answer_count");
-            answer.grades = memberString(e, "grades");
-            answer.comment = memberString(e, "comment");
-            answer.status = memberString(e, "status");
-            const Json::Value record = member(e, "record_url");
-            if (record.isObject()) {
-                answer.record_url = memberString(record, "record_url");
-                answer.record_type = memberString(record, "type");
-            }
-            detail.answer_list.push_back(answer);
-        }
-    }
+    appendRecords(member(root, "answer_list"), detail.answer_list, readIssueAnswer);
     return true;
 }
