@@ -19,6 +19,26 @@ bool isSuccess(const QString& message)
     return message == QLatin1String("success");
 }
 
+// The queue replies share one rule: the list is read only on success, and the
+// signal goes out either way so the room drops a queue it can no longer trust.
+// Returns the text to log.
+template <typename Element>
+QString queueReply(BusinessLogicManager* self, const QByteArray& body,
+                   bool (JsonParse::*parseQueue)(const std::string&, std::vector<Element>&) const,
+                   void (BusinessLogicManager::*signal)(bool, QString, std::vector<Element>&, int))
+{
+    const std::string text = Utils::toStdString(body);
+    const JsonParse& json = JsonParse::instance();
+    const QString message = qs(json.getString(text, "message"));
+    const QString chinese = qs(json.getString(text, "chinese_message"));
+
+    std::vector<Element> list;
+    if (isSuccess(message))
+        (json.*parseQueue)(text, list);
+    emit(self->*signal)(isSuccess(message), chinese, list, 0);
+    return chinese;
+}
+
 } // namespace
 
 void BusinessLogicManager::onJoinMicQueue(const QString& type, const QByteArray& body)
@@ -40,46 +60,19 @@ void BusinessLogicManager::onJoinMicQueue(const QString& type, const QByteArray&
 
 void BusinessLogicManager::onGetMicQueue(const QString& type, const QByteArray& body)
 {
-    const std::string text = Utils::toStdString(body);
-    const JsonParse& json = JsonParse::instance();
-    const QString message = qs(json.getString(text, "message"));
-    const QString chinese = qs(json.getString(text, "chinese_message"));
-
-    std::vector<MicElement> list;
-    if (isSuccess(message))
-        json.parseMicQueue(text, list);
-    emit sigGetMicQueue(isSuccess(message), chinese, list, 0);
-    logMsg(type, chinese);
+    logMsg(type, queueReply(this, body, &JsonParse::parseMicQueue, &BusinessLogicManager::sigGetMicQueue));
     logEnd(type);
 }
 
 void BusinessLogicManager::onGetIsMicQueue(const QString& type, const QByteArray& body)
 {
-    const std::string text = Utils::toStdString(body);
-    const JsonParse& json = JsonParse::instance();
-    const QString message = qs(json.getString(text, "message"));
-    const QString chinese = qs(json.getString(text, "chinese_message"));
-
-    std::vector<MicElement> list;
-    if (isSuccess(message))
-        json.parseMicQueue(text, list);
-    emit sigGetIsMicQueue(isSuccess(message), chinese, list, 0);
-    logMsg(type, chinese);
+    logMsg(type, queueReply(this, body, &JsonParse::parseMicQueue, &BusinessLogicManager::sigGetIsMicQueue));
     logEnd(type);
 }
 
 void BusinessLogicManager::onGetWatchQueue(const QString& type, const QByteArray& body)
 {
-    const std::string text = Utils::toStdString(body);
-    const JsonParse& json = JsonParse::instance();
-    const QString message = qs(json.getString(text, "message"));
-    const QString chinese = qs(json.getString(text, "chinese_message"));
-
-    std::vector<WatchElement> list;
-    if (isSuccess(message))
-        json.parseWatchQueue(text, list);
-    emit sigGetWatchQueue(isSuccess(message), chinese, list, 0);
-    logMsg(type, chinese);
+    logMsg(type, queueReply(this, body, &JsonParse::parseWatchQueue, &BusinessLogicManager::sigGetWatchQueue));
     logEnd(type);
 }
 
