@@ -2,7 +2,6 @@
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
-#include "BusinessLogicLayer/NetMessage.h"
 #include "TitleBar/UITitleNoGames.h"
 #include "log/Logger.h"
 #include "widgets/UIToast.h"
@@ -16,11 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-const char kCheckedStyle[] = "QCheckBox::indicator::checked{image: url(:/titlebar/success_checkBox);}";
-const char kUncheckedStyle[] = "QCheckBox::indicator::unchecked{}";
-} // namespace
 
 UIForbidGameMode::UIForbidGameMode(QWidget* parent)
     : QDialog(parent)
@@ -39,27 +33,13 @@ UIForbidGameMode::UIForbidGameMode(QWidget* parent)
     m_title = new QLabel(QStringLiteral("设 置"), this);
     m_title->setObjectName(QStringLiteral("setting_label"));
     m_title->setStyleSheet(QStringLiteral("QLabel{font: 18px \"微软雅黑\";color: #333333;}"));
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("close_button"));
-    m_closeButton->setFixedSize(16, 16);
-    m_closeButton->setToolTip(QStringLiteral("关闭"));
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{border: none;border-image: url(:/titlebar/game_close_button);}"));
-    auto* top = new QHBoxLayout;
-    top->addSpacing(10);
-    top->addWidget(m_title);
-    top->addStretch();
-    top->addWidget(m_closeButton);
-    top->addSpacing(10);
+    m_closeButton = nogames::newCloseButton(this);
+    auto* top = nogames::titleRow(m_title, m_closeButton);
 
     m_checkBox = new QCheckBox(this);
     m_checkBox->setObjectName(QStringLiteral("next_start_checkBox"));
-    m_checkBox->setStyleSheet(QLatin1String(kUncheckedStyle));
-    m_checkLabel = new QLabel(
-        QStringLiteral("<font style='font-size:13px;font-family:微软雅黑;' color=#333333>下次启动Kobalu开启</font> "
-                       "<font style='font-size:13px;font-family:微软雅黑;' color=#CE3D3A>\"禁止游戏模式\"</font>"),
-        this);
+    m_checkBox->setStyleSheet(nogames::nextStartBoxStyle(false));
+    m_checkLabel = new QLabel(nogames::nextStartLabelText(), this);
     m_checkLabel->setObjectName(QStringLiteral("tip_label"));
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -121,26 +101,12 @@ void UIForbidGameMode::on_checkBox_stateChanged(int state)
 
 void UIForbidGameMode::saveNextStart(int state)
 {
-    if (state == Qt::Checked) {
-        m_nextStart = 1;
-        nogames::writeNextStartStatus(1);
-        m_checkBox->setStyleSheet(QLatin1String(kCheckedStyle));
-    } else {
-        m_nextStart = 0;
-        nogames::writeNextStartStatus(0);
-        m_checkBox->setStyleSheet(QLatin1String(kUncheckedStyle));
-    }
+    m_nextStart = nogames::saveNextStart(m_checkBox, state);
 }
 
 void UIForbidGameMode::nextLockRequest()
 {
-    LOG_INFO(L"%s", L"nextLockRequest - 下次是否带锁: begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_next_lock");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("nextloginstatus"),
-                                      QStringLiteral("&next=") + QString::number(m_nextStart));
-    m_bridge->businessLogicManager()->netRequest(msg);
+    nogames::requestNextLock(m_bridge, m_nextStart);
 }
 
 void UIForbidGameMode::on_nextLoginLock_reply(bool success, QString& status, QString message, int _error_code)

@@ -28,15 +28,6 @@ namespace {
 // so the service only ever compares letters.
 const char kPinLetters[11] = "xkmqtfbhzr";
 
-const char kCheckedStyle[] = "QCheckBox::indicator::checked{image: url(:/titlebar/success_checkBox);}";
-const char kUncheckedStyle[] = "QCheckBox::indicator::unchecked{}";
-
-QString nextStartLabelText()
-{
-    return QStringLiteral("<font style='font-size:13px;font-family:微软雅黑;' color=#333333>下次启动Kobalu开启</font> "
-                          "<font style='font-size:13px;font-family:微软雅黑;' color=#CE3D3A>\"禁止游戏模式\"</font>");
-}
-
 // Overwrites the characters before dropping them, so the PIN does not linger
 // in a freed buffer.
 void wipe(QString& text)
@@ -69,6 +60,58 @@ QString lockRequestUrl(const QString& type, const QString& extra)
 {
     return ServiceConfig::mainWebHost() + QStringLiteral("/space/api/game_pwd.php?user_name=")
            + QString::fromLatin1(QUrl::toPercentEncoding(currentUserName)) + QStringLiteral("&type=") + type + extra;
+}
+
+QString nextStartLabelText()
+{
+    return QStringLiteral("<font style='font-size:13px;font-family:微软雅黑;' color=#333333>下次启动Kobalu开启</font> "
+                          "<font style='font-size:13px;font-family:微软雅黑;' color=#CE3D3A>\"禁止游戏模式\"</font>");
+}
+
+QString nextStartBoxStyle(bool checked)
+{
+    return checked ? QStringLiteral("QCheckBox::indicator::checked{image: url(:/titlebar/success_checkBox);}")
+                   : QStringLiteral("QCheckBox::indicator::unchecked{}");
+}
+
+int saveNextStart(QCheckBox* box, int state)
+{
+    const int nextStart = state == Qt::Checked ? 1 : 0;
+    writeNextStartStatus(nextStart);
+    box->setStyleSheet(nextStartBoxStyle(nextStart == 1));
+    return nextStart;
+}
+
+void requestNextLock(Bridge* bridge, int nextStart)
+{
+    LOG_INFO(L"%s", L"nextLockRequest - 下次是否带锁: begin");
+    NetMessage msg;
+    msg.type = QStringLiteral("get_game_next_lock");
+    msg.method = QStringLiteral("get");
+    msg.url = lockRequestUrl(QStringLiteral("nextloginstatus"), QStringLiteral("&next=") + QString::number(nextStart));
+    bridge->businessLogicManager()->netRequest(msg);
+}
+
+QPushButton* newCloseButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("close_button"));
+    button->setFixedSize(16, 16);
+    button->setToolTip(QStringLiteral("关闭"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton{border: none;border-image: url(:/titlebar/game_close_button);}"));
+    return button;
+}
+
+QHBoxLayout* titleRow(QLabel* title, QPushButton* closeButton)
+{
+    auto* row = new QHBoxLayout;
+    row->addSpacing(10);
+    row->addWidget(title);
+    row->addStretch();
+    row->addWidget(closeButton);
+    row->addSpacing(10);
+    return row;
 }
 
 } // namespace nogames
@@ -421,8 +464,8 @@ StackedSuccess::StackedSuccess(QWidget* parent)
 
     m_checkBox = new QCheckBox(this);
     m_checkBox->setObjectName(QStringLiteral("suc_checkBox"));
-    m_checkBox->setStyleSheet(QLatin1String(kUncheckedStyle));
-    auto* boxLabel = new QLabel(nextStartLabelText(), this);
+    m_checkBox->setStyleSheet(nogames::nextStartBoxStyle(false));
+    auto* boxLabel = new QLabel(nogames::nextStartLabelText(), this);
     boxLabel->setObjectName(QStringLiteral("suc_checkBox_label"));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
@@ -467,15 +510,7 @@ void StackedSuccess::reset()
 
 void StackedSuccess::on_checkBox_stateChanged(int state)
 {
-    if (state == Qt::Checked) {
-        m_nextStart = 1;
-        nogames::writeNextStartStatus(1);
-        m_checkBox->setStyleSheet(QLatin1String(kCheckedStyle));
-    } else {
-        m_nextStart = 0;
-        nogames::writeNextStartStatus(0);
-        m_checkBox->setStyleSheet(QLatin1String(kUncheckedStyle));
-    }
+    m_nextStart = nogames::saveNextStart(m_checkBox, state);
 }
 
 void StackedSuccess::on_btnDetermine_clicked()
@@ -485,13 +520,7 @@ void StackedSuccess::on_btnDetermine_clicked()
 
 void StackedSuccess::nextLockRequest()
 {
-    LOG_INFO(L"%s", L"nextLockRequest - 下次是否带锁: begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_next_lock");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("nextloginstatus"),
-                                      QStringLiteral("&next=") + QString::number(m_nextStart));
-    m_bridge->businessLogicManager()->netRequest(msg);
+    nogames::requestNextLock(m_bridge, m_nextStart);
 }
 
 void StackedSuccess::on_nextLoginLock_reply(bool ok, QString& status, QString message, int _error_code)
@@ -522,19 +551,8 @@ void UITitleNoGames::initUi()
     m_title = new QLabel(QStringLiteral("禁止游戏模式"), this);
     m_title->setObjectName(QStringLiteral("title_label"));
     m_title->setStyleSheet(QStringLiteral("QLabel{font: 16px \"微软雅黑\";color: #333333;}"));
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("close_button"));
-    m_closeButton->setFixedSize(16, 16);
-    m_closeButton->setToolTip(QStringLiteral("关闭"));
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{border: none;border-image: url(:/titlebar/game_close_button);}"));
-    auto* top = new QHBoxLayout;
-    top->addSpacing(10);
-    top->addWidget(m_title);
-    top->addStretch();
-    top->addWidget(m_closeButton);
-    top->addSpacing(10);
+    m_closeButton = nogames::newCloseButton(this);
+    auto* top = nogames::titleRow(m_title, m_closeButton);
 
     m_setting = new StackedSetting(this);
     m_password = new StackedPassword(this);

@@ -10,6 +10,7 @@
 
 class Bridge;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,14 @@ void writeNextStartStatus(int value);
 // The URL of a request to the lock service with the given "type" and extra
 // query items (already in "&key=value" form, values encoded).
 QString lockRequestUrl(const QString& type, const QString& extra = QString());
+// The lock dialog and the game-mode settings offer the same next-start choice
+// and title row, so both read alike to the user.
+QString nextStartLabelText();
+QString nextStartBoxStyle(bool checked);
+int saveNextStart(QCheckBox* box, int state);
+void requestNextLock(Bridge* bridge, int nextStart);
+QPushButton* newCloseButton(QWidget* parent);
+QHBoxLayout* titleRow(QLabel* title, QPushButton* closeButton);
 } // namespace nogames
 
 class StackedSetting : public QWidget {
