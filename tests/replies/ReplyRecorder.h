@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUrl>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -206,6 +207,36 @@ public:
 inline QString enc(const QString& v)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
+
+// A fresh manager per reply, so no line of an earlier row leaks into the next.
+inline QStringList recordReply(const QString& type, const QByteArray& body)
+{
+    BusinessLogicManager manager;
+    ReplyRecorder rec(&manager);
+    manager.on_comming_msg(type, body);
+    return rec.lines;
+}
+
+// The table of a handlers() test: reply type, body, and every line it records.
+inline void addHandlerColumns()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+}
+
+inline void addHandlerRow(const char* name, const char* type, const QByteArray& body, const QStringList& expected)
+{
+    QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
+}
+
+// The request goes the whole way through the client; "" when no reply line comes within five seconds.
+inline QString sendAndWait(BusinessLogicManager* manager, const ReplyRecorder& rec, NetMessage msg)
+{
+    const int before = rec.lines.size();
+    manager->netRequest(msg);
+    return QTest::qWaitFor([&] { return rec.lines.size() > before; }, 5000) ? rec.lines.last() : QString();
 }
 
 } // namespace replies

@@ -42,12 +42,8 @@ void TestCourseReplies::initTestCase()
 
 void TestCourseReplies::handlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
 
     // get_relevant_courses
     const QByteArray courses = R"(,"message":"m","extra":{"list_total":"23"},"data_list":[{"title":"t1","photo":"p1","videourl":"v1"},{"title":"t2","photo":"p2"}]})";
@@ -101,10 +97,7 @@ void TestCourseReplies::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    ReplyRecorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestCourseReplies::builders_data()
@@ -150,11 +143,7 @@ void TestCourseReplies::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
-    auto send = [&](NetMessage msg) {
-        const int before = rec.lines.size();
-        bridge.businessLogicManager()->netRequest(msg);
-        return QTest::qWaitFor([&] { return rec.lines.size() > before; }, 5000) ? rec.lines.last() : QString();
-    };
+    auto send = [&](const NetMessage& msg) { return sendAndWait(bridge.businessLogicManager(), rec, msg); };
 
     // A title with "+", "&" and CJK reaches the service intact; 23 courses, the third page holds three.
     const QString title = QStringLiteral("二次函数 x²+1&解");

@@ -66,12 +66,8 @@ void TestQuestionReplies::initTestCase()
 
 void TestQuestionReplies::handlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
 
     // show_user_first
     row("first 0", "show_user_first", R"({"state":"0","message":"m","data":{"text":"true","audio":"True","video":"true"}})",
@@ -169,10 +165,7 @@ void TestQuestionReplies::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    ReplyRecorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestQuestionReplies::lastQuestionMatrix_data()
@@ -208,10 +201,7 @@ void TestQuestionReplies::lastQuestionMatrix()
     if (!total.isEmpty())
         body += R"(,"total":)" + total;
     body += "}";
-    BusinessLogicManager manager;
-    ReplyRecorder rec(&manager);
-    manager.on_comming_msg("get_user_last_question", body);
-    QCOMPARE(rec.lines, expected.isEmpty() ? QStringList() : QStringList{expected});
+    QCOMPARE(recordReply("get_user_last_question", body), expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
 void TestQuestionReplies::builders_data()
@@ -283,11 +273,7 @@ void TestQuestionReplies::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
-    auto send = [&](NetMessage msg) {
-        const int before = rec.lines.size();
-        bridge.businessLogicManager()->netRequest(msg);
-        return QTest::qWaitFor([&] { return rec.lines.size() > before; }, 5000) ? rec.lines.last() : QString();
-    };
+    auto send = [&](const NetMessage& msg) { return sendAndWait(bridge.businessLogicManager(), rec, msg); };
     currentUserName = QStringLiteral("demo");
 
     QCOMPARE(send(Requests::showUserFirst()), QStringLiteral("sigShowUserFirst(true,,true,true,false,0)"));

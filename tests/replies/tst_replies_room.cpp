@@ -66,12 +66,8 @@ void TestRoomReplies::cleanup()
 
 void TestRoomReplies::handlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
 
     // join_mic_queue
     row("join success", "join_mic_queue", R"({"message":"success","chinese_message":"申请成功"})", {"sigJoinMicQueue(true,申请成功,0)"});
@@ -167,10 +163,7 @@ void TestRoomReplies::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    ReplyRecorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestRoomReplies::queueRecordFields()
@@ -286,11 +279,7 @@ void TestRoomReplies::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
-    auto send = [&](NetMessage msg) {
-        const int before = rec.lines.size();
-        bridge.businessLogicManager()->netRequest(msg);
-        return QTest::qWaitFor([&] { return rec.lines.size() > before; }, 5000) ? rec.lines.last() : QString();
-    };
+    auto send = [&](const NetMessage& msg) { return sendAndWait(bridge.businessLogicManager(), rec, msg); };
     using R = Requests::Room;
 
     // Before the login the service reports the session as lost.

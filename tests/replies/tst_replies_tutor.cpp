@@ -59,12 +59,8 @@ void TestTutorReplies::initTestCase()
 
 void TestTutorReplies::handlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
     const QString L1 = lesson({{"lessonid", "L1"}, {"nick_name", "王"}, {"status", "1"}});
     const QString L2 = lesson({{"lessonid", "L2"}, {"status", "2"}});
     const QString L3 = lesson({{"lessonid", "L3"}, {"status", "3"}});
@@ -141,10 +137,7 @@ void TestTutorReplies::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    ReplyRecorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestTutorReplies::lessonRecordFields()
@@ -213,11 +206,7 @@ void TestTutorReplies::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
-    auto send = [&](NetMessage msg) {
-        const int before = rec.lines.size();
-        bridge.businessLogicManager()->netRequest(msg);
-        return QTest::qWaitFor([&] { return rec.lines.size() > before; }, 5000) ? rec.lines.last() : QString();
-    };
+    auto send = [&](const NetMessage& msg) { return sendAndWait(bridge.businessLogicManager(), rec, msg); };
 
     // Without a session the service refuses the cancellation with "110".
     for (const QNetworkCookie& c : NetworkCookie::instance()->allCookies())
