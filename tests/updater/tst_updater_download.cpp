@@ -3,35 +3,18 @@
 #include "StandinHttpServer.h"
 #include "UpdateFeed.h"
 #include "UpdateManager.h"
+#include "UpdaterFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace standin;
-
-namespace {
-QByteArray pattern(int size, int seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
+using namespace updaterfixture;
 
 class TestUpdaterDownload : public QObject {
     Q_OBJECT
@@ -79,6 +62,34 @@ void TestUpdaterDownload::start(Feed& feed)
     feed.manifestUrl = installUpdateFeed(feed.server, feed.options);
 }
 
+namespace {
+// The Range of every request a QNetworkAccessManager was given, in order. A
+// request Qt sends again by itself makes no new reply, so it is not here.
+class RequestLog : public QObject {
+public:
+    explicit RequestLog(QObject* manager) { manager->installEventFilter(this); }
+    QList<QByteArray> ranges;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            // A reply joins its manager before its request is set: read it once the event loop runs,
+            // which is before any deleteLater() the downloader can have asked for by then.
+            const QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto* reply = qobject_cast<QNetworkReply*>(child.data()))
+                        ranges.append(reply->request().rawHeader("Range"));
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
 void TestUpdaterDownload::resumesWhereTheCutConnectionStopped()
 {
     Feed feed;
@@ -88,15 +99,43 @@ void TestUpdaterDownload::resumesWhereTheCutConnectionStopped()
     QSignalSpy finished(&downloader, &UpdateManager::onSignalReplyFinished);
     QSignalSpy failed(&downloader, &UpdateManager::onSignalDownLoadError);
     QSignalSpy progress(&downloader, &UpdateManager::onSignalDownLoadProgress);
+
+    // Qt may send the first request again by itself when it takes the cut
+    // connection for a stale one; the stand-in then sees a request the
+    // downloader never made. The downloader's own requests are its replies.
+    auto* manager = downloader.findChild<QNetworkAccessManager*>();
+    QVERIFY(manager);
+    RequestLog asked(manager);
+    // How far the partial file reached when each request came in.
+    QList<QPair<QByteArray, qint64>> seen;
+    const QString partial = m_target + "x.dll_tmp";
+    connect(&feed.server, &StandinHttpServer::requestReceived, this, [&seen, partial](const HttpRequest& r) {
+        if (r.path == "/update/x.dll")
+            seen.append({r.header("Range"), QFileInfo(partial).size()});
+    });
+
     downloader.downloadFile(feed.server.baseUrl() + "/update/x.dll", m_target);
     QVERIFY(finished.wait(10000));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(finished.first().first().toInt(), 2);
 
-    const auto requests = feed.server.requestsTo("/update/x.dll");
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].header("Range"), QByteArray("bytes=0-"));
-    QCOMPARE(requests[1].header("Range"), QByteArray("bytes=40000-"));
+    QString trace;
+    for (const auto& s : seen)
+        trace += QStringLiteral(" [%1 with %2 saved]").arg(QString::fromLatin1(s.first)).arg(s.second);
+    QCOMPARE(asked.ranges, (QList<QByteArray>{"bytes=0-", "bytes=40000-"}));
+    // Each request of the downloader asks for the bytes after the end of the
+    // partial file, so none is fetched twice; a repeat of the first request
+    // is Qt's, at most once, and its answer must stay out of the file.
+    QVERIFY2(seen.size() == 2 || seen.size() == 3, qPrintable(trace));
+    QVERIFY2(seen.first() == qMakePair(QByteArray("bytes=0-"), qint64(0)), qPrintable(trace));
+    int resumed = 0;
+    for (int i = 1; i < seen.size(); ++i) {
+        if (seen[i].first == "bytes=0-")
+            continue;
+        QVERIFY2(seen[i] == qMakePair(QByteArray("bytes=40000-"), qint64(40000)), qPrintable(trace));
+        ++resumed;
+    }
+    QVERIFY2(resumed == 1, qPrintable(trace));
     QCOMPARE(readAll(m_target + "x.dll"), m_content);
     QVERIFY(!QFile::exists(m_target + "x.dll_tmp"));
 

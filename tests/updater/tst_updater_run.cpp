@@ -9,6 +9,7 @@
 #include "UpdateKobalu.h"
 #include "UpdateTipDlg.h"
 #include "UpdaterEnv.h"
+#include "UpdaterFixture.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -24,27 +25,9 @@
 #include <QtTest>
 
 using namespace standin;
+using namespace updaterfixture;
 
 namespace {
-
-QByteArray pattern(int size, int seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
