@@ -3,6 +3,7 @@
 // <build>/screenshots/shell-*.png.
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "Screenshots.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 
@@ -26,15 +27,6 @@
 using namespace standin;
 
 namespace {
-QString outDir()
-{
-    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath("screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 class NoStore : public SecretStore {
 public:
     bool write(const QString&, const QString&) override { return false; }
@@ -71,7 +63,7 @@ void ShellScreenshots::loginAndMainWindow()
     form->nameEdit()->setText("demo");
     form->passWordEdit()->setText("demo123");
     QTest::qWait(300);
-    QVERIFY(window->grab().save(outDir() + "/shell-login.png"));
+    QVERIFY(window->grab().save(screenshots::outDir() + "/shell-login.png"));
 
     form->loginButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(window->stack()->currentWidget(), window->mainWindow(), 5000);
@@ -85,7 +77,7 @@ void ShellScreenshots::loginAndMainWindow()
     question.similar = question.similar_course = question.peak_period = "true";
     emit window->mainWindow()->homeWorkTime()->sigQuestionInf(true, question);
     QTest::qWait(1500);
-    QVERIFY(window->grab().save(outDir() + "/shell-main-window.png"));
+    QVERIFY(window->grab().save(screenshots::outDir() + "/shell-main-window.png"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     delete window;
     SecretStore::setInstance(nullptr);

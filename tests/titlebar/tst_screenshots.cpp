@@ -3,6 +3,8 @@
 // <build>/screenshots/titlebar_*.png.
 #include "TitleFixture.h"
 
+#include "Screenshots.h"
+
 #include "TitleBar/ContactDlg.h"
 #include "TitleBar/FeedbackDlg.h"
 #include "TitleBar/UITitleBar.h"
@@ -19,32 +21,10 @@
 #include <QPainter>
 
 namespace {
-QString outDir()
-{
-    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath("screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The widget as drawn, rendered afresh on a light backdrop so translucent
-// corners show.
 bool saveShot(QWidget* widget, const QString& name)
 {
     QTest::qWait(50);
-    QImage shot(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    shot.fill(Qt::transparent);
-    QWidget::RenderFlags flags = QWidget::DrawChildren;
-    if (!widget->testAttribute(Qt::WA_TranslucentBackground))
-        flags |= QWidget::DrawWindowBackground;
-    widget->render(&shot, QPoint(), QRegion(), flags);
-    QImage canvas(shot.size() + QSize(40, 40), QImage::Format_RGB32);
-    canvas.fill(QColor("#D9DEE4"));
-    QPainter painter(&canvas);
-    painter.drawImage(20, 20, shot);
-    painter.end();
-    return canvas.save(QDir(outDir()).filePath(QStringLiteral("titlebar_") + name + ".png"));
+    return screenshots::saveShot(widget, QStringLiteral("titlebar_") + name);
 }
 } // namespace
 

@@ -8,24 +8,16 @@
 #include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
 #include "MainWindow/FullTimeTutor/UIHomePage.h"
 #include "MainWindow/FullTimeTutor/UITimeTable.h"
+#include "Screenshots.h"
 #include "TutorFixture.h"
 #include "widgets/WidgetStyle.h"
 
 using namespace tutortest;
 
 namespace {
-QString outDir()
-{
-    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath("screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 bool saveShot(QWidget* widget, const QString& name)
 {
-    return widget->grab().save(QDir(outDir()).filePath(name + ".png"));
+    return widget->grab().save(QDir(screenshots::outDir()).filePath(name + ".png"));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Renders the common widgets in real windows and writes PNGs for a person to
 // look at: <build>/screenshots/*.png.
+#include "Screenshots.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIEditControl.h"
 #include "widgets/UIImageViewer.h"
@@ -15,35 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QString outDir()
-{
-    QString dir = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath("screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The widget as drawn, on a light backdrop so translucent corners show.
-bool saveShot(QWidget* widget, const QString& name)
-{
-    // Rendered afresh: a translucent window's own backing store holds whatever
-    // the X server left there when nothing composites it.
-    QImage shot(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    shot.fill(Qt::transparent);
-    QWidget::RenderFlags flags = QWidget::DrawChildren;
-    if (!widget->testAttribute(Qt::WA_TranslucentBackground))
-        flags |= QWidget::DrawWindowBackground;
-    widget->render(&shot, QPoint(), QRegion(), flags);
-    QImage canvas(shot.size() + QSize(40, 40), QImage::Format_RGB32);
-    canvas.fill(QColor("#D9DEE4"));
-    QPainter painter(&canvas);
-    painter.drawImage(20, 20, shot);
-    painter.end();
-    return canvas.save(QDir(outDir()).filePath(name + ".png"));
-}
-} // namespace
+using screenshots::saveShot;
 
 class TestScreenshots : public QObject {
     Q_OBJECT
