@@ -112,6 +112,28 @@ QString enc(const QString& v)
     return QString::fromLatin1(QUrl::toPercentEncoding(v));
 }
 
+// A fresh manager per reply, so no line of an earlier row leaks into the next.
+QStringList recordReply(const QString& type, const QByteArray& body)
+{
+    BusinessLogicManager manager;
+    Recorder rec(&manager);
+    manager.on_comming_msg(type, body);
+    return rec.lines;
+}
+
+// The table of a handler test: reply type, body, and every line it records.
+void addHandlerColumns()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+}
+
+void addHandlerRow(const char* name, const char* type, const QByteArray& body, const QStringList& expected)
+{
+    QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
+}
+
 } // namespace
 
 class TestPipeline : public QObject {
@@ -490,12 +512,8 @@ void TestPipeline::loginCookiesRideOnNextRequest()
 
 void TestPipeline::accountHandlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
     row("update", "update", R"({"status":{"version":"1.2.3.4","path":"h/p","updateMode":"1","info":"新"}})",
         {"sigUpdate(true,1.2.3.4,1,新,h/p)"});
     row("update not json", "update", "oops", {"sigUpdate(true,,,,)"});
@@ -526,20 +544,13 @@ void TestPipeline::accountHandlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    Recorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestPipeline::lockHandlers_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-    auto row = [](const char* name, const char* type, const QByteArray& body, const QStringList& expected) {
-        QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-    };
+    addHandlerColumns();
+    const auto row = addHandlerRow;
     row("check on", "get_game_check_lock_status", R"({"status":1,"message":"m"})", {"sigGameCheckLockStatus(true,1,m,0)"});
     row("check off", "get_game_check_lock_status", R"({"status":0,"message":""})", {"sigGameCheckLockStatus(true,0,,0)"});
     row("check 9", "get_game_check_lock_status", R"({"status":9,"message":"m"})", {"sigGameCheckLockStatus(false,9,m,0)"});
@@ -563,10 +574,7 @@ void TestPipeline::lockHandlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
-    BusinessLogicManager manager;
-    Recorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    QTEST(rec.lines, "expected");
+    QTEST(recordReply(type, body), "expected");
 }
 
 void TestPipeline::lockRequestAgainstDemoService()
