@@ -42,6 +42,15 @@ public:
     bool available = true;
     QHash<QString, QString> entries;
 };
+
+// The demo account as a login saved with "remember password" on an earlier run.
+void rememberDemoLogin()
+{
+    LoginCfgInfo::instance()->setUserName("demo");
+    LoginCfgInfo::instance()->setPassWord(demoCredential("demo123"));
+    LoginCfgInfo::instance()->setRememberPwd(true);
+    LoginCfgInfo::instance()->save();
+}
 } // namespace
 
 class UrlCatcher : public QObject {
@@ -223,10 +232,7 @@ void LoginTest::rememberedLogin()
 
 void LoginTest::firstKeystrokeClearsStoredCredential()
 {
-    LoginCfgInfo::instance()->setUserName("demo");
-    LoginCfgInfo::instance()->setPassWord(demoCredential("demo123"));
-    LoginCfgInfo::instance()->setRememberPwd(true);
-    LoginCfgInfo::instance()->save();
+    rememberDemoLogin();
     auto page = newPage();
     UILoginModule* form = page->form();
     QVERIFY(form->storedCredential());
@@ -246,10 +252,7 @@ void LoginTest::firstKeystrokeClearsStoredCredential()
 
 void LoginTest::changingNameClearsPassword()
 {
-    LoginCfgInfo::instance()->setUserName("demo");
-    LoginCfgInfo::instance()->setPassWord(demoCredential("demo123"));
-    LoginCfgInfo::instance()->setRememberPwd(true);
-    LoginCfgInfo::instance()->save();
+    rememberDemoLogin();
     auto page = newPage();
     UILoginModule* form = page->form();
     QTest::keyClick(form->nameEdit(), Qt::Key_X);
