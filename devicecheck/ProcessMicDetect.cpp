@@ -83,17 +83,7 @@ void ProcessMicDetect::startRecording()
 
 void ProcessMicDetect::stopRecording()
 {
-    m_recordTimer.stop();
-    if (m_input) {
-        m_input->stop();
-        delete m_input;
-        m_input = nullptr;
-    }
-    if (m_file && m_file->isOpen()) {
-        m_file->flush();
-        m_recordedBytes = m_file->size();
-        m_file->close();
-    }
+    stopInput();
     emit signalStopRecord();
     qDebug() << "record end!";
 }
@@ -107,6 +97,8 @@ void ProcessMicDetect::stopInput()
         m_input = nullptr;
     }
     if (m_file && m_file->isOpen()) {
+        // The recorded size must count what the input wrote last.
+        m_file->flush();
         m_recordedBytes = m_file->size();
         m_file->close();
     }
