@@ -27,6 +27,7 @@ void UpdateManager::downloadFile(const QString& url, const QString& folder)
     m_requestedFrom = m_saved;
     m_replyBase = m_saved;
     m_expectedSize = -1;
+    m_replyEnd = -1;
     m_checked = false;
     m_alreadyComplete = false;
 
@@ -38,6 +39,7 @@ void UpdateManager::downloadFile(const QString& url, const QString& folder)
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateManager::on_ready_read);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateManager::on_finished);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &UpdateManager::on_error);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateManager::on_meta_data);
 }
 
 void UpdateManager::stopDownload()
@@ -78,10 +80,11 @@ bool UpdateManager::checkReply()
     const QByteArray range = m_reply->rawHeader("Content-Range");
     static const QRegularExpression partial(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"));
     static const QRegularExpression unsatisfied(QStringLiteral("^bytes\\s+\\*/(\\d+)$"));
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (status == 200) {
         m_replyBase = 0;
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_expectedSize = length.isValid() ? length.toLongLong() : -1;
+        m_replyEnd = m_expectedSize;
         if (m_saved > 0) {
             // The server sent the whole file again: start the file over.
             QFile::remove(m_tmpPath);
@@ -96,6 +99,8 @@ bool UpdateManager::checkReply()
         }
         m_replyBase = m_saved;
         m_expectedSize = m.captured(3) == "*" ? -1 : m.captured(3).toLongLong();
+        // Qt hands over Content-Length bytes, so that is what a body that was not cut brings.
+        m_replyEnd = length.isValid() ? m_saved + length.toLongLong() : m.captured(2).toLongLong() + 1;
     } else if (status == 416 && m_saved > 0) {
         // Everything was saved before (a run that stopped right before renaming).
         const auto m = unsatisfied.match(QString::fromLatin1(range.trimmed()));
@@ -105,9 +110,11 @@ bool UpdateManager::checkReply()
         }
         m_alreadyComplete = true;
         m_expectedSize = m_saved;
+        m_replyEnd = m_saved;
     } else if (status == 416 && m_saved == 0 && unsatisfied.match(QString::fromLatin1(range.trimmed())).captured(1) == "0") {
         m_alreadyComplete = true; // an empty file
         m_expectedSize = 0;
+        m_replyEnd = 0;
     } else {
         fail(QStringLiteral("unexpected HTTP status %1 for %2").arg(status).arg(m_url));
         return false;
@@ -181,6 +188,30 @@ void UpdateManager::on_error(QNetworkReply::NetworkError code)
     fail(m_reply->errorString());
 }
 
+// Qt sends a request again by itself when it takes a closed connection for a
+// stale one. Its answer would arrive on this reply as a second set of headers
+// whose body starts at the range first asked for, not where the file ends now.
+void UpdateManager::on_meta_data()
+{
+    if (!m_reply || !m_checked)
+        return;
+    m_checked = false;
+    if (m_saved > m_requestedFrom)
+        resume();
+}
+
+bool UpdateManager::endsShort() const
+{
+    if (m_alreadyComplete)
+        return false;
+    return (m_replyEnd >= 0 && m_saved < m_replyEnd) || (m_expectedSize >= 0 && m_saved < m_expectedSize);
+}
+
+QString UpdateManager::shortText() const
+{
+    return QStringLiteral("incomplete download of %1: %2 of %3 bytes").arg(m_url).arg(m_saved).arg(m_expectedSize);
+}
+
 void UpdateManager::resume()
 {
     if (m_checked)
@@ -190,7 +221,7 @@ void UpdateManager::resume()
     const bool progressed = m_saved > m_requestedFrom;
     m_emptyResumes = progressed ? 0 : m_emptyResumes + 1;
     if (m_emptyResumes > m_maxEmptyResumes) {
-        fail(m_reply->errorString());
+        fail(m_reply->error() == QNetworkReply::NoError ? shortText() : m_reply->errorString());
         return;
     }
     stopDownload();
@@ -218,9 +249,15 @@ void UpdateManager::on_finished()
     }
     if (!checkReply() || !writeAvailable())
         return;
+    // Qt may report a connection the server cut as a clean end of the body;
+    // only the byte count shows the cut, and it is resumed like any other.
+    if (endsShort()) {
+        resume();
+        return;
+    }
     m_file.close();
     if (m_expectedSize >= 0 && m_saved != m_expectedSize) {
-        fail(QStringLiteral("incomplete download of %1: %2 of %3 bytes").arg(m_url).arg(m_saved).arg(m_expectedSize));
+        fail(shortText());
         return;
     }
     if (!QFileInfo::exists(m_tmpPath)) {

@@ -34,6 +34,7 @@ signals:
 private slots:
     void on_downLoad_progress(qlonglong bytesReceived, qlonglong bytesTotal);
     void on_error(QNetworkReply::NetworkError code);
+    void on_meta_data();
     void on_ready_read();
     void on_finished();
 
@@ -42,6 +43,8 @@ private:
     bool writeAvailable();
     void fail(const QString& text);
     void resume();
+    bool endsShort() const;
+    QString shortText() const;
 
     QNetworkAccessManager* m_manager = nullptr;
     QNetworkReply* m_reply = nullptr;
@@ -56,6 +59,7 @@ private:
     qint64 m_requestedFrom = 0;  // the range start this reply was asked for
     qint64 m_replyBase = 0;      // where this reply's body lands in the file
     qint64 m_expectedSize = -1;  // the whole file's size as the server tells it
+    qint64 m_replyEnd = -1;      // where the file ends once this reply's body is all there
     bool m_checked = false;
     bool m_alreadyComplete = false;
     int m_emptyResumes = 0;
