@@ -92,7 +92,7 @@ QString streamOf(const Lesson& lesson)
     return QStringLiteral("lesson_stream_%1").arg(lesson.index);
 }
 
-QJsonObject lessonJson(const Lesson& l, const HttpRequest& request, const FamilyState& state)
+QJsonObject lessonJson(const Lesson& l, const FamilyState& state)
 {
     return QJsonObject{{"s_time", QString::number(l.start)},
                        {"e_time", QString::number(l.end)},
@@ -154,7 +154,7 @@ void installTutor(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
             return reply(QJsonObject{{"status", 0}, {"msg", QStringLiteral("没有更多课程")}});
         QJsonArray data;
         for (int i = (page - 1) * kLessonsPerPage; i < qMin(page * kLessonsPerPage, state->lessons.size()); ++i)
-            data.append(lessonJson(state->lessons.at(i), request, *state));
+            data.append(lessonJson(state->lessons.at(i), *state));
         return reply(QJsonObject{{"status", 1}, {"msg", ""}, {"page", page}, {"page_num", pages}, {"data", data}});
     });
 
