@@ -27,9 +27,12 @@ function(kobalu_test name)
     set(T_TIMEOUT 300)
   endif()
   set(home ${CMAKE_BINARY_DIR}/tests/home/${name})
-  file(MAKE_DIRECTORY ${home})
+  # A temporary folder per test also gives each test its own namespace of
+  # shared-memory and semaphore keys, so single-instance checks of parallel
+  # tests (and of programs running on the machine) never meet.
+  file(MAKE_DIRECTORY ${home}/tmp)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;KOBALU_POLICY_STORE=${home}/policy.ini;${T_ENV}")
+    ENVIRONMENT "TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};TMPDIR=${home}/tmp;XDG_CONFIG_HOME=${home}/.config;KOBALU_POLICY_STORE=${home}/policy.ini;${T_ENV}")
 endfunction()

@@ -30,5 +30,5 @@ PA
     pactl info >/dev/null 2>&1 && break
     sleep 0.1
   done
-  CLEANUPS+=("XDG_RUNTIME_DIR='$KOBALU_PULSE_DIR/runtime' PULSE_RUNTIME_PATH='$KOBALU_PULSE_DIR/runtime' HOME='$KOBALU_PULSE_DIR' pulseaudio --kill >/dev/null 2>&1; rm -rf '$KOBALU_PULSE_DIR'")
+  CLEANUPS+=("XDG_RUNTIME_DIR='$KOBALU_PULSE_DIR/runtime' PULSE_RUNTIME_PATH='$KOBALU_PULSE_DIR/runtime' HOME='$KOBALU_PULSE_DIR' pulseaudio --kill >/dev/null 2>&1; for _ in \$(seq 50); do rm -rf '$KOBALU_PULSE_DIR' 2>/dev/null && break; sleep 0.1; done")
 fi

@@ -64,6 +64,7 @@ private slots:
         QProcess holder;
         startHolder(holder, "held");
         killHolder(holder);
+        QVERIFY(childprograms::waitUntilSegmentDetached(m_segmentKey));
 
         // The killed holder's segment is still there: a plain create() fails.
         QSharedMemory leftOver(m_segmentKey);

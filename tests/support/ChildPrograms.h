@@ -3,10 +3,16 @@
 // finding them by their executable, and keeping Qt's System V keys private.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSharedMemory>
 #include <QString>
+#include <QTest>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace childprograms {
 
@@ -47,6 +53,36 @@ inline QString usePrivateTempDir(const QString& name)
     QDir().mkpath(dir);
     qputenv("TMPDIR", QFile::encodeName(dir));
     return dir;
+}
+
+// Processes attached to Qt's System V segment of `key`, -1 when there is none.
+inline int segmentAttachCount(const QString& key)
+{
+    QSharedMemory probe(key);
+    const QByteArray keyFile = QFile::encodeName(probe.nativeKey());
+    const key_t unixKey = ::ftok(keyFile.constData(), 'Q');
+    if (unixKey == -1)
+        return -1;
+    const int id = ::shmget(unixKey, 0, 0400);
+    shmid_ds info {};
+    if (id == -1 || ::shmctl(id, IPC_STAT, &info) != 0)
+        return -1;
+    return int(info.shm_nattch);
+}
+
+// The kernel drops a killed process's attachment on a worker thread, possibly
+// after the process has been reaped; until then its segment still looks in
+// use. Waits until nobody is attached (the segment itself may stay).
+inline bool waitUntilSegmentDetached(const QString& key, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (segmentAttachCount(key) > 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 } // namespace childprograms

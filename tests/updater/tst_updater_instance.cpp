@@ -1,6 +1,7 @@
 // The Updater program as a process: no arguments, a second instance, and a
 // shared-memory segment left behind by a killed instance.
 
+#include "ChildPrograms.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ private:
 void TestUpdaterInstance::init()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY2(childprograms::waitUntilSegmentDetached(kSegment), "another Updater runs on this machine");
     segmentHeld(); // a probe removes what an earlier, killed instance left
     QVERIFY2(!segmentHeld(), "another Updater runs on this machine");
 }
@@ -115,6 +117,8 @@ void TestUpdaterInstance::staleSegmentDoesNotBlockAStart()
     QVERIFY(waitUntilHeld());
     ::kill(pid_t(killed->processId()), SIGKILL); // leaves its System V segment behind
     QVERIFY(killed->waitForFinished(5000));
+    QVERIFY(childprograms::waitUntilSegmentDetached(kSegment));
+    QCOMPARE(childprograms::segmentAttachCount(kSegment), 0); // left behind, with nobody attached
 
     QProcess* next = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json"});
     QVERIFY(!next->waitForFinished(1500)); // still running: it took the instance
