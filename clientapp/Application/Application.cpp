@@ -81,15 +81,30 @@ int Application::run(int& argc, char** argv)
         // A request to terminate ends the loop like any other end of the run.
         TerminationSignals::install();
 
-        m_window = new UIWndManager;
+        // The update check goes out before the window is built, so the service
+        // answers while it is being made; the window is still shown only from
+        // the handling of that answer.
         m_bridge = new Bridge(this);
+        connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigUpdate, this,
+                &Application::on_program_update);
         NetMessage msg;
         msg.type = QStringLiteral("update");
         msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/client/update_student.php");
         msg.method = QStringLiteral("get");
         m_bridge->businessLogicManager()->netRequest(msg);
-        connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigUpdate, this,
-                &Application::on_program_update);
+        m_window = new UIWndManager;
+        if (m_earlyUpdate) {
+            // An event loop run while the window was made delivered the answer:
+            // it is handled from the main loop, where ending the client works.
+            const UpdateAnswer answer = *m_earlyUpdate;
+            m_earlyUpdate.reset();
+            QMetaObject::invokeMethod(
+                this,
+                [this, answer] {
+                    on_program_update(answer.ok, answer.newVersion, answer.updateMode, answer.info, answer.path);
+                },
+                Qt::QueuedConnection);
+        }
         ScriptedSession::startIfRequested(m_window);
 
         const int code = app.exec();
@@ -172,8 +187,12 @@ bool Application::checkInstallFiles()
     return true;
 }
 
-void Application::on_program_update(bool ok, QString newVersion, QString updateMode, QString, QString path)
+void Application::on_program_update(bool ok, QString newVersion, QString updateMode, QString info, QString path)
 {
+    if (!m_window) {
+        m_earlyUpdate = UpdateAnswer{ok, newVersion, updateMode, info, path};
+        return;
+    }
     if (!ok) {
         LOG_INFO(L"Update : request fail");
         m_window->show();

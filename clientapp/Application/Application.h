@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class Bridge;
 #include "MainWindow/UIWndManager.h"
 
@@ -37,6 +39,16 @@ private:
     void replaceUpdater();
     bool checkInstallFiles();
 
+    struct UpdateAnswer {
+        bool ok;
+        QString newVersion;
+        QString updateMode;
+        QString info;
+        QString path;
+    };
+
     QPointer<UIWndManager> m_window;
+    // The update answer when it came before the window was made.
+    std::optional<UpdateAnswer> m_earlyUpdate;
     Bridge* m_bridge = nullptr;
 };

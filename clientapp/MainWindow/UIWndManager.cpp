@@ -75,14 +75,14 @@ void UIWndManager::initUi()
     setMouseTracking(true);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // Each page is made inside the widget that will hold it: moving a built
+    // page to another parent restyles all of it again.
     auto* central = new QWidget(this);
     m_titleBar = new UITitleBar(this);
     setMenuWidget(m_titleBar);
-    m_login = new UILogin(this);
-    m_mainWindow = new UIMainWindow(this);
-    m_stack = new QStackedWidget(this);
+    m_stack = new QStackedWidget(central);
+    m_login = new UILogin(m_stack);
     m_stack->addWidget(m_login);
-    m_stack->addWidget(m_mainWindow);
     m_stack->setCurrentWidget(m_login);
 
     auto* layout = new QVBoxLayout(central);
@@ -91,14 +91,26 @@ void UIWndManager::initUi()
     setCentralWidget(central);
 
     connect(m_login, &UILogin::sigLoginSuccess, this, &UIWndManager::onLoginSuccess);
-    connect(m_mainWindow, &UIMainWindow::sigHideMainWnd, this, &UIWndManager::onHideMainWnd);
-    connect(m_mainWindow, &UIMainWindow::sigSetTopHint, this, &UIWndManager::onSetTopHint);
+}
+
+UIMainWindow* UIWndManager::mainWindow()
+{
+    // Built on first use, after the login page is on screen: nothing of it is
+    // seen before a login, and building it would hold back the first window.
+    if (!m_mainWindow) {
+        m_mainWindow = new UIMainWindow(m_stack);
+        m_stack->addWidget(m_mainWindow);
+        connect(m_mainWindow, &UIMainWindow::sigHideMainWnd, this, &UIWndManager::onHideMainWnd);
+        connect(m_mainWindow, &UIMainWindow::sigSetTopHint, this, &UIWndManager::onSetTopHint);
+    }
+    return m_mainWindow;
 }
 
 void UIWndManager::onLoginSuccess()
 {
-    m_stack->setCurrentWidget(m_mainWindow);
-    m_mainWindow->start();
+    UIMainWindow* page = mainWindow();
+    m_stack->setCurrentWidget(page);
+    page->start();
     m_titleBar->afterLogin();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() >= 2

@@ -26,7 +26,8 @@ public:
 
     UITitleBar* titleBar() const { return m_titleBar; }
     UILogin* loginPage() const { return m_login; }
-    UIMainWindow* mainWindow() const { return m_mainWindow; }
+    // The page after a login, made by the first call.
+    UIMainWindow* mainWindow();
     QStackedWidget* stack() const { return m_stack; }
 
 protected:
@@ -43,6 +44,6 @@ private:
 
     UITitleBar* m_titleBar;
     UILogin* m_login;
-    UIMainWindow* m_mainWindow;
+    UIMainWindow* m_mainWindow = nullptr;
     QStackedWidget* m_stack;
 };

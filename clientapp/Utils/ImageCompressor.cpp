@@ -1,13 +1,32 @@
 #include "Utils/ImageCompressor.h"
 
-#include <QEventLoop>
-#include <QThread>
+#include "imagecodec/ImageCodec.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include "Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QLibrary>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// The codec module sits next to the running program; resolved once, by
+// whichever thread re-encodes first.
+KobaluReencodeFunction reencodeFunction()
+{
+    static const KobaluReencodeFunction function = [] {
+        const QString dir = QFileInfo(platform::currentProgramPath()).absolutePath();
+        QLibrary module(QDir(dir).filePath(QStringLiteral(KOBALU_IMAGECODEC_MODULE)));
+        return reinterpret_cast<KobaluReencodeFunction>(module.resolve(KOBALU_REENCODE_SYMBOL));
+    }();
+    return function;
+}
+} // namespace
 
 ImageCompressor& ImageCompressor::instance()
 {
@@ -20,32 +39,19 @@ std::string ImageCompressor::compressImage(const std::string& source, const std:
 {
     done = false;
     const std::string name = fileName(source, true);
-    cv::Mat image;
-    try {
-        image = cv::imread(source, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-    }
-    if (image.empty())
+    const KobaluReencodeFunction reencode = reencodeFunction();
+    if (!reencode)
         return source;
-
-    std::vector<int> params;
-    switch (imageType(source)) {
-    case 1: params = {cv::IMWRITE_JPEG_QUALITY, 50}; break;
-    case 2: params = {cv::IMWRITE_PNG_COMPRESSION, 3}; break;
-    default: return source;
-    }
 
     std::string target = outputDir;
     if (!target.empty() && target.back() != '/' && target.back() != '\\')
         target += '/';
     target += name;
 
-    bool written = false;
-    try {
-        written = cv::imwrite(target, image, params);
-    } catch (const cv::Exception&) {
-        written = false;
-    }
+    const int result = reencode(source.c_str(), target.c_str(), imageType(source));
+    if (result == KobaluReencodeNotDecoded || result == KobaluReencodeSkipped)
+        return source;
+    const bool written = result == KobaluReencodeWritten;
     // imwrite can report success without a file (and fail quietly on a
     // folder we may not write): only a file that is there counts.
     struct stat info {};

@@ -11,7 +11,8 @@ public:
     // Writes the source again into outputDir under its own file name: JPEG at
     // quality 50 or PNG at compression level 3. Returns the written path with
     // done = true; returns the source path with done = false when the source
-    // does not decode, is neither JPEG nor PNG, or the new file was not written.
+    // does not decode, is neither JPEG nor PNG, or the new file was not written,
+    // and when the codec module (KobaluImageCodec beside the program) is missing.
     std::string compressImage(const std::string& source, const std::string& outputDir, bool& done) const;
 
     // The same on a worker thread; the calling (GUI) thread keeps processing
