@@ -100,14 +100,22 @@ void Watchdog::removeLeftOvers()
     }
 }
 
-int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs)
+int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs, int restartGraceMs)
 {
     log(QStringLiteral("Wardel %1 started; watching %2").arg(QCoreApplication::applicationPid()).arg(clientImage));
     QElapsedTimer sinceCheck;
+    // A client that restarts itself (switching the user) ends just before its
+    // fresh copy starts, and that copy's own watchdog gives way to this one
+    // while it still runs: ending in that gap would leave the copy unwatched.
+    QElapsedTimer goneFor;
     for (;;) {
         pollRecord();
         if (!sinceCheck.isValid() || sinceCheck.elapsed() >= clientCheckMs) {
-            if (!platform::ProcessControl::instance().isRunning(clientImage))
+            if (platform::ProcessControl::instance().isRunning(clientImage))
+                goneFor.invalidate();
+            else if (!goneFor.isValid())
+                goneFor.start();
+            if (goneFor.isValid() && goneFor.elapsed() >= restartGraceMs)
                 break;
             sinceCheck.start();
         }

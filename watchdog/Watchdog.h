@@ -23,11 +23,11 @@ public:
     // True when a record was read.
     bool pollRecord();
 
-    // Polls every pollMs until no process of the client's image name is left
-    // (checked every clientCheckMs), then polls once more for a record written
-    // just before the end and removes the client's segments left over from a
-    // crash. Returns the exit code.
-    int run(const QString& clientImage, int pollMs = 50, int clientCheckMs = 500);
+    // Polls every pollMs until no process of the client's image name has been
+    // left for restartGraceMs (checked every clientCheckMs), then polls once
+    // more for a record written just before the end and removes the client's
+    // segments left over from a crash. Returns the exit code.
+    int run(const QString& clientImage, int pollMs = 50, int clientCheckMs = 500, int restartGraceMs = 1500);
 
     void log(const QString& text);
     QString logFilePath() const { return m_log.fileName(); }

@@ -56,6 +56,7 @@ private slots:
         QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
         holder.kill();
         QVERIFY(holder.waitForFinished(5000));
+        QVERIFY(childprograms::waitUntilSegmentDetached(QString::fromLatin1(daemonrecord::segmentKey())));
         QSharedMemory leftOver(QString::fromLatin1(daemonrecord::segmentKey()));
         QVERIFY(!leftOver.create(1));
         QCOMPARE(leftOver.error(), QSharedMemory::AlreadyExists);
@@ -139,13 +140,32 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid())), 0);
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < 3000);
         const QStringList lines = readAll(watchdog.logFilePath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].contains(QStringLiteral(" started; watching no-such-client-")));
         QVERIFY(lines[1].endsWith(QStringLiteral(" record: code 1 (normal end), 0 path(s)")));
         QVERIFY(lines[2].endsWith(QStringLiteral(" is gone; Wardel ends")));
         QVERIFY(Daemon::instance().waitForAcknowledgement(0));
+    }
+
+    // A restarting client is briefly gone; its fresh copy is watched on.
+    void aClientBackWithinTheGraceIsWatchedOn()
+    {
+        const QString image = QStringLiteral("graceclient-%1").arg(QCoreApplication::applicationPid());
+        QTemporaryDir bin;
+        QVERIFY(!childprograms::copyProgram(QStringLiteral("/bin/sleep"), bin.path(), image).isEmpty());
+        QProcess restart;
+        restart.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exec '%1' 1.5").arg(bin.filePath(image))});
+        QVERIFY(restart.waitForStarted());
+        Watchdog watchdog(m_logs.filePath(QStringLiteral("grace")));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(watchdog.run(image, 50, 100, 2000), 0);
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(restart.waitForFinished(5000));
+        QCOMPARE(readAll(watchdog.logFilePath()).count(QStringLiteral(" is gone; Wardel ends")), 1);
     }
 
     void watchdogLogNamesCountUpWithinASecond()
