@@ -15,6 +15,7 @@
 #include "Platform.h"
 
 #include <QApplication>
+#include <QOpenGLContext>
 #include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
@@ -60,7 +61,18 @@ int Application::run(int& argc, char** argv)
     LOG_TRACE_SCOPE();
     int result = 0;
     {
+        // The client paints with the raster engine only, yet the display
+        // plugin loads the GL driver when the first window is made: over a
+        // hundred milliseconds of start-up with a software driver. The choice
+        // is made once, on the first question about OpenGL; the programs the
+        // client starts get the environment as it was. A value the user set counts.
+        const bool glChosen = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+        if (!glChosen)
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
         QApplication app(argc, argv);
+        QOpenGLContext::supportsThreadedOpenGL();
+        if (!glChosen)
+            qunsetenv("QT_XCB_GL_INTEGRATION");
         platform::SingleInstance single(QStringLiteral("KobaluKey"), QStringLiteral("KobaluObject"));
         if (!single.acquire())
             return 0;

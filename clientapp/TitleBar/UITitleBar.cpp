@@ -104,14 +104,9 @@ void UITitleBar::initUi()
     m_separator = new QLabel(QStringLiteral("|"), this);
     m_separator->setObjectName(QStringLiteral("separatorLabel"));
 
-    m_menu = new UITitleMenuAction(nullptr);
-    m_menu->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_menu->hide();
     m_userInfo = new UITitleUserInfo(this);
     m_userInfo->setAttribute(Qt::WA_ShowWithoutActivating);
     m_userInfo->hide();
-    m_noGames = new UITitleNoGames(this);
-    m_noGames->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 15, 0);
@@ -143,16 +138,38 @@ void UITitleBar::initUi()
     connect(m_eyeHelpButton, &QPushButton::clicked, this, &UITitleBar::on_btnEyeHelpMode_clicked);
     for (QPushButton* b : {m_minButton, m_maxButton, m_closeButton})
         connect(b, &QPushButton::clicked, this, &UITitleBar::on_button_clicked);
-    connect(m_menu, &UITitleMenuAction::sigGameModeUnlock, this, &UITitleBar::on_switchUser_clicked);
-    connect(m_menu, &UITitleMenuAction::sigBtnLogoutClicked, this, &UITitleBar::on_quitLogout_clicked);
-    connect(m_menu, &UITitleMenuAction::sigBtnSettingClicked, this, &UITitleBar::on_UISetting_clicked);
-    connect(m_noGames, &UITitleNoGames::sigUnlock, this, &UITitleBar::on_noGameDlg_unlock);
-    connect(m_noGames, &UITitleNoGames::sigLock, this, &UITitleBar::on_noGameDlg_lock);
 
     // Button images live in titlebar.qss; the two that change at run time
     // carry their own style from then on.
     m_gameButton->setStyleSheet(buttonImages(QStringLiteral(":/titlebar/game_on"), QStringLiteral(":/titlebar/game_on"),
                                              QStringLiteral(":/titlebar/game_on")));
+}
+
+UITitleMenuAction* UITitleBar::menu()
+{
+    // Like the lock dialog, made when first needed.
+    if (!m_menu) {
+        m_menu = new UITitleMenuAction(nullptr);
+        m_menu->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_menu->hide();
+        connect(m_menu, &UITitleMenuAction::sigGameModeUnlock, this, &UITitleBar::on_switchUser_clicked);
+        connect(m_menu, &UITitleMenuAction::sigBtnLogoutClicked, this, &UITitleBar::on_quitLogout_clicked);
+        connect(m_menu, &UITitleMenuAction::sigBtnSettingClicked, this, &UITitleBar::on_UISetting_clicked);
+    }
+    return m_menu;
+}
+
+UITitleNoGames* UITitleBar::noGamesDialog()
+{
+    // Made when first opened: it is most of the title bar's building time,
+    // which would otherwise delay the first window.
+    if (!m_noGames) {
+        m_noGames = new UITitleNoGames(this);
+        m_noGames->hide();
+        connect(m_noGames, &UITitleNoGames::sigUnlock, this, &UITitleBar::on_noGameDlg_unlock);
+        connect(m_noGames, &UITitleNoGames::sigLock, this, &UITitleBar::on_noGameDlg_lock);
+    }
+    return m_noGames;
 }
 
 void UITitleBar::afterLogin()
@@ -177,7 +194,7 @@ void UITitleBar::afterLogin()
 
 void UITitleBar::showUpdateSucceeded(const QString& version)
 {
-    m_menu->showUpdateSucceeded(version);
+    menu()->showUpdateSucceeded(version);
 }
 
 // ---- Requests ------------------------------------------------------------------
@@ -266,10 +283,10 @@ void UITitleBar::on_gameLockStatus_reply(bool ok, QString& status, QString messa
     if (ok && status == QLatin1String("1")) {
         m_lockState = Locked;
         applyLockState();
-        m_noGames->showPage(PageUnlock);
+        noGamesDialog()->showPage(PageUnlock);
     } else if (ok && status == QLatin1String("0")) {
         m_lockState = Unlocked;
-        m_noGames->showPage(PageSetting);
+        noGamesDialog()->showPage(PageSetting);
     } else {
         UIToast::showToast(QStringLiteral("开启“禁止游戏模式”失败"), this, 2000);
         m_lockState = Undetermined;
@@ -279,7 +296,7 @@ void UITitleBar::on_gameLockStatus_reply(bool ok, QString& status, QString messa
 void UITitleBar::on_btnGameMode_clicked()
 {
     if (m_lockState == Locked)
-        m_noGames->showPage(PageUnlock);
+        noGamesDialog()->showPage(PageUnlock);
     else
         requestLockStatus();
 }
@@ -295,7 +312,8 @@ void UITitleBar::on_noGameDlg_unlock(StackedType type)
     m_lockState = Unlocked;
     applyLockState();
     Utils::removeRestrictRun();
-    m_noGames->hide();
+    if (m_noGames)
+        m_noGames->hide();
     if (type == PageUnlockSwitchUser)
         quitWith(996);
     else if (type == PageUnlockQuit)
@@ -305,7 +323,7 @@ void UITitleBar::on_noGameDlg_unlock(StackedType type)
 void UITitleBar::on_switchUser_clicked()
 {
     if (m_lockState == Locked)
-        m_noGames->showPage(PageUnlockSwitchUser);
+        noGamesDialog()->showPage(PageUnlockSwitchUser);
     else
         quitWith(996);
 }
@@ -313,7 +331,7 @@ void UITitleBar::on_switchUser_clicked()
 void UITitleBar::on_quitLogout_clicked()
 {
     if (m_lockState == Locked)
-        m_noGames->showPage(PageUnlockQuit);
+        noGamesDialog()->showPage(PageUnlockQuit);
     else
         quitWith(0);
 }
@@ -321,7 +339,7 @@ void UITitleBar::on_quitLogout_clicked()
 void UITitleBar::on_UISetting_clicked()
 {
     if (m_lockState == Locked)
-        m_menu->showForbidGameMode();
+        menu()->showForbidGameMode();
     else
         UIToast::showToast(QStringLiteral("请先设置禁止游戏模式"), this, 2000);
 }
@@ -376,7 +394,7 @@ void UITitleBar::on_button_clicked()
     auto* button = qobject_cast<QPushButton*>(sender());
     if (button == m_closeButton) {
         if (m_lockState == Locked)
-            m_noGames->showPage(PageUnlockQuit);
+            noGamesDialog()->showPage(PageUnlockQuit);
         else
             quitWith(0);
         return;
@@ -422,8 +440,9 @@ void UITitleBar::on_btnMenu_clicked()
 {
     if (m_menuHidden) {
         const QPoint corner = m_menuButton->mapToGlobal(QPoint(0, 0));
-        m_menu->move(corner.x() - m_menu->width() / 2 + 10, corner.y() + m_menuButton->height());
-        m_menu->show();
+        UITitleMenuAction* popup = menu();
+        popup->move(corner.x() - popup->width() / 2 + 10, corner.y() + m_menuButton->height());
+        popup->show();
         m_menuHidden = false;
     } else {
         m_menu->hide();
@@ -440,7 +459,7 @@ bool UITitleBar::eventFilter(QObject* watched, QEvent* event)
     // focus from the button or the label; that must not close it before the
     // click lands.
     if (watched == m_menuButton && type == QEvent::FocusOut) {
-        if (QApplication::activeWindow() != m_menu) {
+        if (m_menu && QApplication::activeWindow() != m_menu) {
             m_menu->hide();
             m_menuHidden = true;
         }
@@ -487,7 +506,7 @@ void UITitleBar::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_userInfo->hide();
-    if (!m_menuHidden) {
+    if (!m_menuHidden && m_menu) {
         m_menu->hide();
         m_menuHidden = true;
     }

@@ -34,8 +34,10 @@ public:
     // Read by the top-level window when it is closed: while locked it opens the
     // lock dialog on PageUnlockQuit instead of closing.
     int lockState() const { return m_lockState; }
-    UITitleNoGames* noGamesDialog() const { return m_noGames; }
-    UITitleMenuAction* menu() const { return m_menu; }
+    // The lock dialog, made by the first call.
+    UITitleNoGames* noGamesDialog();
+    // The pop-up menu, made by the first call.
+    UITitleMenuAction* menu();
     UITitleUserInfo* userInfo() const { return m_userInfo; }
     bool eyeCareOn() const { return !m_eyeCareOff; }
 
