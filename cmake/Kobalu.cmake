@@ -10,11 +10,14 @@ function(kobalu_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOBALU_APP_DIR})
 endfunction()
 
-# kobalu_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENV ...])
+# kobalu_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENV ...] [LOCKS ...])
 # One QtTest executable registered with CTest. Tests run inside the build tree
 # with a private HOME/XDG folder, the C.UTF-8 locale and a fixed time zone.
+# LOCKS names CTest resource locks: "programs" is taken by every test that
+# runs companion programs (or stand-ins under their names) and by every test
+# whose client quits, since a quitting client ends those programs by name.
 function(kobalu_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -34,5 +37,6 @@ function(kobalu_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
+    RESOURCE_LOCK "${T_LOCKS}"
     ENVIRONMENT "TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};TMPDIR=${home}/tmp;XDG_CONFIG_HOME=${home}/.config;KOBALU_POLICY_STORE=${home}/policy.ini;${T_ENV}")
 endfunction()

@@ -104,10 +104,14 @@ private slots:
 
         QCOMPARE(audio.defaultDevice(flow), expected);
         QCOMPARE(audio.defaultDevice(other), otherBefore);
-        // What Qt opens as its default follows the switch.
-        const QAudioDeviceInfo qtDefault = flow == AudioFlow::Playback ? QAudioDeviceInfo::defaultOutputDevice()
-                                                                       : QAudioDeviceInfo::defaultInputDevice();
-        QCOMPARE(qtDefault.deviceName(), expected);
+        // What Qt opens as its default follows the switch, once the sound
+        // server has told Qt's audio backend about it.
+        const auto qtDefault = [flow] {
+            return (flow == AudioFlow::Playback ? QAudioDeviceInfo::defaultOutputDevice()
+                                                : QAudioDeviceInfo::defaultInputDevice())
+                .deviceName();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(qtDefault(), expected, 3000);
     }
 
     void onlyFirstMatchBecomesDefault()

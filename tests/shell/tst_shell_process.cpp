@@ -2,6 +2,7 @@
 // stand-in service: single instance, the installation check, the 15-day
 // clean-up, the update decision with a recording Updater, quit and restart.
 // Each client gets a private TMPDIR, so its single-instance keys are its own.
+#include "ChildPrograms.h"
 #include "DemoService.h"
 #include "StandinHttpServer.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -110,8 +112,20 @@ public:
 
     ~Installation()
     {
-        for (qint64 pid : clients())
-            ::kill(pid_t(pid), SIGKILL);
+        // Every program of this installation ends before its folders go: a
+        // watchdog left running keeps System V segments whose key files are
+        // removed with the folder, and a key file made elsewhere later may get
+        // the same key.
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const QList<qint64> pids = clients() + childprograms::pidsOfExecutable(path("Wardel"));
+            if (pids.isEmpty() || clock.elapsed() > 5000)
+                break;
+            for (qint64 pid : pids)
+                ::kill(pid_t(pid), SIGKILL);
+            QThread::msleep(20);
+        }
         for (QProcess* process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -383,7 +397,20 @@ void ProcessTest::restartStartsFreshCopy()
     QProcess* client = app.start({"mark " + app.path("restarted"), "sleep 300", "quit 996"});
     QVERIFY(finished(client, 20000));
     QCOMPARE(client->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(app.clients().size(), 1, 10000);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> pids = app.clients();
+    while (pids.size() != 1 && clock.elapsed() < 10000) {
+        QTest::qWait(50);
+        pids = app.clients();
+    }
+    QString states;
+    for (qint64 pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        stat.open(QIODevice::ReadOnly);
+        states += QString::fromUtf8(stat.readAll()).left(60) + QStringLiteral(" | ");
+    }
+    QVERIFY2(pids.size() == 1, qPrintable(QStringLiteral("%1 ms: ").arg(clock.elapsed()) + states));
     QTest::qWait(1000);
     QVERIFY2(!app.watchdogLog().contains("record: code"), qPrintable(app.watchdogLog()));
     // The fresh copy runs on; its own normal end reports as usual.

@@ -622,10 +622,13 @@ void TestTutorPages::refusedEntry()
     QVERIFY(table);
     QPushButton* enter = button(rowsOf(table).first(), "classroomButton");
     QTRY_VERIFY(enter->isEnabled());
+    // Counted from here: a late request of the case before may still arrive
+    // on a loaded machine.
+    const int loads = m_fx->requestCount(kPersonal);
     QTest::mouseClick(enter, Qt::LeftButton);
     QTRY_COMPARE(m_boxes, QStringList{text});
     QTest::qWait(200);
-    QCOMPARE(m_fx->requestCount(kPersonal), 1 + reloads);
+    QCOMPARE(m_fx->requestCount(kPersonal) - loads, reloads);
     QCOMPARE(hide.count(), 0);
     QVERIFY(!page.tutorStudio());
     m_fx->liveStatus = standin::HttpResponse::json(R"({"status":100004})");
