@@ -173,11 +173,18 @@ Installation& installation()
     return one;
 }
 
+// The bare window as it comes (the display plugin loads the GL driver with
+// the first window) and, as "baseline_raster", without the GL driver, as the
+// client makes its windows.
 void BM_baseline(benchmark::State& state)
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (state.range(0) == 1)
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     for (auto _ : state) {
         qint64 pid = 0;
-        const double s = secondsToWindow(QStringLiteral(KOBALU_BARE_WINDOW), {}, QDir::tempPath(), 1440, 792, &pid);
+        const double s =
+            secondsToWindow(QStringLiteral(KOBALU_BARE_WINDOW), {}, QDir::tempPath(), 1440, 792, &pid, env);
         const long rss = residentKb(pid);
         stop(pid);
         if (s < 0) {
@@ -243,7 +250,8 @@ void BM_afterLogin(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_baseline)->Name("startup/baseline")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_baseline)->Name("startup/baseline")->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_baseline)->Name("startup/baseline_raster")->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loginPage)->Name("startup/login_page")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_afterLogin)->Name("startup/after_login")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
