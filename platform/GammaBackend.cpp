@@ -16,6 +16,21 @@
 
 namespace platform {
 
+GammaTable gammaTable(uint16_t red, uint16_t green, uint16_t blue)
+{
+    // Entry i of a channel whose level is `level`: i * (level + 128), capped.
+    const auto fill = [](std::array<uint16_t, 256>& channel, uint16_t level) {
+        const uint32_t step = static_cast<uint32_t>(level) + 128;
+        for (uint32_t i = 0; i < channel.size(); ++i)
+            channel[i] = static_cast<uint16_t>(std::min<uint32_t>(i * step, 65535));
+    };
+    GammaTable table;
+    fill(table.red, red);
+    fill(table.green, green);
+    fill(table.blue, blue);
+    return table;
+}
+
 std::vector<uint16_t> resampleGammaChannel(const std::array<uint16_t, 256>& channel, int size)
 {
     if (size < 1)

@@ -118,6 +118,9 @@ public:
     static void setInstance(GammaBackend* replacement);
 };
 
+// The table of the levels (0..255 each; 128 is the display's normal ramp).
+GammaTable gammaTable(uint16_t red, uint16_t green, uint16_t blue);
+
 // One channel stretched or squeezed to `size` entries by linear interpolation;
 // entry 0 and the last entry keep the channel's first and last values. A size
 // of 256 gives the channel unchanged; a size below 1 an empty list.

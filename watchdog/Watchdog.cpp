@@ -82,11 +82,24 @@ bool Watchdog::pollRecord()
                 log(QStringLiteral("path: ") + path);
             daemonrecord::writeState(m_acknowledgement.data(), daemonrecord::kRecordRead);
             read = true;
+            m_lastCode = record.code;
         }
     }
     m_acknowledgement.unlock();
     m_acknowledgement.detach();
+    if (read && m_lastCode == QLatin1String("2"))
+        restoreDisplayGamma();
     return read;
+}
+
+void Watchdog::restoreDisplayGamma()
+{
+    platform::GammaBackend& gamma = platform::GammaBackend::instance();
+    const bool wasLoaded = gamma.isLoaded();
+    if (gamma.load() && gamma.setRamp(platform::gammaTable(128, 128, 128)))
+        log(QStringLiteral("display gamma restored"));
+    if (!wasLoaded)
+        gamma.unload();
 }
 
 // With the client gone nobody holds its segments any more; a segment that the
@@ -122,6 +135,9 @@ int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs, int
         QThread::msleep(static_cast<unsigned long>(pollMs));
     }
     pollRecord();
+    // Gone without any record: killed, or a crash too early or too hard for its guard.
+    if (m_lastCode.isEmpty())
+        restoreDisplayGamma();
     removeLeftOvers();
     log(clientImage + QStringLiteral(" is gone; Wardel ends"));
     return 0;

@@ -2,7 +2,9 @@
 // The watchdog's work: it waits for the client's record in the shared memory
 // "KobaluDaemonObject", writes what it read to its own log file and
 // acknowledges it (the hand-over is described in "Dump/DaemonRecord.h"), and
-// ends once the client is gone.
+// ends once the client is gone. A client that ends without its normal-end
+// record (a crash, a kill) cannot put the display's gamma back itself: the
+// watchdog does.
 
 #include <QFile>
 #include <QSharedMemory>
@@ -35,8 +37,10 @@ public:
 private:
     bool readRecord(daemonrecord::Record& record);
     void removeLeftOvers();
+    void restoreDisplayGamma();
 
     QFile m_log;
+    QString m_lastCode;
     // Kept for the whole run (their keys are set up once); attached only for a read.
     QSharedMemory m_record;
     QSharedMemory m_acknowledgement;

@@ -2,20 +2,6 @@
 
 #include "Platform.h"
 
-#include <algorithm>
-
-namespace {
-
-// Entry i of a channel whose level is `level`: i * (level + 128), capped.
-void fillChannel(std::array<uint16_t, 256>& channel, uint16_t level)
-{
-    const uint32_t step = static_cast<uint32_t>(level) + 128;
-    for (uint32_t i = 0; i < channel.size(); ++i)
-        channel[i] = static_cast<uint16_t>(std::min<uint32_t>(i * step, 65535));
-}
-
-} // namespace
-
 GammaRamp::GammaRamp() = default;
 
 int GammaRamp::load()
@@ -44,9 +30,5 @@ int GammaRamp::setColor(void* /*deviceContext*/, uint16_t red, uint16_t green, u
 {
     if (!m_loaded && !load())
         return 0;
-    platform::GammaTable table;
-    fillChannel(table.red, red);
-    fillChannel(table.green, green);
-    fillChannel(table.blue, blue);
-    return platform::GammaBackend::instance().setRamp(table) ? 1 : 0;
+    return platform::GammaBackend::instance().setRamp(platform::gammaTable(red, green, blue)) ? 1 : 0;
 }

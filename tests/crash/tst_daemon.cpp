@@ -2,6 +2,7 @@
 // the watchdog's reader (the same code Wardel runs).
 
 #include "ChildPrograms.h"
+#include "PlatformFakes.h"
 #include "Dump/Daemon.h"
 #include "Dump/DaemonRecord.h"
 #include "Watchdog.h"
@@ -147,6 +148,40 @@ private slots:
         QVERIFY(lines[1].endsWith(QStringLiteral(" record: code 1 (normal end), 0 path(s)")));
         QVERIFY(lines[2].endsWith(QStringLiteral(" is gone; Wardel ends")));
         QVERIFY(Daemon::instance().waitForAcknowledgement(0));
+    }
+
+    void theGammaGoesBackUnlessTheClientEndedNormally_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("normal end") << "1" << false;
+        QTest::newRow("crash") << "2" << true;
+        QTest::newRow("no record: killed") << "" << true;
+    }
+
+    void theGammaGoesBackUnlessTheClientEndedNormally()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, restored);
+        Watchdog(m_logs.filePath(QStringLiteral("drain"))).pollRecord(); // nothing unread from before
+        if (!code.isEmpty())
+            QVERIFY(Daemon::instance().publish(code, {}));
+        fakes::RecordingGammaBackend gamma;
+        fakes::ScopedPlatformFake<platform::GammaBackend> fake(&gamma);
+        Watchdog watchdog(m_logs.filePath(QStringLiteral("gamma")));
+        QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid()), 50, 100, 0),
+                 0);
+        QCOMPARE(gamma.ramps.size(), restored ? 1 : 0);
+        if (restored) {
+            const platform::GammaTable& normal = gamma.ramps.first();
+            for (int i : {0, 1, 128, 255}) {
+                QCOMPARE(int(normal.red[i]), i * 256);
+                QCOMPARE(int(normal.green[i]), i * 256);
+                QCOMPARE(int(normal.blue[i]), i * 256);
+            }
+            QVERIFY(!gamma.isLoaded()); // given back as it was found
+        }
+        QCOMPARE(readAll(watchdog.logFilePath()).contains(QStringLiteral(" display gamma restored\n")), restored);
     }
 
     // A restarting client is briefly gone; its fresh copy is watched on.
