@@ -55,10 +55,13 @@ private:
             form->loginButton()->click();
             return true;
         }
+        // Both look at the page after a login only once the login has shown
+        // it: asking for it earlier would build it.
+        auto* shownMain = qobject_cast<UIMainWindow*>(m_window->stack()->currentWidget());
         if (step == QLatin1String("wait-main"))
-            return m_window->stack()->currentWidget() == m_window->mainWindow();
+            return shownMain != nullptr;
         if (step == QLatin1String("wait-connected"))
-            return m_window->mainWindow()->statusBar()->statusLabel()->text() == QStringLiteral("通讯服务器连接成功");
+            return shownMain && shownMain->statusBar()->statusLabel()->text() == QStringLiteral("通讯服务器连接成功");
         if (step == QLatin1String("sleep")) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             if (!m_sleepUntil)
