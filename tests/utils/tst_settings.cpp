@@ -128,6 +128,8 @@ void TestSettings::serviceDefaults_data()
     QTest::newRow("DateTokenWord") << Getter(&ServiceConfig::dateTokenWord) << "kobalu";
     QTest::newRow("AddressLookupUrl") << Getter(&ServiceConfig::addressLookupUrl) << "http://127.0.0.1:8080/ip/lookup";
     QTest::newRow("WebChatUrl") << Getter(&ServiceConfig::webChatUrl) << "http://127.0.0.1:8080/webchat/";
+    QTest::newRow("ServicePhone") << Getter(&ServiceConfig::servicePhone) << "400-800-5566";
+    QTest::newRow("ServiceHours") << Getter(&ServiceConfig::serviceHours) << "周一至周日 8:00-22:00";
 }
 
 void TestSettings::serviceDefaults()
@@ -161,6 +163,8 @@ void TestSettings::serviceOverrides_data()
                                       << "http://ip.example.test/?q=1";
     QTest::newRow("WebChatUrl") << Getter(&ServiceConfig::webChatUrl) << "http://chat.example.test/"
                                 << "http://chat.example.test/";
+    QTest::newRow("ServicePhone") << Getter(&ServiceConfig::servicePhone) << "400-123-4567" << "400-123-4567";
+    QTest::newRow("ServiceHours") << Getter(&ServiceConfig::serviceHours) << "每天 9:00-21:00" << "每天 9:00-21:00";
 }
 
 void TestSettings::serviceOverrides()
