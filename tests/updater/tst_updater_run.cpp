@@ -233,9 +233,19 @@ void TestUpdaterRun::fullRun()
     QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
     QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
     QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+    // The cut file is resumed once from its end; a repeat of the first
+    // request is Qt's own, at most once.
     const auto bRequests = m_server->requestsTo("/update/b.dll");
-    QCOMPARE(bRequests.size(), 2);
-    QCOMPARE(bRequests.at(1).header("Range"), QByteArray("bytes=40000-"));
+    QVERIFY(bRequests.size() == 2 || bRequests.size() == 3);
+    int resumed = 0;
+    for (const auto& request : bRequests) {
+        const QByteArray range = request.header("Range");
+        if (range == "bytes=40000-")
+            ++resumed;
+        else
+            QVERIFY2(range.isEmpty() || range == "bytes=0-", range.constData());
+    }
+    QCOMPARE(resumed, 1);
     QCOMPARE(installedManifest(), buildManifest(m_feed));
     if (installed == "present") {
         QVERIFY(!QFile::exists(m_app + "/old.dll"));
