@@ -1,6 +1,7 @@
 // Stands in for a companion program: records its arguments and, for the
 // browser, its standard input, then stays up while a ".hold" file exists.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
         out << "argc=" << (argc - 1) << "\n";
         for (int i = 1; i < argc; ++i)
             out << "arg=" << argv[i] << "\n";
+        // The one variable the client changes for itself and must hand on as it was.
+        const char* gl = std::getenv("QT_XCB_GL_INTEGRATION");
+        out << "gl=" << (gl ? gl : "(unset)") << "\n";
         out << "stdin=" << input;
     }
     ::rename((base + ".tmp").c_str(), (base + ".rec").c_str());

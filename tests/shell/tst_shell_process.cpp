@@ -59,6 +59,12 @@ public:
         env.insert("KOBALU_TEST_SCRIPT", file.fileName());
         if (!onScreen)
             env.insert("QT_QPA_PLATFORM", "offscreen");
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
@@ -84,6 +90,24 @@ public:
         }
         return result;
     }
+
+    // The value of `key` in each recorded start of a stand-in, oldest first.
+    QStringList recorded(const QString& program, const QByteArray& key) const
+    {
+        QStringList result;
+        QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList({program + "-*.rec"}, QDir::Files, QDir::Time | QDir::Reversed)) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith(key + '='))
+                    result << QString::fromUtf8(line.mid(key.size() + 1));
+        }
+        return result;
+    }
+
+    // Set (or, with a null value, removed) for the next start.
+    QHash<QString, QString> extraEnvironment;
 
     // Pids of clients running from this folder.
     QList<qint64> clients() const
@@ -169,6 +193,8 @@ private slots:
     void updateDecision();
     void quitLeavesWatchdogRecord();
     void restartStartsFreshCopy();
+    void companionsGetTheEnvironmentAsItWas_data();
+    void companionsGetTheEnvironmentAsItWas();
 
 private:
     StandinHttpServer m_http;
@@ -200,6 +226,25 @@ void ProcessTest::versionComparison()
     QFETCH(QString, announced);
     QFETCH(bool, newer);
     QCOMPARE(Application::isNewerVersion(local, announced), newer);
+}
+
+void ProcessTest::companionsGetTheEnvironmentAsItWas_data()
+{
+    QTest::addColumn<QString>("gl");
+    QTest::newRow("not set") << QString();
+    QTest::newRow("set by the user") << QStringLiteral("xcb_egl");
+}
+
+// The client keeps the GL driver out of its own windows only.
+void ProcessTest::companionsGetTheEnvironmentAsItWas()
+{
+    QFETCH(QString, gl);
+    Installation app(m_http.baseUrl());
+    app.extraEnvironment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), gl);
+    QProcess* client = app.start({"sleep 300", "quit 0"});
+    QVERIFY(finished(client, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.recorded("Wardel", "gl").size(), 1, 10000);
+    QCOMPARE(app.recorded("Wardel", "gl").first(), gl.isNull() ? QStringLiteral("(unset)") : gl);
 }
 
 void ProcessTest::secondInstanceEndsAtOnce()
