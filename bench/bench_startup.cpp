@@ -173,6 +173,26 @@ Installation& installation()
     return one;
 }
 
+// Starts `program` once per iteration and times it to its 1440x792 window;
+// resident memory is read `settleMs` after the window.
+void timeStarts(benchmark::State& state, const QString& program, const QString& workDir,
+                const QProcessEnvironment& env, unsigned long settleMs, const char* failure)
+{
+    for (auto _ : state) {
+        qint64 pid = 0;
+        const double s = secondsToWindow(program, {}, workDir, 1440, 792, &pid, env);
+        QThread::msleep(settleMs);
+        const long rss = residentKb(pid);
+        stop(pid);
+        if (s < 0) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(s);
+        state.counters["rss_kb"] = double(rss);
+    }
+}
+
 // The bare window as it comes (the display plugin loads the GL driver with
 // the first window) and, as "baseline_raster", without the GL driver, as the
 // client makes its windows.
@@ -181,19 +201,7 @@ void BM_baseline(benchmark::State& state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (state.range(0) == 1)
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    for (auto _ : state) {
-        qint64 pid = 0;
-        const double s =
-            secondsToWindow(QStringLiteral(KOBALU_BARE_WINDOW), {}, QDir::tempPath(), 1440, 792, &pid, env);
-        const long rss = residentKb(pid);
-        stop(pid);
-        if (s < 0) {
-            state.SkipWithError("no window");
-            return;
-        }
-        state.SetIterationTime(s);
-        state.counters["rss_kb"] = double(rss);
-    }
+    timeStarts(state, QStringLiteral(KOBALU_BARE_WINDOW), QDir::tempPath(), env, 0, "no window");
 }
 
 void BM_loginPage(benchmark::State& state)
@@ -203,19 +211,7 @@ void BM_loginPage(benchmark::State& state)
         state.SkipWithError("no installation");
         return;
     }
-    for (auto _ : state) {
-        qint64 pid = 0;
-        const double s = secondsToWindow(app.dir.filePath("Kobalu"), {}, app.dir.path(), 1440, 792, &pid, app.env);
-        QThread::msleep(300);
-        const long rss = residentKb(pid);
-        stop(pid);
-        if (s < 0) {
-            state.SkipWithError("no login page");
-            return;
-        }
-        state.SetIterationTime(s);
-        state.counters["rss_kb"] = double(rss);
-    }
+    timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), app.env, 300, "no login page");
 }
 
 // Logged in through the client's scripted session (its own automation
@@ -233,19 +229,7 @@ void BM_afterLogin(benchmark::State& state)
     script.close();
     QProcessEnvironment env = app.env;
     env.insert("KOBALU_TEST_SCRIPT", script.fileName());
-    for (auto _ : state) {
-        qint64 pid = 0;
-        const double s = secondsToWindow(app.dir.filePath("Kobalu"), {}, app.dir.path(), 1440, 792, &pid, env);
-        QThread::msleep(3000);
-        const long rss = residentKb(pid);
-        stop(pid);
-        if (s < 0) {
-            state.SkipWithError("no window");
-            return;
-        }
-        state.SetIterationTime(s);
-        state.counters["rss_kb"] = double(rss);
-    }
+    timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), env, 3000, "no window");
 }
 
 } // namespace

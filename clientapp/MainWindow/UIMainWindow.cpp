@@ -58,13 +58,6 @@ QString inviteText(const CoachFormat& coach)
                                                 : QStringLiteral("来自%1的视频邀请..."))
         .arg(coach.fromName);
 }
-
-QString withScheme(const QString& host, const QString& scheme)
-{
-    QUrl url(host);
-    url.setScheme(scheme);
-    return url.toString(QUrl::StripTrailingSlash);
-}
 } // namespace
 
 void UIMainWindow::setRingPlayer(RingPlayer player)
@@ -239,7 +232,7 @@ void UIMainWindow::on_item_changed(int item)
 {
     switch (item) {
     case 1:
-        openInBrowser(withScheme(ServiceConfig::mainWebHost(), QStringLiteral("https")) + QLatin1Char('/'));
+        openInBrowser(ServiceConfig::withScheme(ServiceConfig::mainWebHost(), "https") + QLatin1Char('/'));
         break;
     case 2:
         m_stack->setCurrentWidget(m_homeWorkTime);
@@ -405,7 +398,7 @@ void UIMainWindow::on_echo_server_answered(AnsweredFormat answered)
         return;
     if (result == 1) {
         // The question id comes from the echo frame: it stays one path segment.
-        openInBrowser(withScheme(ServiceConfig::questionHost(), QStringLiteral("http")) + QStringLiteral("/forum/")
+        openInBrowser(ServiceConfig::withScheme(ServiceConfig::questionHost(), "http") + QStringLiteral("/forum/")
                       + QString::fromUtf8(QUrl::toPercentEncoding(answered.questionId))
                       + QStringLiteral("/?channel=tv_ask"));
     }

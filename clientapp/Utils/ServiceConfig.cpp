@@ -3,6 +3,7 @@
 #include "Utils/Utils.h"
 
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -26,6 +27,16 @@ QString readHost(const char* key)
 }
 
 } // namespace
+
+QString ServiceConfig::withScheme(const QString& host, const char* scheme)
+{
+    QUrl url(host);
+    url.setScheme(QLatin1String(scheme));
+    QString out = url.toString();
+    while (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out;
+}
 
 QString ServiceConfig::configFilePath()
 {

@@ -20,5 +20,8 @@ public:
     static QString servicePhone();       // "ServicePhone"
     static QString serviceHours();       // "ServiceHours"
 
+    // The host with its scheme replaced ("http", "https"), without a trailing slash.
+    static QString withScheme(const QString& host, const char* scheme);
+
     static QString configFilePath();     // Utils::appDir() + "/config.ini"
 };

@@ -12,8 +12,24 @@
 
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "ClientTestEnv.h"
+#include "DemoService.h"
+#include "StandinHttpServer.h"
 
 namespace replies {
+
+// Starts the demo stand-in service (a child of `owner`) and points the
+// client's settings at it.
+inline bool startDemoService(QObject* owner, standin::StandinHttpServer*& server,
+                             standin::ClientTestEnv*& env)
+{
+    server = new standin::StandinHttpServer(owner);
+    if (!server->listen())
+        return false;
+    standin::installDemoService(*server);
+    env = new standin::ClientTestEnv(server->baseUrl());
+    return true;
+}
 
 inline QString b(bool v)
 {

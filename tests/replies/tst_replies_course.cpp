@@ -34,10 +34,7 @@ private:
 
 void TestCourseReplies::initTestCase()
 {
-    m_server = new StandinHttpServer(this);
-    QVERIFY(m_server->listen());
-    installDemoService(*m_server);
-    m_env = new ClientTestEnv(m_server->baseUrl());
+    QVERIFY(startDemoService(this, m_server, m_env));
 }
 
 void TestCourseReplies::handlers_data()

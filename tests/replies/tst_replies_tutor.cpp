@@ -51,10 +51,7 @@ private:
 
 void TestTutorReplies::initTestCase()
 {
-    m_server = new StandinHttpServer(this);
-    QVERIFY(m_server->listen());
-    installDemoService(*m_server);
-    m_env = new ClientTestEnv(m_server->baseUrl());
+    QVERIFY(startDemoService(this, m_server, m_env));
 }
 
 void TestTutorReplies::handlers_data()

@@ -74,37 +74,25 @@ public:
         return process;
     }
 
-    // Arguments of each recorded start of a stand-in, oldest first.
-    QList<QStringList> starts(const QString& program) const
+    // The values of `key` in each recorded start of a stand-in, oldest first.
+    QList<QStringList> recorded(const QString& program, const QByteArray& key) const
     {
         QList<QStringList> result;
         QDir dir(m_dir.path());
         for (const QString& name : dir.entryList({program + "-*.rec"}, QDir::Files, QDir::Time | QDir::Reversed)) {
             QFile file(dir.filePath(name));
             file.open(QIODevice::ReadOnly);
-            QStringList args;
+            QStringList values;
             for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.startsWith("arg="))
-                    args << QString::fromUtf8(line.mid(4));
-            result << args;
+                if (line.startsWith(key + '='))
+                    values << QString::fromUtf8(line.mid(key.size() + 1));
+            result << values;
         }
         return result;
     }
 
-    // The value of `key` in each recorded start of a stand-in, oldest first.
-    QStringList recorded(const QString& program, const QByteArray& key) const
-    {
-        QStringList result;
-        QDir dir(m_dir.path());
-        for (const QString& name : dir.entryList({program + "-*.rec"}, QDir::Files, QDir::Time | QDir::Reversed)) {
-            QFile file(dir.filePath(name));
-            file.open(QIODevice::ReadOnly);
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.startsWith(key + '='))
-                    result << QString::fromUtf8(line.mid(key.size() + 1));
-        }
-        return result;
-    }
+    // Arguments of each recorded start of a stand-in, oldest first.
+    QList<QStringList> starts(const QString& program) const { return recorded(program, "arg"); }
 
     // Set (or, with a null value, removed) for the next start.
     QHash<QString, QString> extraEnvironment;
@@ -244,7 +232,7 @@ void ProcessTest::companionsGetTheEnvironmentAsItWas()
     QProcess* client = app.start({"sleep 300", "quit 0"});
     QVERIFY(finished(client, 20000));
     QTRY_COMPARE_WITH_TIMEOUT(app.recorded("Wardel", "gl").size(), 1, 10000);
-    QCOMPARE(app.recorded("Wardel", "gl").first(), gl.isNull() ? QStringLiteral("(unset)") : gl);
+    QCOMPARE(app.recorded("Wardel", "gl").first(), QStringList{gl.isNull() ? QStringLiteral("(unset)") : gl});
 }
 
 void ProcessTest::secondInstanceEndsAtOnce()
@@ -442,20 +430,7 @@ void ProcessTest::restartStartsFreshCopy()
     QProcess* client = app.start({"mark " + app.path("restarted"), "sleep 300", "quit 996"});
     QVERIFY(finished(client, 20000));
     QCOMPARE(client->exitCode(), 0);
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> pids = app.clients();
-    while (pids.size() != 1 && clock.elapsed() < 10000) {
-        QTest::qWait(50);
-        pids = app.clients();
-    }
-    QString states;
-    for (qint64 pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        stat.open(QIODevice::ReadOnly);
-        states += QString::fromUtf8(stat.readAll()).left(60) + QStringLiteral(" | ");
-    }
-    QVERIFY2(pids.size() == 1, qPrintable(QStringLiteral("%1 ms: ").arg(clock.elapsed()) + states));
+    QTRY_COMPARE_WITH_TIMEOUT(app.clients().size(), 1, 10000);
     QTest::qWait(1000);
     QVERIFY2(!app.watchdogLog().contains("record: code"), qPrintable(app.watchdogLog()));
     // The fresh copy runs on; its own normal end reports as usual.

@@ -10,6 +10,7 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "MainWindow/FullTimeTutor/UIFreeAppointment.h"
+#include "MainWindow/FullTimeTutor/OptionStrip.h"
 #include "MainWindow/FullTimeTutor/UIHomePage.h"
 #include "log/Logger.h"
 
@@ -76,15 +77,10 @@ void UIOptionControl::on_check_appointment(bool success, QString state, QString,
     m_freeBooked = booked;
 }
 
-int UIOptionControl::rowAt(int y) const
-{
-    return (y - m_rowHeight) / m_rowHeight;
-}
-
 void UIOptionControl::mousePressEvent(QMouseEvent* event)
 {
-    const int index = rowAt(event->pos().y());
-    if (index < m_items.size() && event->pos().y() >= m_rowHeight) {
+    const int index = optionstrip::pressedItem(event->pos().y(), m_rowHeight, m_items.size());
+    if (index >= 0) {
         m_current = index;
         emit currentItemChanged(m_current);
         repaint();
@@ -97,20 +93,8 @@ void UIOptionControl::mouseReleaseEvent(QMouseEvent*)
 
 void UIOptionControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const int y = event->pos().y();
-    const int index = rowAt(y);
-    if (index < m_items.size()) {
-        if (y < m_rowHeight) {
-            setCursor(Qt::IBeamCursor);
-            return;
-        }
-        setCursor(Qt::PointingHandCursor);
-        m_hover = index;
-    } else {
-        setCursor(Qt::ArrowCursor);
-        m_hover = -1;
-    }
-    repaint();
+    if (optionstrip::moved(this, event->pos().y(), m_rowHeight, m_items.size(), m_hover))
+        repaint();
 }
 
 void UIOptionControl::enterEvent(QEvent*)

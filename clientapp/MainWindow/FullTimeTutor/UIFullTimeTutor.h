@@ -43,7 +43,6 @@ protected:
 
 private:
     void initUi();
-    int rowAt(int y) const;
 
     Bridge* m_bridge = nullptr;
     QStringList m_items;

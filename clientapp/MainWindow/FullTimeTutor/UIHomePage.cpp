@@ -27,16 +27,6 @@
 
 namespace {
 
-QString withScheme(const QString& host, const char* scheme)
-{
-    QUrl url(host);
-    url.setScheme(QLatin1String(scheme));
-    QString out = url.toString();
-    while (out.endsWith(QLatin1Char('/')))
-        out.chop(1);
-    return out;
-}
-
 void showOk(const QString& text)
 {
     DialogMessage::showMessage(text, DialogMessage::OkButton);
@@ -428,13 +418,13 @@ void UIHomePage::on_classl_info(bool success, QString text, int)
 
 void UIHomePage::openBookingPage()
 {
-    const QString url = withScheme(ServiceConfig::mainWebHost(), "http") + QStringLiteral("/solo/login.html");
+    const QString url = ServiceConfig::withScheme(ServiceConfig::mainWebHost(), "http") + QStringLiteral("/solo/login.html");
     m_bookingLauncher.start(currentUserName, currentUserPwdHash, url, QStringLiteral("Pagora.exe"));
 }
 
 void UIHomePage::openWebChat()
 {
-    const QString url = withScheme(ServiceConfig::loginRedirectHost(), "https") + QStringLiteral("/login/v/?url=")
+    const QString url = ServiceConfig::withScheme(ServiceConfig::loginRedirectHost(), "https") + QStringLiteral("/login/v/?url=")
         + QString::fromLatin1(QUrl::toPercentEncoding(ServiceConfig::webChatUrl()));
     m_webChatLauncher.start(currentUserName, currentUserPwdHash, url, QStringLiteral("Pagora.exe"));
 }

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "MainWindow/FullTimeTutor/OptionStrip.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/TutorSettings.h"
 #include "Utils/ServiceConfig.h"
@@ -55,17 +56,6 @@ QDateTime localFromSeconds(const QString& seconds)
     return QDateTime::fromSecsSinceEpoch(seconds.toLongLong());
 }
 
-// Same host with the scheme forced, without a trailing slash.
-QString withScheme(const QString& host, const char* scheme)
-{
-    QUrl url(host);
-    url.setScheme(QLatin1String(scheme));
-    QString out = url.toString();
-    while (out.endsWith(QLatin1Char('/')))
-        out.chop(1);
-    return out;
-}
-
 } // namespace
 
 // ---- UICustom -----------------------------------------------------------------
@@ -96,15 +86,10 @@ UIHomePageOptionControl::UIHomePageOptionControl(QWidget* parent)
     m_items << tr("刷新课程");
 }
 
-int UIHomePageOptionControl::columnAt(int x) const
-{
-    return (x - m_itemWidth) / m_itemWidth;
-}
-
 void UIHomePageOptionControl::mousePressEvent(QMouseEvent* event)
 {
-    const int index = columnAt(event->pos().x());
-    if (index < m_items.size() && event->pos().x() >= m_itemWidth) {
+    const int index = optionstrip::pressedItem(event->pos().x(), m_itemWidth, m_items.size());
+    if (index >= 0) {
         m_current = index;
         emit currentItemChanged(m_current);
         update();
@@ -117,20 +102,8 @@ void UIHomePageOptionControl::mouseReleaseEvent(QMouseEvent*)
 
 void UIHomePageOptionControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const int x = event->pos().x();
-    const int index = columnAt(x);
-    if (index < m_items.size()) {
-        if (x < m_itemWidth) {
-            setCursor(Qt::IBeamCursor);
-            return;
-        }
-        setCursor(Qt::PointingHandCursor);
-        m_hover = index;
-    } else {
-        setCursor(Qt::ArrowCursor);
-        m_hover = -1;
-    }
-    update();
+    if (optionstrip::moved(this, event->pos().x(), m_itemWidth, m_items.size(), m_hover))
+        update();
 }
 
 void UIHomePageOptionControl::enterEvent(QEvent*)
@@ -350,8 +323,8 @@ UITimeTableItem::UITimeTableItem(const PersonalItemInf& lesson, QWidget* parent)
     const int query = m_picture.indexOf(QLatin1Char('?'));
     if (!m_picture.isEmpty() && query >= 0) {
         // The picture goes through the log-in redirect, with the path on the main host as its target.
-        const QString target = withScheme(ServiceConfig::mainWebHost(), "https") + m_picture.left(query);
-        m_picture = withScheme(ServiceConfig::loginRedirectHost(), "https") + QStringLiteral("/login/v/?url=")
+        const QString target = ServiceConfig::withScheme(ServiceConfig::mainWebHost(), "https") + m_picture.left(query);
+        m_picture = ServiceConfig::withScheme(ServiceConfig::loginRedirectHost(), "https") + QStringLiteral("/login/v/?url=")
             + QString::fromLatin1(QUrl::toPercentEncoding(target));
         m_avatarTimer = startTimer(3 * tutorclock::secondMs(), Qt::CoarseTimer);
     } else {

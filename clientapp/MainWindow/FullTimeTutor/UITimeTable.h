@@ -48,8 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int columnAt(int x) const;
-
     QStringList m_items;
     QString m_backgroundColor = QStringLiteral("#FFFFFF");
     int m_height = 40;
