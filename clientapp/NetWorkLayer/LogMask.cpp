@@ -1,4 +1,4 @@
-#include "NetWorkLayer/LogMask.h"
+#include "LogMask.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "TitleBar/GammaRamp.h"
+#include "GammaRamp.h"
 
 #include "Platform.h"
 
