@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "BusinessLogicLayer/JsonParse.h"
-#include "NetWorkLayer/LogMask.h"
+#include "log/LogMask.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "BusinessLogicLayer/Bridge.h"
-#include "NetWorkLayer/LogMask.h"
+#include "log/LogMask.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "log/Logger.h"
 #include "Platform.h"

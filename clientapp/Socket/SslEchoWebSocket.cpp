@@ -7,7 +7,7 @@
 #include <QWebSocket>
 
 #include "BusinessLogicLayer/JsonParse.h"
-#include "NetWorkLayer/LogMask.h"
+#include "log/LogMask.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
 

@@ -1,6 +1,6 @@
 #include "Utils/Utils.h"
 
-#include "TitleBar/GammaRamp.h"
+#include "Utils/GammaRamp.h"
 #include "log/Logger.h"
 
 #include "Platform.h"

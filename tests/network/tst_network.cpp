@@ -13,7 +13,7 @@
 #include "ClientTestEnv.h"
 #include "DemoService.h"
 #include "NetWorkLayer/FileTransfer.h"
-#include "NetWorkLayer/LogMask.h"
+#include "log/LogMask.h"
 #include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "StandinHttpServer.h"

@@ -2,7 +2,7 @@
 // backend, the resampling, and the real XRandR backend.
 
 #include "PlatformFakes.h"
-#include "TitleBar/GammaRamp.h"
+#include "Utils/GammaRamp.h"
 #include "Utils/Utils.h"
 
 #include <QtTest>
