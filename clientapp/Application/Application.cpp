@@ -7,6 +7,7 @@
 #include "BusinessLogicLayer/NetMessage.h"
 #include "Dump/Daemon.h"
 #include "MainWindow/UIWndManager.h"
+#include "TitleBar/UITitleBar.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -104,6 +105,7 @@ int Application::run(int& argc, char** argv)
         msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/client/update_student.php");
         msg.method = QStringLiteral("get");
         m_bridge->businessLogicManager()->netRequest(msg);
+        UITitleBar::setQuitHandler([this](int code) { quit(code); });
         m_window = new UIWndManager;
         if (m_earlyUpdate) {
             // An event loop run while the window was made delivered the answer:

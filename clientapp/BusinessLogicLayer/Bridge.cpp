@@ -15,5 +15,7 @@ Bridge::Bridge(QObject* parent)
     connect(m_netWorkManager, &NetWorkManager::sigTimeOut, m_businessLogicManager,
             &BusinessLogicManager::on_comming_timeout);
     connect(m_businessLogicManager, &BusinessLogicManager::sigNetRequest, m_netWorkManager,
-            &NetWorkManager::on_net_request_activated);
+            [manager = m_netWorkManager](NetMessage& msg) {
+                manager->on_net_request_activated(msg.type, msg.method, msg.url, msg.body);
+            });
 }

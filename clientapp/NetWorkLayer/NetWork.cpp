@@ -4,7 +4,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "BusinessLogicLayer/Bridge.h"
 #include "log/LogMask.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "log/Logger.h"
@@ -118,21 +117,22 @@ void NetWork::on_timeOut()
     emit sigTimeOut(m_type);
 }
 
-NetWorkManager::NetWorkManager(Bridge* parent)
+NetWorkManager::NetWorkManager(QObject* parent)
     : QObject(parent)
 {
 }
 
-void NetWorkManager::on_net_request_activated(NetMessage& msg)
+void NetWorkManager::on_net_request_activated(const QString& type, const QString& method, const QString& url,
+                                              const QByteArray& body)
 {
     auto* net = new NetWork(this);
     connect(net, &NetWork::sigRequestReply, this, &NetWorkManager::sigReplyData);
     connect(net, &NetWork::sigRequestNetError, this, &NetWorkManager::sigReplyError);
     connect(net, &NetWork::sigTimeOut, this, &NetWorkManager::sigTimeOut);
-    net->setType(msg.type);
+    net->setType(type);
     net->setCookieJar(NetworkCookie::instance());
-    if (msg.method == QLatin1String("post"))
-        net->post(QUrl(msg.url), msg.body);
-    else if (msg.method == QLatin1String("get"))
-        net->get(QUrl(msg.url));
+    if (method == QLatin1String("post"))
+        net->post(QUrl(url), body);
+    else if (method == QLatin1String("get"))
+        net->get(QUrl(url));
 }

@@ -1,16 +1,14 @@
 #pragma once
-// The HTTP layer of one Bridge: NetWorkManager turns each NetMessage into one
+// The HTTP layer of one Bridge: NetWorkManager turns each request into one
 // NetWork (one request, no retry) on the process-wide request manager and hands
-// the body, the error or the time-out back as signals.
+// the body, the error or the time-out back as signals, tagged with the request's
+// type word.
 
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-#include "BusinessLogicLayer/NetMessage.h"
-
-class Bridge;
 class QNetworkCookieJar;
 
 // Aborts the reply it watches when it is still running after `ms`.
@@ -62,7 +60,7 @@ private:
 class NetWorkManager : public QObject {
     Q_OBJECT
 public:
-    explicit NetWorkManager(Bridge* parent);
+    explicit NetWorkManager(QObject* parent = nullptr);
 
 signals:
     void sigReplyData(QString _type, QByteArray _byte_array);
@@ -70,5 +68,8 @@ signals:
     void sigTimeOut(QString _type);
 
 public slots:
-    void on_net_request_activated(NetMessage& msg);
+    // method "post" sends body as a form, "get" sends nothing else; any other
+    // method sends nothing.
+    void on_net_request_activated(const QString& type, const QString& method, const QString& url,
+                                  const QByteArray& body);
 };

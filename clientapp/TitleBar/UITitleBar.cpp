@@ -1,6 +1,5 @@
 #include "TitleBar/UITitleBar.h"
 
-#include "Application/Application.h"
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
@@ -55,7 +54,7 @@ void UITitleBar::quitWith(int code)
         quitHandler()(code);
         return;
     }
-    Application::instance()->quit(code);
+    QCoreApplication::exit(code);
 }
 
 UITitleBar::UITitleBar(QWidget* parent)

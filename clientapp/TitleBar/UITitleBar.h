@@ -41,8 +41,9 @@ public:
     UITitleUserInfo* userInfo() const { return m_userInfo; }
     bool eyeCareOn() const { return !m_eyeCareOff; }
 
-    // How the bar ends the client (0) or restarts it (996): by default
-    // Application::quit. Tests replace it; an empty function restores it.
+    // How the bar ends the client (0) or restarts it (996). The program sets
+    // its own quit, which also tidies up; without one the event loop just
+    // ends with the code. Tests set theirs.
     using QuitHandler = std::function<void(int)>;
     static void setQuitHandler(QuitHandler handler);
 
