@@ -44,19 +44,6 @@ Application* Application::instance()
     return &application;
 }
 
-bool Application::isNewerVersion(const QString& local, const QString& announced)
-{
-    const QStringList mine = local.split(QLatin1Char('.'));
-    const QStringList theirs = announced.split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        const qlonglong a = mine.value(i).trimmed().toLongLong();
-        const qlonglong b = theirs.value(i).trimmed().toLongLong();
-        if (a != b)
-            return b > a;
-    }
-    return false;
-}
-
 int Application::run(int& argc, char** argv)
 {
     LOG_TRACE_SCOPE();
@@ -217,7 +204,7 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     LOG_INFO(L"Update(new version) : %s", W(newVersion).c_str());
     LOG_INFO(L"Update(local version) : %s", W(local).c_str());
     LOG_INFO(L"Update(update url) : %s", W(path).c_str());
-    if (!isNewerVersion(local, newVersion)) {
+    if (Utils::compareVersions(newVersion, local) <= 0) {
         LOG_INFO(L"Update : no update file");
         m_window->show();
         LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());

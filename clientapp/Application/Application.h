@@ -21,10 +21,6 @@ public:
     // 996 asks for a restart; every other code ends the client.
     void quit(int code);
 
-    // True when `announced` is newer than `local`, comparing the four numbers
-    // one by one (a missing or unreadable part counts as 0).
-    static bool isNewerVersion(const QString& local, const QString& announced);
-
     UIWndManager* window() const { return m_window; }
 
     static constexpr int restartCode = 996;

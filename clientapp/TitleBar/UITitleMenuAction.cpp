@@ -15,19 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-int UITitleMenuAction::compareVersions(const QString& a, const QString& b)
-{
-    const QStringList left = a.split(QLatin1Char('.'));
-    const QStringList right = b.split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        const qlonglong x = i < left.size() ? left.at(i).trimmed().toLongLong() : 0;
-        const qlonglong y = i < right.size() ? right.at(i).trimmed().toLongLong() : 0;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
 UITitleMenuAction::UITitleMenuAction(QWidget* parent)
     : QWidget(parent)
 {
@@ -127,9 +114,7 @@ void UITitleMenuAction::on_program_update(bool ok, QString version, QString upda
     LOG_INFO(L"Update(new version) : %s", W(version).c_str());
     LOG_INFO(L"Update(local version) : %s", W(local).c_str());
     LOG_INFO(L"Update(update url) : %s", W(path).c_str());
-    // Part by part: 1.10.0.6 is newer than 1.2.0.16, whatever their digits
-    // run together would say.
-    if (compareVersions(version, local) > 0) {
+    if (Utils::compareVersions(version, local) > 0) {
         m_updateDialog->setUpdatePath(path);
         m_updateDialog->setVersionInfo(info, version);
         m_updateDialog->showMode(0);

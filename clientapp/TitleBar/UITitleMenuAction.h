@@ -25,10 +25,6 @@ public:
     FeedbackDlg* feedbackDialog() const { return m_feedback; }
     UIForbidGameMode* forbidGameModeDialog() const { return m_forbidGameMode; }
 
-    // -1, 0 or 1 as a is older than, equal to or newer than b, comparing the
-    // four numbers one by one (a missing or non-numeric part counts as 0).
-    static int compareVersions(const QString& a, const QString& b);
-
 signals:
     void sigGameModeUnlock();
     void sigBtnLogoutClicked();

@@ -169,6 +169,19 @@ QString getVersion()
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
+int compareVersions(const QString& a, const QString& b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        const qlonglong x = left.value(i).trimmed().toLongLong();
+        const qlonglong y = right.value(i).trimmed().toLongLong();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 int versionToInt(const QString& version)
 {
     const int first = version.indexOf(QLatin1Char('.'));

@@ -46,6 +46,10 @@ void killChildPrograms();
 
 // "%1.%2.%3.%4" of the program's own file version.
 QString getVersion();
+// -1, 0 or 1 as a is older than, equal to or newer than b, comparing the four
+// numbers one by one (a missing or non-numeric part counts as 0): 1.10.0.6 is
+// newer than 1.2.0.16.
+int compareVersions(const QString& a, const QString& b);
 // The four parts' digits run together as one decimal number; 0 when that is
 // not a number or does not fit a signed 32-bit integer. So 1.10.0.6 < 1.2.0.16.
 int versionToInt(const QString& version);

@@ -6,7 +6,7 @@
 #include "DemoService.h"
 #include "StandinHttpServer.h"
 
-#include "Application/Application.h"
+#include "Utils/Utils.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -213,7 +213,7 @@ void ProcessTest::versionComparison()
     QFETCH(QString, local);
     QFETCH(QString, announced);
     QFETCH(bool, newer);
-    QCOMPARE(Application::isNewerVersion(local, announced), newer);
+    QCOMPARE(Utils::compareVersions(announced, local) > 0, newer);
 }
 
 void ProcessTest::companionsGetTheEnvironmentAsItWas_data()
