@@ -40,3 +40,47 @@ function(kobalu_test name)
     RESOURCE_LOCK "${T_LOCKS}"
     ENVIRONMENT "TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};TMPDIR=${home}/tmp;XDG_CONFIG_HOME=${home}/.config;KOBALU_POLICY_STORE=${home}/policy.ini;${T_ENV}")
 endfunction()
+
+# ---- The client's layers ----------------------------------------------------
+# Each layer of the client is a library. Its headers, and only those, are
+# published under <build>/layers/<layer>/ with their paths below clientapp/
+# ("Utils/Utils.h"), and that folder is the layer's public include directory.
+# A layer sees its own headers and those of the layers it links, never those of
+# a layer above it: an include against the order of the layers does not compile.
+set(KOBALU_CLIENT_DIR ${CMAKE_SOURCE_DIR}/clientapp)
+
+# kobalu_layer(<name> [OBJECT] LINK <library>...): the library of one layer,
+# linked to the layers and packages below it.
+function(kobalu_layer name)
+  cmake_parse_arguments(L "OBJECT" "" "LINK" ${ARGN})
+  if(L_OBJECT)
+    add_library(${name} OBJECT)
+  else()
+    add_library(${name} STATIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_BINARY_DIR}/layers/${name})
+  target_link_libraries(${name} PUBLIC ${L_LINK})
+endfunction()
+
+# kobalu_layer_sources(<target> <folder> <file>...): the files of one folder
+# of clientapp/ that belong to <target>, a layer or the program. Each header
+# gets a forwarding header in the target's published folder.
+function(kobalu_layer_sources target folder)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target}/${folder})
+  set(published)
+  foreach(file IN LISTS ARGN)
+    set(path ${KOBALU_CLIENT_DIR}/${folder}/${file})
+    target_sources(${target} PRIVATE ${path})
+    if(file MATCHES "\\.h$")
+      file(CONFIGURE OUTPUT ${root}/${file} CONTENT "#pragma once\n#include \"${path}\"\n")
+      list(APPEND published ${file})
+    endif()
+  endforeach()
+  # A header taken off the list must stop being reachable.
+  file(GLOB present RELATIVE ${root} ${root}/*.h)
+  foreach(file IN LISTS present)
+    if(NOT file IN_LIST published)
+      file(REMOVE ${root}/${file})
+    endif()
+  endforeach()
+endfunction()

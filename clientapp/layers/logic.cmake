@@ -1,0 +1,23 @@
+# kobalu_logic: every request of the service, from its builder to its typed
+# reply signal, the records and the JSON reader; the file transfer and the echo
+# socket, which read the service's JSON into those records. No widgets.
+kobalu_layer(kobalu_logic LINK kobalu_net Qt5::WebSockets PkgConfig::JSONCPP)
+
+kobalu_layer_sources(kobalu_logic BusinessLogicLayer
+  NetMessage.h
+  Records.h
+  Requests.cpp Requests.h
+  JsonParse.cpp JsonParseRecords.cpp JsonParse.h
+  BusinessLogicManager.cpp BusinessLogicManager.h
+  BusinessLogicManager_Course.cpp
+  BusinessLogicManager_Question.cpp
+  BusinessLogicManager_Room.cpp
+  BusinessLogicManager_Tutor.cpp
+  Bridge.cpp Bridge.h)
+kobalu_layer_sources(kobalu_logic NetWorkLayer
+  FileTransfer.cpp FileTransfer.h)
+kobalu_layer_sources(kobalu_logic Socket
+  EchoFormats.h
+  SslEchoWebSocket.cpp SslEchoWebSocket.h)
+kobalu_layer_sources(kobalu_logic Utils
+  ApiLog.cpp ApiLog.h)

@@ -1,0 +1,67 @@
+# kobalu_ui: the windows, pages, dialogs and rooms, the common widgets and the
+# launchers of the companion programs. An object library, so the program and
+# the tests link the same objects and the compiled-in resources with them.
+# A new folder of pages is one more kobalu_layer_sources call.
+kobalu_layer(kobalu_ui OBJECT LINK
+  kobalu_logic kobalu_liveav
+  Qt5::Widgets Qt5::Xml Qt5::Multimedia Qt5::MultimediaWidgets)
+target_link_libraries(kobalu_ui PRIVATE qt5keychain)
+
+kobalu_layer_sources(kobalu_ui widgets
+  WidgetStyle.cpp WidgetStyle.h
+  DialogMessage.cpp DialogMessage.h
+  UIToast.cpp UIToast.h
+  UICommon.cpp UICommon.h
+  UIFramelessWindow.cpp UIFramelessWindow.h
+  UILoadPage.cpp UILoadPage.h
+  UISliderVolume.cpp UISliderVolume.h
+  PictureViewer.cpp PictureViewer.h
+  UIImageViewer.cpp UIImageViewer.h
+  LessonInfoDialogs.cpp LessonInfoDialogs.h
+  UIEditControl.h
+  UIViewControl.h)
+kobalu_layer_sources(kobalu_ui launch
+  LaunchFolder.cpp LaunchFolder.h
+  ChildStart.cpp ChildStart.h
+  StartExternalProcess.cpp StartExternalProcess.h
+  StartVlcExeProcess.cpp StartVlcExeProcess.h)
+kobalu_layer_sources(kobalu_ui Login
+  SecretStore.cpp SecretStore.h
+  LoginCfgInfo.cpp LoginCfgInfo.h
+  UILogin.cpp UILogin.h)
+kobalu_layer_sources(kobalu_ui TitleBar
+  UITitleBar.cpp UITitleBar.h
+  UITitleMenuAction.cpp UITitleMenuAction.h
+  UITitleUserInfo.cpp UITitleUserInfo.h
+  UITitleUpdateVersion.cpp UITitleUpdateVersion.h
+  UITitleNoGames.cpp UITitleNoGames.h
+  UIForbidGameMode.cpp UIForbidGameMode.h
+  FeedbackDlg.cpp FeedbackDlg.h
+  ContactDlg.cpp ContactDlg.h)
+kobalu_layer_sources(kobalu_ui MainWindow
+  OperateAdsType.h
+  UIWndManager.cpp UIWndManager.h
+  UIMainWindow.cpp UIMainWindow.h
+  UIStatusBar.cpp UIStatusBar.h
+  UIToolControl.cpp UIToolControl.h
+  UIAdsorption.cpp UIAdsorption.h)
+kobalu_layer_sources(kobalu_ui MainWindow/FullTimeTutor
+  TutorClock.cpp TutorClock.h
+  TutorSettings.cpp TutorSettings.h
+  OptionStrip.cpp OptionStrip.h
+  UIFullTimeTutor.cpp UIFullTimeTutor.h
+  UIHomePage.cpp UIHomePage.h
+  UITimeTable.cpp UITimeTable.h
+  UIFreeAppointment.cpp UIFreeAppointment.h)
+kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
+  UIHomeWorkTime.cpp UIHomeWorkTime.h)
+kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
+  UITutorStudio.cpp UITutorStudio.h)
+kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTimeStudio
+  HomeWorkTimeStudio.cpp HomeWorkTimeStudio.h)
+kobalu_layer_sources(kobalu_ui resources
+  shell.qrc
+  titlebar.qrc
+  tutor.qrc
+  widgets.qrc)
+include(${CMAKE_CURRENT_SOURCE_DIR}/resources/translation.cmake)
