@@ -5,10 +5,10 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "Dump/Daemon.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/UITitleBar.h"
-#include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
@@ -87,10 +87,7 @@ int Application::run(int& argc, char** argv)
         m_bridge = new Bridge(this);
         connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigUpdate, this,
                 &Application::on_program_update);
-        NetMessage msg;
-        msg.type = QStringLiteral("update");
-        msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/client/update_student.php");
-        msg.method = QStringLiteral("get");
+        NetMessage msg = Requests::update();
         m_bridge->businessLogicManager()->netRequest(msg);
         UITitleBar::setQuitHandler([this](int code) { quit(code); });
         m_window = new UIWndManager;

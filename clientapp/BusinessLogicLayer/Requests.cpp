@@ -87,6 +87,15 @@ QString questionHost(const char* path)
     return ServiceConfig::questionHost() + QLatin1String(path);
 }
 
+// The lock service's requests differ by "type" and at most one further pair.
+NetMessage lockRequest(const QString& requestType, const char* type, std::initializer_list<Pair> further = {})
+{
+    QString query = pairs({{QStringLiteral("user_name"), currentUserName}, {QStringLiteral("type"), QLatin1String(type)}});
+    if (further.size() > 0)
+        query += QLatin1Char('&') + pairs(further);
+    return get(requestType, mainHost("/space/api/game_pwd.php") + QLatin1Char('?') + query);
+}
+
 QString lessonStart(const QString& sTime)
 {
     return QDateTime::fromSecsSinceEpoch(sTime.toLongLong()).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
@@ -176,6 +185,95 @@ QString stageOf(const QString& gradeName)
     if (index < 9)
         return QStringLiteral("初中");
     return QStringLiteral("高中");
+}
+
+// ---- Account and session -------------------------------------------------------
+
+NetMessage update()
+{
+    return get(QStringLiteral("update"), mainHost("/client/update_student.php"));
+}
+
+NetMessage login(const QString& userName, const QString& credential)
+{
+    // The name is typed by the user: encoded, it cannot add keys of its own.
+    return getWithQuery(QStringLiteral("login"), mainHost("/api/login.php"),
+                        {{QStringLiteral("username"), userName},
+                         {QStringLiteral("userpwd"), credential},
+                         {QStringLiteral("type"), QStringLiteral("json")},
+                         {QStringLiteral("actor"), QStringLiteral("stu")}});
+}
+
+NetMessage loginCheck()
+{
+    return getWithQuery(QStringLiteral("login_check"), mainHost("/space/api/login_check.php"),
+                        {{QStringLiteral("token"), currentSessionId}});
+}
+
+NetMessage echoServer()
+{
+    return get(QStringLiteral("echo_server"), mainHost("/kbtv/get_message_server.php"));
+}
+
+NetMessage personalCenterCode()
+{
+    return getWithQuery(QStringLiteral("personal_center_code"),
+                        ServiceConfig::mobileHost() + QStringLiteral("/personal/api/personal_center_code.php"),
+                        {{QStringLiteral("user_name"), currentUserName},
+                         {QStringLiteral("get_the_type"), QStringLiteral("index")}});
+}
+
+NetMessage userTutorTime()
+{
+    return get(QStringLiteral("get_user_tutor_time"), questionHost("/tutor_time.php"));
+}
+
+NetMessage postFeedback(const QString& contact, const QString& content)
+{
+    // Encoded, so that an "&" or "=" typed by the student stays inside its field.
+    return post(QStringLiteral("post_feedback"), mainHost("/api/feedback_api.php"),
+                pairs({{QStringLiteral("user_name"), currentUserName},
+                       {QStringLiteral("channel"), QStringLiteral("Windows学生")},
+                       {QStringLiteral("phone"), contact},
+                       {QStringLiteral("content"), content}}));
+}
+
+// ---- No-games lock ----------------------------------------------------------------
+
+NetMessage gameCheckLockStatus()
+{
+    return lockRequest(QStringLiteral("get_game_check_lock_status"), "firstlockstatus");
+}
+
+NetMessage gameLockStatus()
+{
+    return lockRequest(QStringLiteral("get_game_lock_status"), "lockstatus");
+}
+
+NetMessage gameNextLock(int nextStart)
+{
+    return lockRequest(QStringLiteral("get_game_next_lock"), "nextloginstatus",
+                       {{QStringLiteral("next"), QString::number(nextStart)}});
+}
+
+NetMessage gameLock(const QString& pinLetters)
+{
+    return lockRequest(QStringLiteral("get_game_lock"), "lock", {{QStringLiteral("pwd"), pinLetters}});
+}
+
+NetMessage gameUnlock(const QString& pinLetters)
+{
+    return lockRequest(QStringLiteral("get_game_unlock"), "unlock", {{QStringLiteral("pwd"), pinLetters}});
+}
+
+// ---- Remote log ---------------------------------------------------------------------
+
+NetMessage apiLog(const char* fileName, const QString& json)
+{
+    // The JSON goes out with the client's own form encoding.
+    return post(QStringLiteral("api_log"), mainHost("/api/log.php"),
+                QStringLiteral("filename=") + QLatin1String(fileName) + QStringLiteral("&data=")
+                    + QString::fromStdString(Utils::urlEncode(json.toUtf8().toStdString())));
 }
 
 // ---- Full-time tutor ---------------------------------------------------------

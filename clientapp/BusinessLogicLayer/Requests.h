@@ -1,6 +1,6 @@
 #pragma once
-// The requests of the full-time tutor pages, the live rooms and the homework
-// tab, built the one way the service expects them. Every value put into a query
+// Every request of the client to the service, built the one way the service
+// expects it. Every value put into a query
 // or a form body is percent-encoded, so a title with "&", "+" or CJK reaches the
 // service as typed and cannot add pairs of its own. Values of the login session
 // (user name, user id) are read where the request needs them.
@@ -31,6 +31,34 @@ QString gradeCode(const QString& gradeName);
 QString courseCode(const QString& subjectName);
 // "小学", "初中" or "高中" for a grade name; empty for any other name.
 QString stageOf(const QString& gradeName);
+
+// ---- Account and session (main web host) ---------------------------------------
+
+NetMessage update();
+// The user name as typed and the lower-case hex MD5 credential.
+NetMessage login(const QString& userName, const QString& credential);
+NetMessage loginCheck();
+NetMessage echoServer();
+// From the title bar: the user's nick name and photo (mobile host), the
+// remaining tutoring time (question-and-answer host) and the feedback form.
+NetMessage personalCenterCode();
+NetMessage userTutorTime();
+NetMessage postFeedback(const QString& contact, const QString& content);
+
+// ---- No-games lock (main web host) ----------------------------------------------
+
+NetMessage gameCheckLockStatus();
+NetMessage gameLockStatus();
+// nextStart 1 keeps the lock on at the next start, 0 does not.
+NetMessage gameNextLock(int nextStart);
+// pinLetters is the PIN as the lock dialog encodes it, one letter per digit.
+NetMessage gameLock(const QString& pinLetters);
+NetMessage gameUnlock(const QString& pinLetters);
+
+// ---- Remote log (main web host) ------------------------------------------------
+
+// A post of `json` to the log file `fileName` ("global_debug", "push_stream").
+NetMessage apiLog(const char* fileName, const QString& json);
 
 // ---- Full-time tutor (main web host) ----------------------------------------
 

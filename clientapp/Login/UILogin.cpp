@@ -3,6 +3,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "Login/LoginCfgInfo.h"
 #include "Utils/Md5Helper.h"
 #include "Utils/ServiceConfig.h"
@@ -156,13 +157,7 @@ void UILoginModule::on_btn_login_clicked()
     if (!m_storedCredential)
         m_passWord = Md5Helper::instance().md5Hex(m_passWordEdit->text().toLower());
 
-    // The name is typed by the user: encoded, it cannot add keys of its own.
-    NetMessage msg;
-    msg.type = QStringLiteral("login");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/api/login.php?username=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(m_userName)) + QStringLiteral("&userpwd=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(m_passWord)) + QStringLiteral("&type=json&actor=stu");
-    msg.method = QStringLiteral("get");
+    NetMessage msg = Requests::login(m_userName, m_passWord);
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 

@@ -3,6 +3,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
 #include "MainWindow/HomeWorkTime/UIHomeWorkTime.h"
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
@@ -163,10 +164,7 @@ void UIMainWindow::start()
 void UIMainWindow::onGetEchoServer()
 {
     LOG_INFO(L"echo_server : begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("echo_server");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/kbtv/get_message_server.php");
-    msg.method = QStringLiteral("get");
+    NetMessage msg = Requests::echoServer();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -189,11 +187,7 @@ void UIMainWindow::connectEchoServer(QString url)
 
 void UIMainWindow::loginCheck()
 {
-    NetMessage msg;
-    msg.type = QStringLiteral("login_check");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/space/api/login_check.php?token=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(currentSessionId));
-    msg.method = QStringLiteral("get");
+    NetMessage msg = Requests::loginCheck();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -201,12 +195,7 @@ void UIMainWindow::loginAccount()
 {
     if (!m_bridge)
         return;
-    NetMessage msg;
-    msg.type = QStringLiteral("login");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/api/login.php?username=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(currentUserName)) + QStringLiteral("&userpwd=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(currentUserPwdHash)) + QStringLiteral("&type=json&actor=stu");
-    msg.method = QStringLiteral("get");
+    NetMessage msg = Requests::login(currentUserName, currentUserPwdHash);
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 

@@ -3,8 +3,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
-#include "Utils/ServiceConfig.h"
-#include "Utils/Session.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
@@ -19,15 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
-#include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-QByteArray formValue(const QString& text)
-{
-    return QUrl::toPercentEncoding(text);
-}
-} // namespace
 
 FeedbackDlg::FeedbackDlg(QWidget* parent)
     : QDialog(parent)
@@ -167,13 +158,7 @@ void FeedbackDlg::on_btnCommit_clicked()
 void FeedbackDlg::requestFeedback()
 {
     LOG_INFO(L"%s", L"FeedbackDlg::requestFeedback - 意见反馈:");
-    NetMessage msg;
-    msg.type = QStringLiteral("post_feedback");
-    msg.method = QStringLiteral("post");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/api/feedback_api.php");
-    // Encoded, so that an "&" or "=" typed by the student stays inside its field.
-    msg.body = "user_name=" + formValue(currentUserName) + "&channel=" + formValue(QStringLiteral("Windows学生"))
-               + "&phone=" + formValue(m_contact->text()) + "&content=" + formValue(m_description->toPlainText());
+    NetMessage msg = Requests::postFeedback(m_contact->text(), m_description->toPlainText());
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 

@@ -3,10 +3,10 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "TitleBar/ContactDlg.h"
 #include "TitleBar/UITitleMenuAction.h"
 #include "TitleBar/UITitleUserInfo.h"
-#include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <QUrl>
 
 
 namespace {
@@ -35,11 +34,6 @@ QString buttonImages(const QString& normal, const QString& hover, const QString&
                           "QPushButton:hover{border-image: url(%2);}"
                           "QPushButton:pressed{border-image: url(%3);}")
         .arg(normal, hover, pressed);
-}
-
-QString userQuery()
-{
-    return QStringLiteral("?user_name=") + QString::fromLatin1(QUrl::toPercentEncoding(currentUserName));
 }
 } // namespace
 
@@ -201,11 +195,7 @@ void UITitleBar::showUpdateSucceeded(const QString& version)
 void UITitleBar::getPersonlaCenterCode()
 {
     LOG_INFO(L"%s", L"personal_center_code : begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("personal_center_code");
-    msg.method = QStringLiteral("get");
-    msg.url = ServiceConfig::mobileHost() + QStringLiteral("/personal/api/personal_center_code.php") + userQuery()
-              + QStringLiteral("&get_the_type=index");
+    NetMessage msg = Requests::personalCenterCode();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -215,10 +205,7 @@ void UITitleBar::sendCheckLockStatusRequest()
     // Undetermined until the service answers: a reply that never comes or
     // cannot be read must not pass for "unlocked".
     m_lockState = Undetermined;
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_check_lock_status");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("firstlockstatus"));
+    NetMessage msg = Requests::gameCheckLockStatus();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -228,10 +215,7 @@ void UITitleBar::requestLockStatus()
         return;
     LOG_INFO(L"%s", L"UITitleBar::requestLockStatus - 检查锁状态 : begin");
     m_lockState = Undetermined;
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_lock_status");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("lockstatus"));
+    NetMessage msg = Requests::gameLockStatus();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -239,10 +223,7 @@ void UITitleBar::getUserTutorTime()
 {
     if (!m_bridge)
         return;
-    NetMessage msg;
-    msg.type = QStringLiteral("get_user_tutor_time");
-    msg.method = QStringLiteral("get");
-    msg.url = ServiceConfig::questionHost() + QStringLiteral("/tutor_time.php");
+    NetMessage msg = Requests::userTutorTime();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 

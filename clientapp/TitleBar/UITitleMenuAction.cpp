@@ -3,10 +3,10 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "TitleBar/FeedbackDlg.h"
 #include "TitleBar/UIForbidGameMode.h"
 #include "TitleBar/UITitleUpdateVersion.h"
-#include "Utils/ServiceConfig.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
@@ -74,10 +74,7 @@ void UITitleMenuAction::showUpdateSucceeded(const QString& version)
 
 void UITitleMenuAction::on_btnUpgrade_clicked()
 {
-    NetMessage msg;
-    msg.type = QStringLiteral("update");
-    msg.method = QStringLiteral("get");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/client/update_student.php");
+    NetMessage msg = Requests::update();
     m_bridge->businessLogicManager()->netRequest(msg);
 }
 

@@ -3,8 +3,8 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "Utils/ServiceConfig.h"
-#include "Utils/Session.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,12 +55,6 @@ void writeNextStartStatus(int value)
     settings.sync();
 }
 
-QString lockRequestUrl(const QString& type, const QString& extra)
-{
-    return ServiceConfig::mainWebHost() + QStringLiteral("/space/api/game_pwd.php?user_name=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(currentUserName)) + QStringLiteral("&type=") + type + extra;
-}
-
 QString nextStartLabelText()
 {
     return QStringLiteral("<font style='font-size:13px;font-family:微软雅黑;' color=#333333>下次启动Kobalu开启</font> "
@@ -85,10 +78,7 @@ int saveNextStart(QCheckBox* box, int state)
 void requestNextLock(Bridge* bridge, int nextStart)
 {
     LOG_INFO(L"%s", L"nextLockRequest - 下次是否带锁: begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_next_lock");
-    msg.method = QStringLiteral("get");
-    msg.url = lockRequestUrl(QStringLiteral("nextloginstatus"), QStringLiteral("&next=") + QString::number(nextStart));
+    NetMessage msg = Requests::gameNextLock(nextStart);
     bridge->businessLogicManager()->netRequest(msg);
 }
 
@@ -355,10 +345,7 @@ void StackedPassword::on_btnSure_logic()
 void StackedPassword::sendLockRequest(const QString& pinText)
 {
     LOG_INFO(L"%s", L"sendLockRequest - 上锁 : begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_lock");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("lock"), QStringLiteral("&pwd=") + encodePin(pinText));
+    NetMessage msg = Requests::gameLock(encodePin(pinText));
     m_bridge->businessLogicManager()->netRequest(msg);
     wipe(msg.url);
     // Neither entry stays behind once the PIN is on its way.
@@ -369,10 +356,7 @@ void StackedPassword::sendLockRequest(const QString& pinText)
 void StackedPassword::sendUnlockRequest(const QString& pinText)
 {
     LOG_INFO(L"%s", L"sendUnlockRequest - 解锁 : begin");
-    NetMessage msg;
-    msg.type = QStringLiteral("get_game_unlock");
-    msg.method = QStringLiteral("get");
-    msg.url = nogames::lockRequestUrl(QStringLiteral("unlock"), QStringLiteral("&pwd=") + encodePin(pinText));
+    NetMessage msg = Requests::gameUnlock(encodePin(pinText));
     m_bridge->businessLogicManager()->netRequest(msg);
     wipe(msg.url);
     emptyField();

@@ -34,9 +34,6 @@ Q_DECLARE_METATYPE(StackedType)
 namespace nogames {
 int readNextStartStatus();
 void writeNextStartStatus(int value);
-// The URL of a request to the lock service with the given "type" and extra
-// query items (already in "&key=value" form, values encoded).
-QString lockRequestUrl(const QString& type, const QString& extra = QString());
 // The lock dialog and the game-mode settings offer the same next-start choice
 // and title row, so both read alike to the user.
 QString nextStartLabelText();

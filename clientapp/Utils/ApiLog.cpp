@@ -11,6 +11,7 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include "BusinessLogicLayer/Requests.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -33,15 +34,6 @@ QString member(const char* key, const QString& value)
 QString object(const QStringList& members)
 {
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-void fillLogMessage(NetMessage& msg, const char* fileName, const QString& json)
-{
-    msg.type = QStringLiteral("api_log");
-    msg.url = ServiceConfig::mainWebHost() + QStringLiteral("/api/log.php");
-    msg.method = QStringLiteral("post");
-    msg.body = QByteArray("filename=") + fileName + "&data="
-        + QByteArray::fromStdString(Utils::urlEncode(json.toUtf8().toStdString()));
 }
 
 } // namespace
@@ -68,7 +60,7 @@ void apiLogDebug(NetMessage& msg, QString msg_type, QString studio_type, QString
             + object({member("question_id", valueOrNull(question_id)), member("phone", valueOrNull(phone))})
             + QLatin1Char(']'),
     });
-    fillLogMessage(msg, "global_debug", json);
+    msg = Requests::apiLog("global_debug", json);
 }
 
 void apiLogPushStream(NetMessage& msg, QString state, QString roomId, QString groupId, QString cameraPlayFlow,
@@ -104,7 +96,7 @@ void apiLogPushStream(NetMessage& msg, QString state, QString roomId, QString gr
         QStringLiteral("\"data\":[") + student + QLatin1Char(',') + teacher + QLatin1Char(']'),
     });
     qDebug().noquote() << QStringLiteral("messageLog: ") + json;
-    fillLogMessage(msg, "push_stream", json);
+    msg = Requests::apiLog("push_stream", json);
 }
 
 QString httpGetSync(const QString& url, int timeoutMs)

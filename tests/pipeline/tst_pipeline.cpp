@@ -12,6 +12,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/JsonParse.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "ClientTestEnv.h"
 #include "DemoService.h"
 #include "NetWorkLayer/NetWork.h"
@@ -168,6 +169,8 @@ private slots:
     void lockHandlers_data();
     void lockHandlers();
     void lockRequestAgainstDemoService();
+    void accountAndLockBuilders_data();
+    void accountAndLockBuilders();
 
     void debugLogBody();
     void pushStreamLog();
@@ -599,6 +602,57 @@ void TestPipeline::lockRequestAgainstDemoService()
     QCOMPARE(m_server->requestsTo("/space/api/game_pwd.php").first().queryValue("pwd"), QStringLiteral("1&2"));
     QVERIFY(ClientTestEnv::logText().contains("&type=lock&pwd=***"));
     QVERIFY(!ClientTestEnv::logText().contains("pwd=1%262"));
+}
+
+void TestPipeline::accountAndLockBuilders_data()
+{
+    QTest::addColumn<NetMessage>("msg");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("url"); // "B" stands for the host
+    QTest::addColumn<QByteArray>("body");
+
+    currentUserName = QStringLiteral("张 三&x");
+    currentSessionId = QStringLiteral("s+1");
+    const QString user = QStringLiteral("user_name=%E5%BC%A0%20%E4%B8%89%26x");
+    QTest::newRow("update") << Requests::update() << "update" << "get" << "B/client/update_student.php" << QByteArray();
+    QTest::newRow("login") << Requests::login("a&b", "c=d") << "login" << "get"
+                           << "B/api/login.php?username=a%26b&userpwd=c%3Dd&type=json&actor=stu" << QByteArray();
+    QTest::newRow("login_check") << Requests::loginCheck() << "login_check" << "get"
+                                 << "B/space/api/login_check.php?token=s%2B1" << QByteArray();
+    QTest::newRow("echo_server") << Requests::echoServer() << "echo_server" << "get"
+                                 << "B/kbtv/get_message_server.php" << QByteArray();
+    QTest::newRow("personal_center_code") << Requests::personalCenterCode() << "personal_center_code" << "get"
+                                          << "B/personal/api/personal_center_code.php?" + user + "&get_the_type=index"
+                                          << QByteArray();
+    QTest::newRow("get_user_tutor_time") << Requests::userTutorTime() << "get_user_tutor_time" << "get"
+                                         << "B/tutor_time.php" << QByteArray();
+    QTest::newRow("post_feedback") << Requests::postFeedback("1&2", "a=b c") << "post_feedback" << "post"
+                                   << "B/api/feedback_api.php"
+                                   << QByteArray("user_name=%E5%BC%A0%20%E4%B8%89%26x&channel=Windows%E5%AD%A6%E7%94%9F"
+                                                 "&phone=1%262&content=a%3Db%20c");
+    QTest::newRow("get_game_check_lock_status") << Requests::gameCheckLockStatus() << "get_game_check_lock_status"
+                                                << "get" << "B/space/api/game_pwd.php?" + user + "&type=firstlockstatus"
+                                                << QByteArray();
+    QTest::newRow("get_game_lock_status") << Requests::gameLockStatus() << "get_game_lock_status" << "get"
+                                          << "B/space/api/game_pwd.php?" + user + "&type=lockstatus" << QByteArray();
+    QTest::newRow("get_game_next_lock") << Requests::gameNextLock(1) << "get_game_next_lock" << "get"
+                                        << "B/space/api/game_pwd.php?" + user + "&type=nextloginstatus&next=1"
+                                        << QByteArray();
+    QTest::newRow("get_game_lock") << Requests::gameLock("kmqt") << "get_game_lock" << "get"
+                                   << "B/space/api/game_pwd.php?" + user + "&type=lock&pwd=kmqt" << QByteArray();
+    QTest::newRow("get_game_unlock") << Requests::gameUnlock("kmqt") << "get_game_unlock" << "get"
+                                     << "B/space/api/game_pwd.php?" + user + "&type=unlock&pwd=kmqt" << QByteArray();
+}
+
+// The requests the shell's windows send, as the service expects them.
+void TestPipeline::accountAndLockBuilders()
+{
+    QFETCH(NetMessage, msg);
+    QTEST(msg.type, "type");
+    QTEST(msg.method, "method");
+    QTEST(msg.url.replace(m_server->baseUrl(), "B"), "url");
+    QTEST(msg.body, "body");
 }
 
 // ---- Remote log posts ----------------------------------------------------
