@@ -49,56 +49,131 @@ QList<QNetworkCookie> mainWebHostCookies()
     return result;
 }
 
+// Failure emissions shared by several rows: the reply signal with its success
+// flag false, the text of a network error and the error code.
+template <void (BusinessLogicManager::*Signal)(bool, QString, int)>
+void failWith(BusinessLogicManager* m, const QString& text, int code)
+{
+    emit(m->*Signal)(false, text, code);
+}
+
+template <void (BusinessLogicManager::*Signal)(bool, QString&, QString, int)>
+void failWithStatus(BusinessLogicManager* m, const QString& text, int code)
+{
+    QString status;
+    emit(m->*Signal)(false, status, text, code);
+}
+
+void failSubmit(BusinessLogicManager* m, const QString& text, int code)
+{
+    emit m->sigSubmitQuestion(false, text, SubmitQuestionInf(), code);
+}
+
+using BLM = BusinessLogicManager;
+using Text = const QString&;
+
 } // namespace
 
-// Matched in this order; the first equal type word wins.
+// One row per request type: the handler of its reply and the signal that
+// reports its network error. Matched in this order; the first equal type
+// word wins. A type without a row gets no signal either way.
 const BusinessLogicManager::Route BusinessLogicManager::kRoutes[] = {
-    {"update", &BusinessLogicManager::onUpdate},
-    {"login_check", &BusinessLogicManager::onLoginCheck},
-    {"login", &BusinessLogicManager::onLogin},
-    {"echo_server", &BusinessLogicManager::onEchoServer},
-    {"personal_center_code", &BusinessLogicManager::onPersonalCenterCode},
-    {"personal", &BusinessLogicManager::onPersonal},
-    {"search_living_status", &BusinessLogicManager::onSearchLiveStatus},
-    {"live_prep", &BusinessLogicManager::onCancelCourse},
-    {"add_class_info", &BusinessLogicManager::onClassInfo},
-    {"check_appointment", &BusinessLogicManager::onCheckAppointment},
-    {"order_free", &BusinessLogicManager::onOrderFree},
-    {"join_mic_queue", &BusinessLogicManager::onJoinMicQueue},
-    {"get_mic_queue", &BusinessLogicManager::onGetMicQueue},
-    {"is_mic_queue", &BusinessLogicManager::onGetIsMicQueue},
-    {"get_watch_queue", &BusinessLogicManager::onGetWatchQueue},
-    {"close_mic", &BusinessLogicManager::onCloseMic},
-    {"unreg_mic", &BusinessLogicManager::onUnRegMic},
-    {"get_message", &BusinessLogicManager::getMessage},
-    {"get_room_info", &BusinessLogicManager::getRoomInfo},
-    {"ask_action", &BusinessLogicManager::onAskAction},
-    {"show_user_first", &BusinessLogicManager::onShowUserFirst},
-    {"get_ask_index", &BusinessLogicManager::onGetSubjectList},
-    {"get_submit_verify", &BusinessLogicManager::onVerifySubmit},
-    {"user_video_submit", &BusinessLogicManager::onSubmitVideoQuestion},
-    {"user_text_submit", &BusinessLogicManager::onSubmitTextQuestion},
-    {"my_ask_answer", &BusinessLogicManager::onViewQuestion},
-    {"video_update_text", &BusinessLogicManager::onTransformToText},
-    {"listen", &BusinessLogicManager::onListen},
-    {"delete_ask", &BusinessLogicManager::onDeleteQuestion},
-    {"get_user_last_question", &BusinessLogicManager::onGetUserLastQuestion},
-    {"join_watch_queue", &BusinessLogicManager::onJoinWatchQueue},
-    {"logout_watch_queue", &BusinessLogicManager::onLogoutWatchQueue},
-    {"get_relevant_courses", &BusinessLogicManager::onRelevantCourses},
-    {"get_course_picture", &BusinessLogicManager::onCoursePicture},
-    {"get_courses_videos_url", &BusinessLogicManager::onCourseVideoUrl},
-    {"get_similar_issues", &BusinessLogicManager::onSimilarIssues},
-    {"get_similar_url", &BusinessLogicManager::onSimilarUrl},
-    {"get_similar_ask_sphoto", &BusinessLogicManager::onSimilarAskSphoto},
-    {"get_similar_answer_sphoto", &BusinessLogicManager::onSimilarAnswerSphoto},
-    {"get_user_tutor_time", &BusinessLogicManager::onUserTutorTime},
-    {"get_game_check_lock_status", &BusinessLogicManager::onGameCheckLockStatus},
-    {"get_game_lock_status", &BusinessLogicManager::onGameLockStatus},
-    {"get_game_lock", &BusinessLogicManager::onGameLock},
-    {"get_game_unlock", &BusinessLogicManager::onGameUnlock},
-    {"get_game_next_lock", &BusinessLogicManager::onNextLoginLock},
-    {"post_feedback", &BusinessLogicManager::onMenuFeedback},
+    {"update", &BLM::onUpdate,
+     [](BLM* m, Text t, int code) { emit m->sigUpdate(false, t, {}, {}, QString::number(code)); }},
+    {"login_check", &BLM::onLoginCheck, &failWith<&BLM::sigLoginCheck>},
+    {"login", &BLM::onLogin, &failWith<&BLM::sigLoginVerification>},
+    {"echo_server", &BLM::onEchoServer, &failWith<&BLM::sigEchoServer>},
+    {"personal_center_code", &BLM::onPersonalCenterCode,
+     [](BLM* m, Text t, int code) { emit m->sigPersonalCenterCode(false, QStringList{t}, code); }},
+    {"personal", &BLM::onPersonal,
+     [](BLM* m, Text t, int code) {
+         std::vector<PersonalItemInf> items;
+         emit m->sigPersonal(false, t, items, 0, 0, code);
+     }},
+    {"search_living_status", &BLM::onSearchLiveStatus, &failWith<&BLM::sigSearchLiveStatus>},
+    {"live_prep", &BLM::onCancelCourse, &failWith<&BLM::sigCancelCourse>},
+    {"add_class_info", &BLM::onClassInfo, &failWith<&BLM::sigAddClassInfo>},
+    {"check_appointment", &BLM::onCheckAppointment,
+     [](BLM* m, Text t, int code) { emit m->sigCheckAppointment(false, QStringLiteral("-1"), t, code); }},
+    {"order_free", &BLM::onOrderFree, &failWith<&BLM::sigOrderFree>},
+    {"join_mic_queue", &BLM::onJoinMicQueue, &failWith<&BLM::sigJoinMicQueue>},
+    {"get_mic_queue", &BLM::onGetMicQueue,
+     [](BLM* m, Text t, int code) {
+         std::vector<MicElement> list;
+         emit m->sigGetMicQueue(false, t, list, code);
+     }},
+    {"is_mic_queue", &BLM::onGetIsMicQueue,
+     [](BLM* m, Text t, int code) {
+         std::vector<MicElement> list;
+         emit m->sigGetIsMicQueue(false, t, list, code);
+     }},
+    {"get_watch_queue", &BLM::onGetWatchQueue,
+     [](BLM* m, Text t, int code) {
+         std::vector<WatchElement> list;
+         emit m->sigGetWatchQueue(false, t, list, code);
+     }},
+    {"close_mic", &BLM::onCloseMic, &failWith<&BLM::sigCloseMic>},
+    {"unreg_mic", &BLM::onUnRegMic, &failWith<&BLM::sigUnRegMic>},
+    {"get_message", &BLM::getMessage,
+     [](BLM* m, Text t, int code) { emit m->sigGetMessage(false, t, QString(), code); }},
+    {"get_room_info", &BLM::getRoomInfo,
+     [](BLM* m, Text t, int code) { emit m->sigGetRoomInfo(false, t, RoomInfo(), code); }},
+    {"ask_action", &BLM::onAskAction, &failWith<&BLM::sigAskAction>},
+    {"show_user_first", &BLM::onShowUserFirst,
+     [](BLM* m, Text t, int code) { emit m->sigShowUserFirst(false, t, false, false, false, code); }},
+    {"get_ask_index", &BLM::onGetSubjectList,
+     [](BLM* m, Text t, int) {
+         std::vector<SubjectList> subjects;
+         emit m->sigGetSubjectList(false, t, QString(), QString(), subjects, 0);
+     }},
+    {"get_submit_verify", &BLM::onVerifySubmit,
+     [](BLM* m, Text t, int code) { emit m->sigVerifySubmit(false, t, QString(), code); }},
+    {"user_video_submit", &BLM::onSubmitVideoQuestion, &failSubmit},
+    {"user_text_submit", &BLM::onSubmitTextQuestion, &failSubmit},
+    {"my_ask_answer", &BLM::onViewQuestion,
+     [](BLM* m, Text t, int code) { emit m->sigViewQuestion(false, t, ViewQuestionInf(), code); }},
+    {"video_update_text", &BLM::onTransformToText, &failWith<&BLM::sigTransformToText>},
+    {"listen", &BLM::onListen,
+     [](BLM* m, Text t, int code) { emit m->sigListen(false, QString(), t, QString(), QString(), code); }},
+    {"delete_ask", &BLM::onDeleteQuestion,
+     [](BLM* m, Text t, int code) { emit m->sigDeleteQuestion(false, QString(), t, code); }},
+    {"get_user_last_question", &BLM::onGetUserLastQuestion, &failSubmit},
+    {"join_watch_queue", &BLM::onJoinWatchQueue, &failWith<&BLM::sigJoinWatchQueue>},
+    {"logout_watch_queue", &BLM::onLogoutWatchQueue, &failWith<&BLM::sigLogoutWatchQueue>},
+    {"get_relevant_courses", &BLM::onRelevantCourses,
+     [](BLM* m, Text t, int) {
+         RelatedVideoList list;
+         emit m->sigRelevantCourses(false, QString(), t, QString(), list, 0);
+     }},
+    {"get_course_picture", &BLM::onCoursePicture,
+     [](BLM* m, Text t, int) { emit m->sigCoursePicture(false, t, QByteArray(), 0); }},
+    {"get_courses_videos_url", &BLM::onCourseVideoUrl,
+     [](BLM* m, Text t, int code) {
+         VideoUrlList urls;
+         emit m->sigCourseVideos(false, t, urls, code);
+     }},
+    {"get_similar_issues", &BLM::onSimilarIssues,
+     [](BLM* m, Text t, int code) {
+         IssAllData page;
+         emit m->sigSimilarIssues(false, QString(), t, page, code);
+     }},
+    {"get_similar_url", &BLM::onSimilarUrl,
+     [](BLM* m, Text t, int code) {
+         IssueDetailData detail;
+         emit m->sigSimilarUrl(false, t, detail, code);
+     }},
+    {"get_similar_ask_sphoto", &BLM::onSimilarAskSphoto,
+     [](BLM* m, Text t, int code) { emit m->sigSimilarAskSphoto(false, t, QByteArray(), code); }},
+    {"get_similar_answer_sphoto", &BLM::onSimilarAnswerSphoto,
+     [](BLM* m, Text t, int code) { emit m->sigSimilarAnswerSphoto(false, t, QByteArray(), code); }},
+    {"get_user_tutor_time", &BLM::onUserTutorTime,
+     [](BLM* m, Text t, int) { emit m->sigUserTutorTime(false, t, std::vector<UserTutorTime>()); }},
+    {"get_game_check_lock_status", &BLM::onGameCheckLockStatus, &failWithStatus<&BLM::sigGameCheckLockStatus>},
+    {"get_game_lock_status", &BLM::onGameLockStatus, &failWithStatus<&BLM::sigGameLockStatus>},
+    {"get_game_lock", &BLM::onGameLock, &failWithStatus<&BLM::sigGameLock>},
+    {"get_game_unlock", &BLM::onGameUnlock, &failWithStatus<&BLM::sigGameUnLock>},
+    {"get_game_next_lock", &BLM::onNextLoginLock, &failWithStatus<&BLM::sigGameNextLoginLock>},
+    {"post_feedback", &BLM::onMenuFeedback, &failWithStatus<&BLM::sigMenuFeedback>},
 };
 
 BusinessLogicManager::BusinessLogicManager(QObject* parent)
@@ -126,14 +201,19 @@ void BusinessLogicManager::netRequest(NetMessage& msg)
     }
 }
 
-void BusinessLogicManager::on_comming_msg(QString _type, QByteArray _byte_array)
+const BusinessLogicManager::Route* BusinessLogicManager::routeOf(const QString& type)
 {
     for (const Route& route : kRoutes) {
-        if (_type == QLatin1String(route.type)) {
-            (this->*route.handler)(_type, _byte_array);
-            return;
-        }
+        if (type == QLatin1String(route.type))
+            return &route;
     }
+    return nullptr;
+}
+
+void BusinessLogicManager::on_comming_msg(QString _type, QByteArray _byte_array)
+{
+    if (const Route* route = routeOf(_type))
+        (this->*route->handler)(_type, _byte_array);
 }
 
 void BusinessLogicManager::on_comming_error(QString _type, int _error_code, QString _error_string)
@@ -141,113 +221,8 @@ void BusinessLogicManager::on_comming_error(QString _type, int _error_code, QStr
     LOG_INFO(L"%s", W(QStringLiteral("网络请求异常： '%1' %2[%3]")
                           .arg(_type, maskForLog(_error_string), QString::number(_error_code)))
                         .c_str());
-    const QString t = QStringLiteral("网络请求异常");
-    const QString e;
-    const int code = _error_code;
-    const QString& ty = _type;
-
-    if (ty == "update") {
-        emit sigUpdate(false, t, e, e, QString::number(code));
-    } else if (ty == "login_check") {
-        emit sigLoginCheck(false, t, code);
-    } else if (ty == "login") {
-        emit sigLoginVerification(false, t, code);
-    } else if (ty == "echo_server") {
-        emit sigEchoServer(false, t, code);
-    } else if (ty == "personal_center_code") {
-        emit sigPersonalCenterCode(false, QStringList{t}, code);
-    } else if (ty == "personal") {
-        std::vector<PersonalItemInf> items;
-        emit sigPersonal(false, t, items, 0, 0, code);
-    } else if (ty == "search_living_status") {
-        emit sigSearchLiveStatus(false, t, code);
-    } else if (ty == "live_prep") {
-        emit sigCancelCourse(false, t, code);
-    } else if (ty == "add_class_info") {
-        emit sigAddClassInfo(false, t, code);
-    } else if (ty == "check_appointment") {
-        emit sigCheckAppointment(false, QStringLiteral("-1"), t, code);
-    } else if (ty == "order_free") {
-        emit sigOrderFree(false, t, code);
-    } else if (ty == "join_mic_queue") {
-        emit sigJoinMicQueue(false, t, code);
-    } else if (ty == "get_mic_queue") {
-        std::vector<MicElement> list;
-        emit sigGetMicQueue(false, t, list, code);
-    } else if (ty == "is_mic_queue") {
-        std::vector<MicElement> list;
-        emit sigGetIsMicQueue(false, t, list, code);
-    } else if (ty == "get_watch_queue") {
-        std::vector<WatchElement> list;
-        emit sigGetWatchQueue(false, t, list, code);
-    } else if (ty == "close_mic") {
-        emit sigCloseMic(false, t, code);
-    } else if (ty == "unreg_mic") {
-        emit sigUnRegMic(false, t, code);
-    } else if (ty == "get_message") {
-        emit sigGetMessage(false, t, e, code);
-    } else if (ty == "get_room_info") {
-        emit sigGetRoomInfo(false, t, RoomInfo(), code);
-    } else if (ty == "ask_action") {
-        emit sigAskAction(false, t, code);
-    } else if (ty == "show_user_first") {
-        emit sigShowUserFirst(false, t, false, false, false, code);
-    } else if (ty == "get_ask_index") {
-        std::vector<SubjectList> subjects;
-        emit sigGetSubjectList(false, t, e, e, subjects, 0);
-    } else if (ty == "get_submit_verify") {
-        emit sigVerifySubmit(false, t, e, code);
-    } else if (ty == "user_video_submit" || ty == "user_text_submit") {
-        emit sigSubmitQuestion(false, t, SubmitQuestionInf(), code);
-    } else if (ty == "my_ask_answer") {
-        emit sigViewQuestion(false, t, ViewQuestionInf(), code);
-    } else if (ty == "video_update_text") {
-        emit sigTransformToText(false, t, code);
-    } else if (ty == "listen") {
-        emit sigListen(false, e, t, e, e, code);
-    } else if (ty == "delete_ask") {
-        emit sigDeleteQuestion(false, e, t, code);
-    } else if (ty == "get_user_last_question") {
-        emit sigSubmitQuestion(false, t, SubmitQuestionInf(), code);
-    } else if (ty == "join_watch_queue") {
-        emit sigJoinWatchQueue(false, t, code);
-    } else if (ty == "logout_watch_queue") {
-        emit sigLogoutWatchQueue(false, t, code);
-    } else if (ty == "get_relevant_courses") {
-        RelatedVideoList list;
-        emit sigRelevantCourses(false, e, t, e, list, 0);
-    } else if (ty == "get_course_picture") {
-        emit sigCoursePicture(false, t, QByteArray(), 0);
-    } else if (ty == "get_courses_videos_url") {
-        VideoUrlList urls;
-        emit sigCourseVideos(false, t, urls, code);
-    } else if (ty == "get_similar_issues") {
-        IssAllData page;
-        emit sigSimilarIssues(false, e, t, page, code);
-    } else if (ty == "get_similar_url") {
-        IssueDetailData detail;
-        emit sigSimilarUrl(false, t, detail, code);
-    } else if (ty == "get_similar_ask_sphoto") {
-        emit sigSimilarAskSphoto(false, t, QByteArray(), code);
-    } else if (ty == "get_similar_answer_sphoto") {
-        emit sigSimilarAnswerSphoto(false, t, QByteArray(), code);
-    } else if (ty == "get_user_tutor_time") {
-        emit sigUserTutorTime(false, t, std::vector<UserTutorTime>());
-    } else {
-        QString status;
-        if (ty == "get_game_check_lock_status")
-            emit sigGameCheckLockStatus(false, status, t, code);
-        else if (ty == "get_game_lock_status")
-            emit sigGameLockStatus(false, status, t, code);
-        else if (ty == "get_game_lock")
-            emit sigGameLock(false, status, t, code);
-        else if (ty == "get_game_unlock")
-            emit sigGameUnLock(false, status, t, code);
-        else if (ty == "get_game_next_lock")
-            emit sigGameNextLoginLock(false, status, t, code);
-        else if (ty == "post_feedback")
-            emit sigMenuFeedback(false, status, t, code);
-    }
+    if (const Route* route = routeOf(_type))
+        route->failure(this, QStringLiteral("网络请求异常"), _error_code);
 }
 
 void BusinessLogicManager::on_comming_timeout(QString _type)

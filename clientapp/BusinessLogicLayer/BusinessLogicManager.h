@@ -81,12 +81,17 @@ public slots:
     void on_comming_timeout(QString _type);
 
 private:
+    // A request type's reply handler and the emission of its network error
+    // (text "网络请求异常" and the error code).
     using Handler = void (BusinessLogicManager::*)(const QString&, const QByteArray&);
+    using Failure = void (*)(BusinessLogicManager*, const QString& text, int code);
     struct Route {
         const char* type;
         Handler handler;
+        Failure failure;
     };
     static const Route kRoutes[];
+    static const Route* routeOf(const QString& type);
 
     // Account and session
     void onUpdate(const QString& type, const QByteArray& body);
