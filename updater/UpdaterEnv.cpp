@@ -44,9 +44,14 @@ QString tempDir()
 
 void setTempDir(const QString& dir) { tempDirOverride() = dir.isEmpty() ? QString() : QDir::cleanPath(dir); }
 
+QString configFilePath()
+{
+    return appDir() + "/config.ini";
+}
+
 QString mainWebHost()
 {
-    QSettings settings(appDir() + "/config.ini", QSettings::IniFormat);
+    QSettings settings(configFilePath(), QSettings::IniFormat);
     QString host = settings.value("Service/MainWebHost", QStringLiteral("http://127.0.0.1:8080")).toString().trimmed();
     if (host.isEmpty())
         host = QStringLiteral("http://127.0.0.1:8080");

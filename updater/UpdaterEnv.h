@@ -17,6 +17,9 @@ void setAppDir(const QString& dir);
 QString tempDir();
 void setTempDir(const QString& dir);
 
+// The application folder's "config.ini", shared with the client.
+QString configFilePath();
+
 // "Service/MainWebHost" of the application folder's "config.ini", without a
 // trailing "/"; "http://127.0.0.1:8080" when unset.
 QString mainWebHost();

@@ -9,6 +9,7 @@
 #include "Dump/Daemon.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/UITitleBar.h"
+#include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
@@ -28,11 +29,6 @@ namespace {
 QString inAppDir(const QString& name)
 {
     return Utils::appDir() + QLatin1Char('/') + name;
-}
-
-QString programPath(const QString& program)
-{
-    return inAppDir(platform::programFileName(program));
 }
 
 const char* endLine = "--------------------------Update End-----------------------------";
@@ -70,7 +66,7 @@ int Application::run(int& argc, char** argv)
         if (!checkInstallFiles())
             return 0;
 
-        QProcess::startDetached(programPath(QStringLiteral("Wardel")), QStringList{QString()}, Utils::appDir());
+        QProcess::startDetached(Utils::programPath(QStringLiteral("Wardel")), QStringList{QString()}, Utils::appDir());
 
         QTranslator translator;
         if (translator.load(QStringLiteral(":/qss/widgets_zh")))
@@ -125,13 +121,7 @@ int Application::run(int& argc, char** argv)
 
 void Application::initWorkDirectories()
 {
-    const QString configPath = inAppDir(QStringLiteral("config.ini"));
-    if (!QFile::exists(configPath)) {
-        QFile file(configPath);
-        if (file.open(QIODevice::ReadWrite))
-            file.close();
-    }
-    QSettings settings(configPath, QSettings::IniFormat);
+    QSettings settings(ServiceConfig::createConfigFile(), QSettings::IniFormat);
     const QString stored = settings.value(QStringLiteral("Common/timestamp")).toString();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     bool cleanUp = true;
@@ -163,7 +153,7 @@ void Application::replaceUpdater()
     const QString source = inAppDir(QStringLiteral("config/") + platform::programFileName(QStringLiteral("Updater")));
     if (!QFile::exists(source))
         return;
-    const QString target = programPath(QStringLiteral("Updater"));
+    const QString target = Utils::programPath(QStringLiteral("Updater"));
     Utils::copyFileOverwrite(source, target, true);
     // The copy may have lost the execute bits of the file it replaced.
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
@@ -173,7 +163,7 @@ void Application::replaceUpdater()
 bool Application::checkInstallFiles()
 {
     for (const char* program : {"Updater", "Wardel", "Perivo", "Pagora"}) {
-        if (!QFile::exists(programPath(QLatin1String(program)))) {
+        if (!QFile::exists(Utils::programPath(QLatin1String(program)))) {
             LOG_INFO(L"checkInstallFiles : %s missing", W(QLatin1String(program)).c_str());
             flushLogFiles();
             QMessageBox::critical(nullptr, QStringLiteral("警告"),
@@ -213,12 +203,12 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     if (!forced)
         m_window->show();
 
-    QSettings settings(inAppDir(QStringLiteral("config.ini")), QSettings::IniFormat);
+    QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
     const bool postponed = settings.value(QStringLiteral("Update/selectUpdate"), false).toBool();
     // A postponed update cannot postpone a forced one: the client would end
     // on every start without ever being updated.
     if (!postponed || forced) {
-        QProcess::startDetached(programPath(QStringLiteral("Updater")),
+        QProcess::startDetached(Utils::programPath(QStringLiteral("Updater")),
                                 QStringList{QStringLiteral("http://") + path + QStringLiteral("/config/updateCfg.json"),
                                             mode},
                                 Utils::appDir());

@@ -2,6 +2,7 @@
 
 #include "Utils/Utils.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QUrl>
 
@@ -41,6 +42,17 @@ QString ServiceConfig::withScheme(const QString& host, const char* scheme)
 QString ServiceConfig::configFilePath()
 {
     return Utils::appDir() + QStringLiteral("/config.ini");
+}
+
+QString ServiceConfig::createConfigFile()
+{
+    const QString path = configFilePath();
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.close();
+    }
+    return path;
 }
 
 QString ServiceConfig::mainWebHost() { return readHost("MainWebHost"); }

@@ -24,4 +24,6 @@ public:
     static QString withScheme(const QString& host, const char* scheme);
 
     static QString configFilePath();     // Utils::appDir() + "/config.ini"
+    // configFilePath(), after creating an empty file there when it is missing.
+    static QString createConfigFile();
 };

@@ -1,8 +1,7 @@
 #include "Utils/Session.h"
 
-#include "Utils/Utils.h"
+#include "Utils/ServiceConfig.h"
 
-#include <QFile>
 #include <QSettings>
 
 QString currentUserName;
@@ -24,13 +23,7 @@ namespace Utils {
 
 void setOnceDetect()
 {
-    const QString path = appDir() + QStringLiteral("/config.ini");
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadWrite))
-            file.close();
-    }
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(ServiceConfig::createConfigFile(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Running/onceDetect"), QStringLiteral("1"));
     settings.sync();
 }

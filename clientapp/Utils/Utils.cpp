@@ -80,6 +80,11 @@ void setAppDirOverride(const QString& dir)
     appDirOverride() = clean;
 }
 
+QString programPath(const QString& program)
+{
+    return appDir() + QLatin1Char('/') + platform::programFileName(program);
+}
+
 bool fileExists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);

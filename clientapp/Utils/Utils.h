@@ -16,6 +16,8 @@ namespace Utils {
 QString appDir();
 // Tests point the application folder elsewhere; an empty text restores it.
 void setAppDirOverride(const QString& dir);
+// The file of a companion program ("Pagora", "Pagora.exe") in the application folder.
+QString programPath(const QString& program);
 
 bool fileExists(const QString& path);
 // True when the folder exists, else creates it with all missing parents.

@@ -1,16 +1,28 @@
 #include "launch/ChildStart.h"
 
-#include "launch/LaunchFolder.h"
+#include "Utils/Utils.h"
 #include "log/Logger.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace launch {
 
+namespace {
+// The embedded browser is the one program that gets the log-in hand-over.
+bool isBrowserProgram(const QString& program)
+{
+    QString name = QFileInfo(program).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name == QLatin1String("Pagora");
+}
+} // namespace
+
 void startChild(QProcess* process, const QString& program, const QString& url,
                 const QString& user, const QString& credential)
 {
-    const QString path = programPath(program);
+    const QString path = Utils::programPath(program);
     // The child's output goes where ours goes: an unread pipe would fill up
     // and stall a chatty child.
     process->setProcessChannelMode(QProcess::ForwardedChannels);

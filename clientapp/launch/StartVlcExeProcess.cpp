@@ -1,13 +1,13 @@
 #include "launch/StartVlcExeProcess.h"
 
-#include "launch/LaunchFolder.h"
+#include "Utils/Utils.h"
 #include "log/Logger.h"
 
 #include <QDebug>
 
 StartVlcExeProcess::StartVlcExeProcess(QObject* parent)
     : QObject(parent)
-    , m_path(launch::programPath(QStringLiteral("Cinaro.exe")))
+    , m_path(Utils::programPath(QStringLiteral("Cinaro.exe")))
     , m_process(new QProcess(this))
 {
     connect(m_process, &QProcess::stateChanged, this, &StartVlcExeProcess::stateChanged);

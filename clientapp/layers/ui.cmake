@@ -21,7 +21,6 @@ kobalu_layer_sources(kobalu_ui widgets
   UIEditControl.h
   UIViewControl.h)
 kobalu_layer_sources(kobalu_ui launch
-  LaunchFolder.cpp LaunchFolder.h
   ChildStart.cpp ChildStart.h
   StartExternalProcess.cpp StartExternalProcess.h
   StartVlcExeProcess.cpp StartVlcExeProcess.h)

@@ -1,4 +1,4 @@
-#include "launch/LaunchFolder.h"
+#include "Utils/Utils.h"
 #include "launch/StartExternalProcess.h"
 #include "launch/StartVlcExeProcess.h"
 #include "log/Logger.h"
@@ -57,7 +57,7 @@ void TestLaunchers::initTestCase()
         QVERIFY(QFile::copy(recorder, target));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    launch::setProgramFolder(m_dir->path());
+    Utils::setAppDirOverride(m_dir->path());
     setLogBaseDir(m_dir->path());
 }
 

@@ -15,7 +15,6 @@
 #include "MainWindow/UIToolControl.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "Utils/Session.h"
-#include "launch/LaunchFolder.h"
 #include "launch/StartExternalProcess.h"
 #include "widgets/DialogMessage.h"
 
@@ -58,7 +57,6 @@ private:
     StandinHttpServer m_http;
     StandinEchoServer m_echo;
     std::unique_ptr<ClientTestEnv> m_env;
-    QTemporaryDir m_programs;
     UIMainWindow* m_window = nullptr;
     int m_rings = 0;
     QStringList m_boxTexts;
@@ -73,8 +71,7 @@ void MainWindowTest::initTestCase()
     installDemoService(m_http, demo);
     m_env = std::make_unique<ClientTestEnv>(m_http.baseUrl());
     for (const char* name : {"Pagora", "Cinaro"})
-        QVERIFY(QFile::copy(KOBALU_TEST_BIN_DIR "/launch_recorder", m_programs.filePath(name)));
-    launch::setProgramFolder(m_programs.path());
+        QVERIFY(QFile::copy(KOBALU_TEST_BIN_DIR "/launch_recorder", m_env->dir() + "/" + name));
     UIMainWindow::setRingPlayer([this] { ++m_rings; });
     currentUserName = "demo";
     currentUserPwdHash = demoCredential("demo123");
@@ -88,7 +85,6 @@ void MainWindowTest::initTestCase()
 void MainWindowTest::cleanupTestCase()
 {
     delete m_window;
-    launch::setProgramFolder(QString());
     UIMainWindow::setRingPlayer({});
     DialogMessage::setModalHook({});
 }
@@ -129,9 +125,9 @@ void MainWindowTest::answerInvitation(int result, int delayMs, std::function<voi
 QStringList MainWindowTest::records(const QString& program) const
 {
     QStringList texts;
-    const QStringList files = QDir(m_programs.path()).entryList({program + "-*.rec"}, QDir::Files, QDir::Time);
+    const QStringList files = QDir(m_env->dir()).entryList({program + "-*.rec"}, QDir::Files, QDir::Time);
     for (const QString& name : files) {
-        QFile file(m_programs.filePath(name));
+        QFile file(m_env->dir() + "/" + name);
         if (file.open(QIODevice::ReadOnly))
             texts << QString::fromUtf8(file.readAll());
     }

@@ -9,7 +9,6 @@
 
 #include "Platform.h"
 #include "Utils/Session.h"
-#include "launch/LaunchFolder.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
 

@@ -66,7 +66,6 @@ void TestTitleDialogs::initTestCase()
     QVERIFY(m_server->listen());
     m_env = std::make_unique<standin::ClientTestEnv>(m_server->baseUrl());
     installRecorders(m_env->dir(), {"Updater", "Pagora"});
-    launch::setProgramFolder(m_env->dir());
     platform::GammaBackend::setInstance(&m_gamma);
     platform::ProcessControl::setInstance(&m_processes);
     UITitleUpdateVersion::setExitHandler([this](int code) { m_exits << code; });
@@ -79,7 +78,6 @@ void TestTitleDialogs::cleanupTestCase()
     UITitleUpdateVersion::setExitHandler({});
     platform::GammaBackend::setInstance(nullptr);
     platform::ProcessControl::setInstance(nullptr);
-    launch::setProgramFolder(QString());
 }
 
 void TestTitleDialogs::init()

@@ -72,7 +72,6 @@ void TestTitleBar::initTestCase()
     QVERIFY(m_server->listen());
     m_env = std::make_unique<standin::ClientTestEnv>(m_server->baseUrl());
     installRecorders(m_env->dir(), {"Perivo", "Pagora"});
-    launch::setProgramFolder(m_env->dir());
     platform::GammaBackend::setInstance(&m_gamma);
     UITitleBar::setQuitHandler([this](int code) { m_quits << code; });
     currentUserName = QStringLiteral("demo");
@@ -83,7 +82,6 @@ void TestTitleBar::cleanupTestCase()
 {
     UITitleBar::setQuitHandler({});
     platform::GammaBackend::setInstance(nullptr);
-    launch::setProgramFolder(QString());
 }
 
 void TestTitleBar::init()

@@ -16,7 +16,6 @@
 
 #include "ClientTestEnv.h"
 #include "StandinHttpServer.h"
-#include "launch/LaunchFolder.h"
 
 namespace tutortest {
 
@@ -95,7 +94,7 @@ public:
         };
     }
 
-    // Copies the recorder in as Pagora and Perivo and points the launchers there.
+    // Copies the recorder into the application folder as Pagora and Perivo.
     void useRecorders()
     {
         const QString recorder = QStringLiteral(KOBALU_TEST_BIN_DIR "/launch_recorder");
@@ -105,7 +104,6 @@ public:
             QFile::copy(recorder, target);
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        launch::setProgramFolder(env->dir());
     }
 
     QList<Record> records(const QString& program) const

@@ -127,7 +127,7 @@ void UpdateKobalu::onNotUpdated()
 
 void UpdateKobalu::writeSelectUpdate()
 {
-    QSettings settings(updater::appDir() + "/config.ini", QSettings::IniFormat);
+    QSettings settings(updater::configFilePath(), QSettings::IniFormat);
     settings.setValue("Update/selectUpdate", true);
 }
 

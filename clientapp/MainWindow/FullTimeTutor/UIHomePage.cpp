@@ -436,7 +436,7 @@ void UIHomePage::startDeviceCheck()
 
 void UIHomePage::checkOnceDetect()
 {
-    QSettings settings(Utils::appDir() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
     if (settings.value(QStringLiteral("Running/onceDetect")).toString().isEmpty())
         startDeviceCheck();
 }
