@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+// The baseline writes with the plain system calls the logger is measured against.
 #include <fcntl.h>
 #include <unistd.h>
 

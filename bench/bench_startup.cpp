@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <csignal>
+// The benchmark starts, waits for and stops the programs it times itself.
 #include <sys/wait.h>
 
 // Xlib defines Bool, Status and None as macros: after every Qt header.

@@ -1,13 +1,10 @@
 #include "BrowserSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSettings>
 
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
+#include "Platform.h"
 
 void initBrowserResources()
 {
@@ -49,28 +46,8 @@ HandOver parseHandOver(const QByteArray& input)
 
 QByteArray readHandOver(int fd, int timeoutMs)
 {
-    QByteArray data;
-    QElapsedTimer clock;
-    clock.start();
-    while (data.count('\n') < 2) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            break;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buffer, int(n));
-    }
-    return data;
+    // The user name and the credential, one line each.
+    return platform::readLines(fd, 2, timeoutMs);
 }
 
 QString escapeJsString(const QString& text)

@@ -4,13 +4,14 @@
 #include "QCefClientApp.h"
 #include "QtCef3Demo.h"
 
+#include "Platform.h"
+
 #include <QApplication>
 #include <QList>
 #include <QWebEngineProfile>
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 SingtonCef* SingtonCef::instance()
 {
@@ -69,7 +70,7 @@ int SingtonCef::run(int argc, char** argv)
         return engineCode;
 
     const pagora::HandOver handOver =
-        pagora::parseHandOver(pagora::readHandOver(STDIN_FILENO, kHandOverTimeoutMs));
+        pagora::parseHandOver(pagora::readHandOver(platform::standardInput(), kHandOverTimeoutMs));
 
     auto window = std::make_unique<QtCef3Demo>(handOver.userName, handOver.credential, QString::fromLocal8Bit(argv[1]));
     window->show();

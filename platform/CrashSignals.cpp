@@ -71,21 +71,6 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void*)
     reraiseWithDefaultAction(signalNumber);
 }
 
-bool writeAll(int fd, const char* text, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool writeText(int fd, const char* text)
 {
     return writeAll(fd, text, std::strlen(text));

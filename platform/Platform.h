@@ -3,6 +3,7 @@
 // interface. The Linux implementations are the defaults; tests may swap in fakes
 // with setInstance() (pass nullptr to restore the real one).
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -28,6 +30,62 @@ QString currentProgramPath();
 // holds the given code address, found with dladdr; the running program's own
 // file name when the address lies in the executable or cannot be resolved.
 QString moduleFileNameOf(const void* codeAddress);
+
+// ---- Process and thread ------------------------------------------------------
+
+// The id of this process, read once and again in a forked child.
+long processId();
+// The kernel's id of the calling thread, read once per thread.
+long threadId();
+
+// ---- Plain files (safe in a signal handler) -----------------------------
+
+// Creates the folder (mode 0755); true when it exists afterwards. Parents must exist.
+bool makeDirectory(const char* path);
+// Creates a new file for writing (mode 0644, closed on exec); never opens one
+// that exists. The descriptor, or -1 with nameTaken telling whether the name
+// was the reason.
+int createNewFile(const char* path, bool& nameTaken);
+// Writes all of data, across short writes and interruptions; false on an error.
+bool writeAll(int fd, const char* data, size_t size);
+void closeFile(int fd);
+
+// ---- Time ------------------------------------------------------------------
+
+// Reads the time zone once, so localTime() reads no files afterwards.
+void loadTimeZone();
+// The local calendar time of a moment, without a shared buffer.
+std::tm localTime(std::time_t moment);
+// Ends the process with SIGALRM's default action after `seconds`, unless
+// disarmed first: a bound on work that may hang, such as a crash report.
+void armDeadline(unsigned seconds);
+void disarmDeadline();
+
+// ---- Standard input and termination -------------------------------------
+
+// The descriptor of standard input.
+int standardInput();
+// Reads from fd until `lines` line ends have arrived, the input ends or
+// timeoutMs have passed; what arrived, whole lines or not.
+QByteArray readLines(int fd, int lines, int timeoutMs);
+// SIGTERM, SIGINT and SIGHUP end the Qt event loop with 0 instead of the
+// process on the spot, so the program's normal end still runs. Needs the
+// application object; a second call does nothing.
+void endEventLoopOnTermination();
+
+// ---- Private folders -------------------------------------------------------
+
+// Creates a folder only its owner may enter (mode 0700); true when it exists
+// already. The error text of a failure goes to `error`.
+bool makePrivateFolder(const QString& path, QString* error);
+enum class FolderCheck { Ok, Unreadable, NotPlainFolder, OtherOwner, CannotTighten };
+// That `path` itself (a link is not followed) is a folder of this user, its
+// mode tightened to 0700 when it was looser. The system's error text of
+// Unreadable and CannotTighten goes to `error`.
+FolderCheck checkPrivateFolder(const QString& path, QString* error);
+// True when no other user can swap entries of the folder: it exists, belongs
+// to this user or the superuser, and others may not write to it unless it is sticky.
+bool isSafeParentFolder(const QString& path);
 
 // ---- Debugger output -----------------------------------------------------
 

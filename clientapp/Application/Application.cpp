@@ -1,7 +1,6 @@
 #include "Application/Application.h"
 
 #include "Application/ScriptedSession.h"
-#include "Application/TerminationSignals.h"
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
@@ -75,7 +74,7 @@ int Application::run(int& argc, char** argv)
         app.setStyleSheet(Utils::loadStyleSheets(QStringLiteral(":/qss/Resources/Skins/stylesheet.ini"))
                           + widgets::commonStyleSheet());
         // A request to terminate ends the loop like any other end of the run.
-        TerminationSignals::install();
+        platform::endEventLoopOnTermination();
 
         // The update check goes out before the window is built, so the service
         // answers while it is being made; the window is still shown only from

@@ -13,14 +13,10 @@
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const wchar_t dumpFolderName[] = L"/dumpFile/";
 
@@ -49,15 +45,6 @@ CrashDump::NoticeHook& noticeHook()
 void note(const char* text)
 {
     platform::debugOutputUtf8(text, std::strlen(text));
-}
-
-void armDeadline()
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, nullptr);
-    ::alarm(kDeadlineSeconds);
 }
 
 // The crash record's paths, "/"-separated, empty ones left out.
@@ -116,7 +103,7 @@ CrashDump::CrashDump()
     g_dumpFolder[0] = '\0';
     if (static_cast<size_t>(folder.size()) < sizeof g_dumpFolder)
         std::memcpy(g_dumpFolder, folder.constData(), static_cast<size_t>(folder.size()) + 1);
-    ::tzset();  // localtime_r in the handler then reads no files
+    platform::loadTimeZone();  // localTime() in the handler then reads no files
     platform::installCrashHandler(&CrashDump::handleCrash);
 }
 
@@ -132,10 +119,7 @@ void CrashDump::setNoticeHook(NoticeHook hook)
 
 std::tm CrashDump::localTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return local;
+    return platform::localTime(std::time(nullptr));
 }
 
 int CrashDump::createDumpFile(const char* folder, char* path, size_t capacity, TimeSource now)
@@ -148,10 +132,11 @@ int CrashDump::createDumpFile(const char* folder, char* path, size_t capacity, T
                                          static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec), counter);
         if (length < 0 || static_cast<size_t>(length) >= capacity || static_cast<size_t>(length) > maxPathLength)
             return -1;
-        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        bool nameTaken = false;
+        const int fd = platform::createNewFile(path, nameTaken);
         if (fd >= 0)
             return fd;
-        if (errno != EEXIST)
+        if (!nameTaken)
             return -1;
     }
     return -1;
@@ -167,8 +152,8 @@ void CrashDump::handleCrash(const platform::CrashInfo& info)
         note("GetModuleFileNameW failed.\n");
         return;
     }
-    armDeadline();
-    ::mkdir(g_dumpFolder, 0755);
+    platform::armDeadline(kDeadlineSeconds);
+    platform::makeDirectory(g_dumpFolder);
     char dumpPath[maxPathLength + 1];
     const int fd = createDumpFile(g_dumpFolder, dumpPath, sizeof dumpPath);
     if (fd < 0) {
@@ -179,7 +164,7 @@ void CrashDump::handleCrash(const platform::CrashInfo& info)
     Utils::killChildPrograms();
     const bool written = platform::writeCrashReport(fd, info);
     const int writeError = errno;
-    ::close(fd);
+    platform::closeFile(fd);
 
     const QString dump = QFile::decodeName(dumpPath);
     const std::wstring notice = written
@@ -190,6 +175,6 @@ void CrashDump::handleCrash(const platform::CrashInfo& info)
     flushLogFiles();
     Daemon::instance().sendCrash(crashRecordPaths(dump));
 
-    ::alarm(0);
+    platform::disarmDeadline();
     showNotice(QString::fromStdWString(notice));
 }

@@ -5,14 +5,11 @@
 #include "Platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QLibrary>
 #include <QThread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // The codec module sits next to the running program; resolved once, by
@@ -54,8 +51,8 @@ std::string ImageCompressor::compressImage(const std::string& source, const std:
     const bool written = result == KobaluReencodeWritten;
     // imwrite can report success without a file (and fail quietly on a
     // folder we may not write): only a file that is there counts.
-    struct stat info {};
-    if (!written || ::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+    const QFileInfo info(QFile::decodeName(target.c_str()));
+    if (!written || !info.isFile() || info.size() == 0)
         return source;
     done = true;
     return target;
@@ -107,11 +104,6 @@ std::string ImageCompressor::fileName(const std::string& path, bool withExtensio
 
 int ImageCompressor::fileSizeKB(const std::string& path) const
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular ? int(info.st_size / 1024) : 0;
+    const QFileInfo info(QFile::decodeName(path.c_str()));
+    return info.isFile() && info.isReadable() ? int(info.size() / 1024) : 0;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -21,12 +20,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -118,26 +111,6 @@ LogTime now()
             return customClock()();
     }
     return realNow();
-}
-
-std::atomic<long> g_pid{0};
-
-long currentProcessId()
-{
-    long pid = g_pid.load(std::memory_order_relaxed);
-    if (pid == 0) {
-        static std::once_flag forkHook;
-        std::call_once(forkHook, [] { ::pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); }); });
-        pid = long(::getpid());
-        g_pid.store(pid, std::memory_order_relaxed);
-    }
-    return pid;
-}
-
-long currentThreadId()
-{
-    thread_local long tid = long(::syscall(SYS_gettid));
-    return tid;
 }
 
 // The binary that holds this code: the client here, Updater in Updater's build.
@@ -280,8 +253,8 @@ void appendIdColumn(LineWriter& w)
         size_t length = 0;
     };
     thread_local Ids cached;
-    const long pid = currentProcessId();
-    const long tid = currentThreadId();
+    const long pid = platform::processId();
+    const long tid = platform::threadId();
     if (cached.length == 0 || cached.pid != pid || cached.tid != tid) {
         LineWriter p(cached.text, sizeof cached.text / sizeof cached.text[0]);
         p.append(L'[');
@@ -593,10 +566,7 @@ void encodeLine(const wchar_t* s, size_t n, ByteBuffer& utf8, ByteBuffer& utf16)
 
 bool makeFolder(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0755) == 0 || errno == EEXIST)
-        return true;
-    return false;
+    return platform::makeDirectory(QFile::encodeName(path).constData());
 }
 
 std::wstring fileNameFor(const QString& folder, const wchar_t* word, const LogTime& t, int counter)
@@ -648,29 +618,15 @@ void openChannel(Channel& ch)
     for (int counter = 0; counter < 100000; ++counter) {
         ch.path = fileNameFor(folder, ch.word, now(), counter);
         const QByteArray native = QFile::encodeName(QString::fromStdWString(ch.path));
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        bool nameTaken = false;
+        const int fd = platform::createNewFile(native.constData(), nameTaken);
         if (fd >= 0) {
             ch.fd = fd;
             return;
         }
-        if (errno != EEXIST)
+        if (!nameTaken)
             return;
     }
-}
-
-bool writeAll(int fd, const char* data, size_t n)
-{
-    while (n) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 // With ch.mutex held; also waits for a buffer still being written.
@@ -678,7 +634,7 @@ void flushLocked(Channel& ch)
 {
     std::lock_guard<std::mutex> writeLock(ch.writeMutex);
     if (ch.fd >= 0 && !ch.pending.empty())
-        writeAll(ch.fd, ch.pending.data(), ch.pending.size());
+        platform::writeAll(ch.fd, ch.pending.data(), ch.pending.size());
     ch.pending.clear();
 }
 
@@ -712,7 +668,7 @@ void emitLine(Channel& ch, const wchar_t* line, size_t n)
     }
     if (bytes.length >= kFileBufferBytes) {
         flushLocked(ch);
-        writeAll(ch.fd, bytes.data(), bytes.length);
+        platform::writeAll(ch.fd, bytes.data(), bytes.length);
         return;
     }
     std::unique_lock<std::mutex> writeLock(ch.writeMutex);
@@ -723,7 +679,7 @@ void emitLine(Channel& ch, const wchar_t* line, size_t n)
     ch.pending.append(bytes.data(), bytes.length);
     const int fd = ch.fd;
     lock.unlock();
-    writeAll(fd, ch.writing.data(), ch.writing.size());
+    platform::writeAll(fd, ch.writing.data(), ch.writing.size());
     ch.writing.clear();
 }
 
@@ -817,7 +773,7 @@ void resetLogFiles()
         std::lock_guard<std::mutex> lock(ch->mutex);
         flushLocked(*ch);
         if (ch->fd >= 0)
-            ::close(ch->fd);
+            platform::closeFile(ch->fd);
         ch->fd = -1;
         ch->path.clear();
     }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// A pipe stands in for the browser's standard input.
 #include <unistd.h>
 
 using namespace pagora;

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <csignal>
+// Crashes run in forked children, with core files off and a tracer attached
+// where a test needs one.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>

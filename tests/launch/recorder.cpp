@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+// A tiny stand-in program without Qt: it finds itself through /proc and
+// names its record after its own pid.
 #include <sys/stat.h>
 #include <unistd.h>
 

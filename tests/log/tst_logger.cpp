@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Standard error is redirected to a file to read the logger's debugger output,
+// and the line's ids are compared with the system's own.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+// A helper process for the platform tests; it sleeps and crashes on request.
 #include <unistd.h>
 
 namespace {

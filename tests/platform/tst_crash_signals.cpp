@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+// No core files from the crashes the test causes on purpose.
 #include <sys/resource.h>
 
 class CrashSignalsTest : public QObject {

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+// Standard error is redirected into a pipe to read the debugger output.
 #include <fcntl.h>
 #include <unistd.h>
 

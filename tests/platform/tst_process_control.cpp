@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+// Processes to find and kill are forked here, one of them as another user.
 #include <sys/wait.h>
 #include <unistd.h>
 

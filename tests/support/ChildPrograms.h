@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTest>
 
+// Qt's System V keys are checked directly, as another program would see them.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 

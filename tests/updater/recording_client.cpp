@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+// Finds its own folder through /proc, as the real client would.
 #include <unistd.h>
 
 int main(int argc, char* argv[])

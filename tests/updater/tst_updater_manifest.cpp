@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Folder modes and links are set up with the system calls the checks read.
 #include <sys/stat.h>
 
 using Names = QVector<QString>;
