@@ -196,9 +196,11 @@ AudioDevices& AudioDevices::instance()
     return real;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void AudioDevices::setInstance(AudioDevices* replacement)
 {
     g_replacement = replacement;
 }
+#endif
 
 } // namespace platform

@@ -30,7 +30,9 @@ public:
     virtual bool setDefaultDevice(AudioFlow flow, const QString& name) = 0;
 
     static AudioDevices& instance();
+#ifdef KOBALU_TEST_HOOKS
     static void setInstance(AudioDevices* replacement);
+#endif
 };
 
 } // namespace platform

@@ -222,9 +222,11 @@ GammaBackend& GammaBackend::instance()
     return g_replacement ? *g_replacement : real;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void GammaBackend::setInstance(GammaBackend* replacement)
 {
     g_replacement = replacement;
 }
+#endif
 
 } // namespace platform

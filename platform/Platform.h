@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system facilities of every Kobalu program, each behind a small
-// interface. The Linux implementations are the defaults; tests may swap in fakes
-// with setInstance() (pass nullptr to restore the real one).
+// interface. The Linux implementations are the defaults; in a build with
+// KOBALU_TEST_HOOKS tests may swap in fakes with setInstance() (pass nullptr
+// to restore the real one).
 
 #include <QByteArray>
 #include <QList>
@@ -117,7 +118,9 @@ public:
     virtual bool kill(const QString& imageName, int waitMs = 3000) = 0;
 
     static ProcessControl& instance();
+#ifdef KOBALU_TEST_HOOKS
     static void setInstance(ProcessControl* replacement);
+#endif
 };
 
 // ---- Policy store (stands in for the registry) ---------------------------
@@ -143,7 +146,9 @@ public:
     virtual QString filePath() const = 0;
 
     static PolicyStore& instance();
+#ifdef KOBALU_TEST_HOOKS
     static void setInstance(PolicyStore* replacement);
+#endif
 };
 
 // ---- Gamma ramp ----------------------------------------------------------
@@ -173,7 +178,9 @@ public:
     virtual bool setRamp(const GammaTable& table) = 0;
 
     static GammaBackend& instance();
+#ifdef KOBALU_TEST_HOOKS
     static void setInstance(GammaBackend* replacement);
+#endif
 };
 
 // The table of the levels (0..255 each; 128 is the display's normal ramp).

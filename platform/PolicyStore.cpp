@@ -105,9 +105,11 @@ PolicyStore& PolicyStore::instance()
     return g_replacement ? *g_replacement : real;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void PolicyStore::setInstance(PolicyStore* replacement)
 {
     g_replacement = replacement;
 }
+#endif
 
 } // namespace platform

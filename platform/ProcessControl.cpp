@@ -144,9 +144,11 @@ ProcessControl& ProcessControl::instance()
     return g_replacement ? *g_replacement : real;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void ProcessControl::setInstance(ProcessControl* replacement)
 {
     g_replacement = replacement;
 }
+#endif
 
 } // namespace platform

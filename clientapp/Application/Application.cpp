@@ -1,6 +1,8 @@
 #include "Application/Application.h"
 
+#ifdef KOBALU_TEST_HOOKS
 #include "Application/ScriptedSession.h"
+#endif
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/NetMessage.h"
@@ -98,7 +100,9 @@ int Application::run(int& argc, char** argv)
                 },
                 Qt::QueuedConnection);
         }
+#ifdef KOBALU_TEST_HOOKS
         ScriptedSession::startIfRequested(m_window);
+#endif
 
         const int code = app.exec();
         // Whatever ended the loop, the display leaves with its normal gamma.

@@ -10,7 +10,8 @@
 //   close                     close the top-level window as the window system would
 //   mark <path>               create the file; if it exists already, stop the script here
 // Used by the process tests and by scripts/run's screenshot mode; without the
-// variable nothing of this runs.
+// variable nothing of this runs. Compiled only into a build with
+// KOBALU_TEST_HOOKS: a release build ignores the variable.
 
 class UIWndManager;
 

@@ -181,10 +181,12 @@ BusinessLogicManager::BusinessLogicManager(QObject* parent)
 {
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void BusinessLogicManager::setSecondsClock(std::function<qint64()> clock)
 {
     secondsClock() = std::move(clock);
 }
+#endif
 
 void BusinessLogicManager::netRequest(NetMessage& msg)
 {

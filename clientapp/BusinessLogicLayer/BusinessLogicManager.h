@@ -20,9 +20,11 @@ public:
 
     void netRequest(NetMessage& msg);
 
+#ifdef KOBALU_TEST_HOOKS
     // The clock that the login compares the membership end with (seconds since
     // 1970, UTC). Tests pin it; an empty function restores the system clock.
     static void setSecondsClock(std::function<qint64()> clock);
+#endif
 
 signals:
     void sigParseData(QString);

@@ -153,10 +153,12 @@ QString dateToken()
     return dateToken(source ? source() : QDate::currentDate());
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void setDateSource(std::function<QDate()> source)
 {
     dateSource() = std::move(source);
 }
+#endif
 
 // ---- Codes -------------------------------------------------------------------
 

@@ -20,8 +20,10 @@ namespace Requests {
 QString dateToken(const QDate& date);
 // The token of today's local date (or of the date the test clock gives).
 QString dateToken();
+#ifdef KOBALU_TEST_HOOKS
 // Tests pin the date; an empty function restores the local calendar.
 void setDateSource(std::function<QDate()> source);
+#endif
 
 // ---- Codes of the question flow ------------------------------------------------
 

@@ -112,10 +112,12 @@ CrashDump::~CrashDump()
     platform::uninstallCrashHandler();
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void CrashDump::setNoticeHook(NoticeHook hook)
 {
     noticeHook() = std::move(hook);
 }
+#endif
 
 std::tm CrashDump::localTimeNow()
 {

@@ -45,7 +45,9 @@ public:
     // Shows the crash notice to the user (the shell connects its message box);
     // called on the GUI thread only, after everything else is written.
     using NoticeHook = std::function<void(const QString& text)>;
+#ifdef KOBALU_TEST_HOOKS
     static void setNoticeHook(NoticeHook hook);
+#endif
 
     // Creates a new dump file in `folder` (ending in "/") for writing, never
     // reusing an existing name: the counter starts at 0 and goes up, with the

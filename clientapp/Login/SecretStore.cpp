@@ -34,10 +34,12 @@ SecretStore& SecretStore::instance()
     return replacementStore ? *replacementStore : keychain;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void SecretStore::setInstance(SecretStore* replacement)
 {
     replacementStore = replacement;
 }
+#endif
 
 bool KeychainSecretStore::write(const QString& key, const QString& secret)
 {

@@ -15,7 +15,9 @@ public:
 
     // The keychain unless a test put another store in place (nullptr restores it).
     static SecretStore& instance();
+#ifdef KOBALU_TEST_HOOKS
     static void setInstance(SecretStore* replacement);
+#endif
 };
 
 // The desktop secret service; each call waits at most timeoutMs in a local event loop.

@@ -44,10 +44,12 @@ int elapsedSince(qint64 start)
 }
 } // namespace
 
+#ifdef KOBALU_TEST_HOOKS
 void UIAdsorption::setClock(std::function<qint64()> now)
 {
     panelClock() = std::move(now);
 }
+#endif
 
 qint64 UIAdsorption::now()
 {

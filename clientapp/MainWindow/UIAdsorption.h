@@ -26,7 +26,9 @@ public:
     void slideIn();
 
     // Seconds since 1970 for both clocks; tests fix it, an empty function restores the real one.
+#ifdef KOBALU_TEST_HOOKS
     static void setClock(std::function<qint64()> now);
+#endif
     static qint64 now();
 
     QLabel* elapsedLabel() const { return m_elapsedLabel; }

@@ -61,10 +61,12 @@ QString inviteText(const CoachFormat& coach)
 }
 } // namespace
 
+#ifdef KOBALU_TEST_HOOKS
 void UIMainWindow::setRingPlayer(RingPlayer player)
 {
     ringPlayer() = std::move(player);
 }
+#endif
 
 UIMainWindow::UIMainWindow(QWidget* parent)
     : QWidget(parent)

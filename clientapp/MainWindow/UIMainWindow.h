@@ -39,7 +39,9 @@ public:
 
     // Plays the ring once; tests count the rings instead of hearing them.
     using RingPlayer = std::function<void()>;
+#ifdef KOBALU_TEST_HOOKS
     static void setRingPlayer(RingPlayer player);
+#endif
     static constexpr int ringIntervalMs = 2000;
     static constexpr int inviteSeconds = 60;
 

@@ -43,10 +43,12 @@ int NetWork::timeoutMs()
     return g_timeoutMs;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void NetWork::setTimeoutMs(int ms)
 {
     g_timeoutMs = ms;
 }
+#endif
 
 void NetWork::setCookieJar(QNetworkCookieJar* jar)
 {

@@ -38,7 +38,9 @@ public:
 
     // The time-out of every request (3000 ms); tests shorten it.
     static int timeoutMs();
+#ifdef KOBALU_TEST_HOOKS
     static void setTimeoutMs(int ms);
+#endif
 
 signals:
     void sigNetError();

@@ -24,10 +24,12 @@ UITitleUpdateVersion::ExitHandler& exitHandler()
 }
 } // namespace
 
+#ifdef KOBALU_TEST_HOOKS
 void UITitleUpdateVersion::setExitHandler(ExitHandler handler)
 {
     exitHandler() = std::move(handler);
 }
+#endif
 
 UITitleUpdateVersion::UITitleUpdateVersion(QWidget* parent)
     : QWidget(parent)

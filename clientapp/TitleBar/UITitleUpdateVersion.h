@@ -25,7 +25,9 @@ public:
     // How "一键升级" ends the event loop once Updater is on its way: by default
     // QCoreApplication::exit(0). Tests replace it; an empty function restores it.
     using ExitHandler = std::function<void(int)>;
+#ifdef KOBALU_TEST_HOOKS
     static void setExitHandler(ExitHandler handler);
+#endif
 
 public slots:
     void on_btnUpgrade_clicked();

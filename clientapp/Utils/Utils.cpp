@@ -74,11 +74,13 @@ QString appDir()
     return QFileInfo(platform::currentProgramPath()).absolutePath();
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void setAppDirOverride(const QString& dir)
 {
     QString clean = dir.isEmpty() ? QString() : QDir::cleanPath(dir);
     appDirOverride() = clean;
 }
+#endif
 
 QString programPath(const QString& program)
 {

@@ -14,8 +14,10 @@ namespace Utils {
 
 // The folder of the running program ("/" separators, no trailing separator).
 QString appDir();
+#ifdef KOBALU_TEST_HOOKS
 // Tests point the application folder elsewhere; an empty text restores it.
 void setAppDirOverride(const QString& dir);
+#endif
 // The file of a companion program ("Pagora", "Pagora.exe") in the application folder.
 QString programPath(const QString& program);
 

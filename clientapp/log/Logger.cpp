@@ -752,12 +752,14 @@ void setLogBaseDir(const QString& dir)
     baseDirOverride() = dir;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void setLogClock(LogClock clock)
 {
     std::lock_guard<std::mutex> lock(clockMutex());
     customClock() = std::move(clock);
     g_customClock.store(bool(customClock()), std::memory_order_release);
 }
+#endif
 
 void flushLogFiles()
 {

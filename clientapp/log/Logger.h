@@ -26,8 +26,10 @@ struct LogTime {
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 using LogClock = std::function<LogTime()>;
+#ifdef KOBALU_TEST_HOOKS
 // Pass an empty function to restore the real clock.
 void setLogClock(LogClock clock);
+#endif
 
 // Writes the lines still held in memory to both files. Lines are buffered
 // like a file stream's and reach the file when the buffer is full, here, at

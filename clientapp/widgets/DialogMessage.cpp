@@ -73,6 +73,7 @@ DialogMessage::DialogMessage(QWidget* parent)
 
 DialogMessage::~DialogMessage() = default;
 
+#ifdef KOBALU_TEST_HOOKS
 void DialogMessage::setModalHook(ModalHook hook)
 {
     modalHook() = std::move(hook);
@@ -82,6 +83,7 @@ void DialogMessage::setCountdownTickMs(int ms)
 {
     countdownTickMs() = ms > 0 ? ms : 1000;
 }
+#endif
 
 void DialogMessage::setText(const QString& text)
 {

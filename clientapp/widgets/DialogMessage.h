@@ -49,9 +49,11 @@ public:
     // Test seams. The hook is called with every box once it runs its modal
     // loop, so a test can read it and answer it; an empty hook removes it.
     using ModalHook = std::function<void(DialogMessage* box)>;
+#ifdef KOBALU_TEST_HOOKS
     static void setModalHook(ModalHook hook);
     // Length of one countdown second (1000 ms unless a test shortens it).
     static void setCountdownTickMs(int ms);
+#endif
 
 public slots:
     void on_btn_close_clicked();

@@ -24,10 +24,12 @@ QDateTime now()
     return fn ? fn() : QDateTime::currentDateTime();
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void setSource(std::function<QDateTime()> fn)
 {
     source() = std::move(fn);
 }
+#endif
 
 int secondMs()
 {

@@ -10,8 +10,10 @@ namespace tutorclock {
 
 // The local date and time now (or what the test source gives).
 QDateTime now();
+#ifdef KOBALU_TEST_HOOKS
 // An empty function goes back to the system clock.
 void setSource(std::function<QDateTime()> source);
+#endif
 
 // Length of one second of the countdown and of the picture delay, 1000 ms.
 int secondMs();
