@@ -11,13 +11,19 @@ function(kobalu_program target)
 endfunction()
 
 # kobalu_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENV ...] [LOCKS ...])
-# One QtTest executable registered with CTest. Tests run inside the build tree
+# One QtTest executable registered with CTest. Names follow one scheme: the
+# file tst_foo_bar.cpp (the first source) is the target and test tst_foo_bar,
+# its class tst_FooBar. Tests run inside the build tree
 # with a private HOME/XDG folder, the C.UTF-8 locale and a fixed time zone.
 # LOCKS names CTest resource locks: "programs" is taken by every test that
 # runs companion programs (or stand-ins under their names) and by every test
 # whose client quits, since a quitting client ends those programs by name.
 function(kobalu_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
+  list(GET T_SOURCES 0 main)
+  if(NOT name MATCHES "^tst_" OR NOT main STREQUAL "${name}.cpp")
+    message(FATAL_ERROR "test ${name}: the target is named after its file tst_<name>.cpp")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE

@@ -11,7 +11,7 @@
 
 using namespace pagora;
 
-class BrowserSupportTest : public QObject {
+class tst_BrowserSupport : public QObject {
     Q_OBJECT
 private slots:
     void handOver_data();
@@ -26,7 +26,7 @@ private slots:
     void errorPage();
 };
 
-void BrowserSupportTest::handOver_data()
+void tst_BrowserSupport::handOver_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("user");
@@ -43,7 +43,7 @@ void BrowserSupportTest::handOver_data()
     QTest::newRow("third line ignored") << QByteArray("a\nb\nc\n") << "a" << "b";
 }
 
-void BrowserSupportTest::handOver()
+void tst_BrowserSupport::handOver()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, user);
@@ -53,7 +53,7 @@ void BrowserSupportTest::handOver()
     QCOMPARE(h.credential, credential);
 }
 
-void BrowserSupportTest::handOverFromPipe()
+void tst_BrowserSupport::handOverFromPipe()
 {
     // Lines arriving in pieces are joined; reading stops at the second line even
     // though the writer keeps the pipe open.
@@ -80,7 +80,7 @@ void BrowserSupportTest::handOverFromPipe()
     ::close(fds[0]);
 }
 
-void BrowserSupportTest::handOverWaitIsBounded()
+void tst_BrowserSupport::handOverWaitIsBounded()
 {
     int fds[2];
     QCOMPARE(::pipe(fds), 0);
@@ -96,7 +96,7 @@ void BrowserSupportTest::handOverWaitIsBounded()
     ::close(fds[1]);
 }
 
-void BrowserSupportTest::escape_data()
+void tst_BrowserSupport::escape_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("escaped");
@@ -111,14 +111,14 @@ void BrowserSupportTest::escape_data()
     QTest::newRow("script end") << "</script>" << "</script>";
 }
 
-void BrowserSupportTest::escape()
+void tst_BrowserSupport::escape()
 {
     QFETCH(QString, input);
     QFETCH(QString, escaped);
     QCOMPARE(escapeJsString(input), escaped);
 }
 
-void BrowserSupportTest::serviceUrl_data()
+void tst_BrowserSupport::serviceUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("service");
@@ -140,7 +140,7 @@ void BrowserSupportTest::serviceUrl_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void BrowserSupportTest::serviceUrl()
+void tst_BrowserSupport::serviceUrl()
 {
     QFETCH(QString, url);
     QFETCH(bool, service);
@@ -149,7 +149,7 @@ void BrowserSupportTest::serviceUrl()
     QCOMPARE(isServiceUrl(QUrl(url), hosts), service);
 }
 
-void BrowserSupportTest::serviceHostsFromConfig()
+void tst_BrowserSupport::serviceHostsFromConfig()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -171,7 +171,7 @@ void BrowserSupportTest::serviceHostsFromConfig()
     QVERIFY(!isServiceUrl(QUrl("http://127.0.0.1:8080/"), hosts));
 }
 
-void BrowserSupportTest::errorPage()
+void tst_BrowserSupport::errorPage()
 {
     QCOMPARE(loadErrorPage("http://a.test/?x=<b>&y=\"1\"", "net::ERR_NAME_NOT_RESOLVED", -105),
              QStringLiteral("<html><body bgcolor=\"white\"><h2>Failed to load URL "
@@ -181,5 +181,5 @@ void BrowserSupportTest::errorPage()
     QCOMPARE(netErrorCode("ERR_SOMETHING_NEW"), -2);
 }
 
-QTEST_APPLESS_MAIN(BrowserSupportTest)
+QTEST_APPLESS_MAIN(tst_BrowserSupport)
 #include "tst_browser_support.moc"

@@ -36,7 +36,7 @@ QStringList labelsOf(QMenu* menu)
 
 } // namespace
 
-class BrowserWidgetsTest : public QObject {
+class tst_BrowserWidgets : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -54,18 +54,18 @@ private:
     StandinHttpServer m_server;
 };
 
-void BrowserWidgetsTest::initTestCase()
+void tst_BrowserWidgets::initTestCase()
 {
     standin::installBrowserPages(m_server);
     QVERIFY(m_server.listen());
 }
 
-void BrowserWidgetsTest::cleanupTestCase()
+void tst_BrowserWidgets::cleanupTestCase()
 {
     QCefClientApp::releaseProfile();
 }
 
-void BrowserWidgetsTest::browserIsCreatedOnceAtAUsableSize()
+void tst_BrowserWidgets::browserIsCreatedOnceAtAUsableSize()
 {
     QWidget container;
     container.resize(400, 300);
@@ -95,7 +95,7 @@ void BrowserWidgetsTest::browserIsCreatedOnceAtAUsableSize()
     QVERIFY(!view->createBrowser(QSize(100, 100)));
 }
 
-void BrowserWidgetsTest::resizeWhileCreatingIsAppliedOnce()
+void tst_BrowserWidgets::resizeWhileCreatingIsAppliedOnce()
 {
     QWidget container;
     container.resize(500, 400);
@@ -111,7 +111,7 @@ void BrowserWidgetsTest::resizeWhileCreatingIsAppliedOnce()
     QCOMPARE(view->browser()->size(), QSize(360, 260));
 }
 
-void BrowserWidgetsTest::emptyAddressLoadsNothing()
+void tst_BrowserWidgets::emptyAddressLoadsNothing()
 {
     QCefWebView view(QString{});
     QSignalSpy started(&view, &QCefWebView::loadStarted);
@@ -125,7 +125,7 @@ void BrowserWidgetsTest::emptyAddressLoadsNothing()
     QCOMPARE(finished.count(), 0);
 }
 
-void BrowserWidgetsTest::windowFollowsThePage()
+void tst_BrowserWidgets::windowFollowsThePage()
 {
     QtCef3Demo window("alice", "secret", m_server.baseUrl() + "/browser/client.html");
     QtToolbarWid* toolbar = window.toolbar();
@@ -170,7 +170,7 @@ void BrowserWidgetsTest::windowFollowsThePage()
     QCOMPARE(view->url(), QUrl(m_server.baseUrl() + "/browser/client.html"));
 }
 
-void BrowserWidgetsTest::topmostForFiveSeconds()
+void tst_BrowserWidgets::topmostForFiveSeconds()
 {
     QElapsedTimer clock;
     clock.start();
@@ -183,7 +183,7 @@ void BrowserWidgetsTest::topmostForFiveSeconds()
     QVERIFY(window.isVisible());
 }
 
-QMenu* BrowserWidgetsTest::rightClick(QCefBrowser* browser, const QPoint& pos)
+QMenu* tst_BrowserWidgets::rightClick(QCefBrowser* browser, const QPoint& pos)
 {
     QWidget* target = browser->focusProxy() ? browser->focusProxy() : browser;
     QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, pos);
@@ -195,7 +195,7 @@ QMenu* BrowserWidgetsTest::rightClick(QCefBrowser* browser, const QPoint& pos)
     return shown ? menu : nullptr;
 }
 
-void BrowserWidgetsTest::contextMenuLabels()
+void tst_BrowserWidgets::contextMenuLabels()
 {
     QCefWebView view(m_server.baseUrl() + "/browser/client.html");
     view.resize(600, 400);
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    BrowserWidgetsTest test;
+    tst_BrowserWidgets test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -135,7 +135,7 @@ QRegularExpressionMatch findWindow(const QString& title)
 
 } // namespace
 
-class PagoraTest : public QObject {
+class tst_Pagora : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -159,19 +159,19 @@ private:
     StandinHttpServer m_server;
 };
 
-void PagoraTest::initTestCase()
+void tst_Pagora::initTestCase()
 {
     QVERIFY(QFile::exists(QStringLiteral(KOBALU_APP_DIR "/Pagora")));
     standin::installBrowserPages(m_server);
     QVERIFY(m_server.listen());
 }
 
-void PagoraTest::init()
+void tst_Pagora::init()
 {
     m_server.clearRequests();
 }
 
-void PagoraTest::exitCodes_data()
+void tst_Pagora::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -183,7 +183,7 @@ void PagoraTest::exitCodes_data()
     QTest::newRow("--type among two") << QStringList{"a", "--type=gpu-process"} << 255 << true;
 }
 
-void PagoraTest::exitCodes()
+void tst_Pagora::exitCodes()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -197,7 +197,7 @@ void PagoraTest::exitCodes()
     QVERIFY(m_server.requests().isEmpty());
 }
 
-void PagoraTest::loginCallWithEscapedValues_data()
+void tst_Pagora::loginCallWithEscapedValues_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("user");
@@ -211,7 +211,7 @@ void PagoraTest::loginCallWithEscapedValues_data()
                              << QString::fromUtf8("密");
 }
 
-void PagoraTest::loginCallWithEscapedValues()
+void tst_Pagora::loginCallWithEscapedValues()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, user);
@@ -229,7 +229,7 @@ void PagoraTest::loginCallWithEscapedValues()
     QVERIFY2(pages.first().header("Accept-Language").startsWith("zh-CN"), pages.first().header("Accept-Language"));
 }
 
-void PagoraTest::everyLoadGetsTheCall()
+void tst_Pagora::everyLoadGetsTheCall()
 {
     // The first page, the page it goes on to, and that page once more after a reload.
     const QString second = "/browser/client.html?n=2&reloadOnce=1";
@@ -246,7 +246,7 @@ void PagoraTest::everyLoadGetsTheCall()
         QCOMPARE(call.args, (QStringList{"alice", "secret", "net_one"}));
 }
 
-void PagoraTest::noCallWithoutCredential()
+void tst_Pagora::noCallWithoutCredential()
 {
     // Three loads in a row; the third is only asked for once the second has finished.
     const QString third = "/browser/client.html?step=3";
@@ -258,7 +258,7 @@ void PagoraTest::noCallWithoutCredential()
     QVERIFY(clientCalls(m_server).isEmpty());
 }
 
-void PagoraTest::noCallOnOutsideHost()
+void tst_Pagora::noCallOnOutsideHost()
 {
     // Same machine, another port: not one of the service's hosts.
     StandinHttpServer outside;
@@ -274,7 +274,7 @@ void PagoraTest::noCallOnOutsideHost()
     QVERIFY(outside.requestsTo("/browser/record").isEmpty());
 }
 
-void PagoraTest::popupsOpenInTheSameView_data()
+void tst_Pagora::popupsOpenInTheSameView_data()
 {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("via");
@@ -282,7 +282,7 @@ void PagoraTest::popupsOpenInTheSameView_data()
     QTest::newRow("window.open") << "/browser/window-open.html" << "open";
 }
 
-void PagoraTest::popupsOpenInTheSameView()
+void tst_Pagora::popupsOpenInTheSameView()
 {
     QFETCH(QString, opener);
     QFETCH(QString, via);
@@ -304,7 +304,7 @@ void PagoraTest::popupsOpenInTheSameView()
     QCOMPARE(m_server.requestsTo("/browser/client.html").size(), 1);
 }
 
-void PagoraTest::popupWithoutWebAddressDoesNothing()
+void tst_Pagora::popupWithoutWebAddressDoesNothing()
 {
     Pagora pagora;
     QVERIFY(pagora.start({pageUrl(m_server, "/browser/window-open-empty.html")}, "alice\nsecret\n",
@@ -317,7 +317,7 @@ void PagoraTest::popupWithoutWebAddressDoesNothing()
     QCOMPARE(calls[1].page.query(), QStringLiteral("after=empty"));
 }
 
-void PagoraTest::errorPageForClosedPort()
+void tst_Pagora::errorPageForClosedPort()
 {
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -336,7 +336,7 @@ void PagoraTest::errorPageForClosedPort()
     QCOMPARE(devtools.evaluate("document.body.children.length").toInt(), 1);
 }
 
-void PagoraTest::abortedLoadShowsNoErrorPage()
+void tst_Pagora::abortedLoadShowsNoErrorPage()
 {
     Pagora pagora;
     QVERIFY(pagora.start({pageUrl(m_server, "/browser/client.html")}, "alice\nsecret\n", m_server.baseUrl()));
@@ -365,7 +365,7 @@ void PagoraTest::abortedLoadShowsNoErrorPage()
     QCOMPARE(m_server.requestsTo("/browser/slow.html").size(), 1);
 }
 
-void PagoraTest::engineEnvironment()
+void tst_Pagora::engineEnvironment()
 {
     Pagora pagora;
     QVERIFY(pagora.start({pageUrl(m_server, "/browser/client.html")}, "alice\nsecret\n", m_server.baseUrl()));
@@ -403,7 +403,7 @@ void PagoraTest::engineEnvironment()
     QVERIFY(helpers > 0);
 }
 
-void PagoraTest::geometryTitleAndScreenshot()
+void tst_Pagora::geometryTitleAndScreenshot()
 {
     Pagora pagora;
     QVERIFY(pagora.start({pageUrl(m_server, "/browser/title.html")}, "alice\nsecret\n", m_server.baseUrl()));
@@ -437,7 +437,7 @@ void PagoraTest::geometryTitleAndScreenshot()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    PagoraTest test;
+    tst_Pagora test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -103,7 +103,7 @@ bool segmentExists(const char* key)
 
 } // namespace
 
-class CrashDumpTest : public QObject {
+class tst_CrashDump : public QObject {
     Q_OBJECT
 
 private:
@@ -311,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CrashDumpTest)
+QTEST_GUILESS_MAIN(tst_CrashDump)
 #include "tst_crash_dump.moc"

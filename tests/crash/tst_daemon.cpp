@@ -34,7 +34,7 @@ QString readAll(const QString& path)
 
 } // namespace
 
-class DaemonTest : public QObject {
+class tst_Daemon : public QObject {
     Q_OBJECT
 
 private:
@@ -218,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DaemonTest)
+QTEST_GUILESS_MAIN(tst_Daemon)
 #include "tst_daemon.moc"

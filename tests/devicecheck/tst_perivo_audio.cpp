@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(AudioFlow)
     if (!AudioDevices::instance().available())                                              \
     QSKIP("no PulseAudio server reachable (scripts/test starts a private one)")
 
-class PerivoAudio : public QObject {
+class tst_PerivoAudio : public QObject {
     Q_OBJECT
 
 private:
@@ -197,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PerivoAudio)
+QTEST_MAIN(tst_PerivoAudio)
 #include "tst_perivo_audio.moc"

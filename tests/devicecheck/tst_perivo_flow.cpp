@@ -60,7 +60,7 @@ QStringList devices(int count, const QString& stem)
 
 } // namespace
 
-class PerivoFlow : public QObject {
+class tst_PerivoFlow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -554,5 +554,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PerivoFlow)
+QTEST_MAIN(tst_PerivoFlow)
 #include "tst_perivo_flow.moc"

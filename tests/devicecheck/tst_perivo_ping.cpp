@@ -31,7 +31,7 @@ platform::PingCommand shell(const QString& script)
 }
 } // namespace
 
-class PerivoPing : public QObject {
+class tst_PerivoPing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PerivoPing)
+QTEST_MAIN(tst_PerivoPing)
 #include "tst_perivo_ping.moc"

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QtTest>
 
-class PerivoStartup : public QObject {
+class tst_PerivoStartup : public QObject {
     Q_OBJECT
 
 private:
@@ -129,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PerivoStartup)
+QTEST_GUILESS_MAIN(tst_PerivoStartup)
 #include "tst_perivo_startup.moc"

@@ -213,7 +213,7 @@ QStringList argumentsOf(qint64 pid)
 
 } // namespace
 
-class E2eInstallation : public QObject {
+class tst_E2eInstallation : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -257,7 +257,7 @@ private:
     QList<QProcess*> m_started;
 };
 
-void E2eInstallation::initTestCase()
+void tst_E2eInstallation::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (run under xvfb-run)");
@@ -330,7 +330,7 @@ void E2eInstallation::initTestCase()
     computeLayout();
 }
 
-void E2eInstallation::computeLayout()
+void tst_E2eInstallation::computeLayout()
 {
     // Off screen of the client: a folder of its own, hosts nobody answers.
     QTemporaryDir scratch;
@@ -428,7 +428,7 @@ void E2eInstallation::computeLayout()
     m_http.clearRequests();
 }
 
-void E2eInstallation::cleanupTestCase()
+void tst_E2eInstallation::cleanupTestCase()
 {
     for (const QString& name : kPrograms)
         for (qint64 pid : pidsOf(app(name)))
@@ -439,7 +439,7 @@ void E2eInstallation::cleanupTestCase()
     }
 }
 
-qint64 E2eInstallation::startClient(const QStringList& args)
+qint64 tst_E2eInstallation::startClient(const QStringList& args)
 {
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -451,7 +451,7 @@ qint64 E2eInstallation::startClient(const QStringList& args)
     return process->processId();
 }
 
-qint64 E2eInstallation::waitNewClient(const QList<qint64>& before)
+qint64 tst_E2eInstallation::waitNewClient(const QList<qint64>& before)
 {
     qint64 fresh = 0;
     waitFor([&] {
@@ -463,12 +463,12 @@ qint64 E2eInstallation::waitNewClient(const QList<qint64>& before)
     return fresh;
 }
 
-Window E2eInstallation::waitLoginPage(qint64 pid)
+Window tst_E2eInstallation::waitLoginPage(qint64 pid)
 {
     return waitWindow(pid, m_l.main);
 }
 
-void E2eInstallation::logIn(qint64 pid, const Window& window)
+void tst_E2eInstallation::logIn(qint64 pid, const Window& window)
 {
     const int logins = m_http.requestsTo("/api/login.php").size();
     const int echoAsks = m_http.requestsTo("/kbtv/get_message_server.php").size();
@@ -483,7 +483,7 @@ void E2eInstallation::logIn(qint64 pid, const Window& window)
     Q_UNUSED(pid);
 }
 
-void E2eInstallation::shot(const Window& w, const QString& name)
+void tst_E2eInstallation::shot(const Window& w, const QString& name)
 {
     if (m_screenshots.isEmpty() || !w.valid())
         return;
@@ -493,12 +493,12 @@ void E2eInstallation::shot(const Window& w, const QString& name)
     run(QStringLiteral("import"), {"-window", QString::number(w.id), png});
 }
 
-QString E2eInstallation::sessionId() const
+QString tst_E2eInstallation::sessionId() const
 {
     return m_sessions.isEmpty() ? QString() : m_sessions.last();
 }
 
-QStringList E2eInstallation::allLogFiles() const
+QStringList tst_E2eInstallation::allLogFiles() const
 {
     QStringList files;
     for (const char* folder : {"LogFile", "dumpFile"}) {
@@ -509,7 +509,7 @@ QStringList E2eInstallation::allLogFiles() const
     return files;
 }
 
-QString E2eInstallation::wardelLog() const
+QString tst_E2eInstallation::wardelLog() const
 {
     QString text;
     QDirIterator it(app("LogFile/Wardel"), QDir::Files);
@@ -523,7 +523,7 @@ QString E2eInstallation::wardelLog() const
 
 // ---- The session ------------------------------------------------------------
 
-void E2eInstallation::updateAnnouncedBesideLoginPage()
+void tst_E2eInstallation::updateAnnouncedBesideLoginPage()
 {
     m_announced = QStringLiteral("9.0.0.0");
     const qint64 first = startClient();
@@ -563,7 +563,7 @@ void E2eInstallation::updateAnnouncedBesideLoginPage()
     QVERIFY(waitFor([&] { return isZombieOrGone(updater); }));
 }
 
-void E2eInstallation::loginOpensMainWindowWithEcho()
+void tst_E2eInstallation::loginOpensMainWindowWithEcho()
 {
     QVERIFY(m_client);
     logIn(m_client, m_main);
@@ -589,7 +589,7 @@ void E2eInstallation::loginOpensMainWindowWithEcho()
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.notice).valid(); }), "notice stays");
 }
 
-void E2eInstallation::lessonPageShowsBookedLessons()
+void tst_E2eInstallation::lessonPageShowsBookedLessons()
 {
     shot(m_main, "e2e-main-window");
     m_http.clearRequests();
@@ -608,7 +608,7 @@ void E2eInstallation::lessonPageShowsBookedLessons()
     shot(m_main, "e2e-lesson-page");
 }
 
-void E2eInstallation::deviceCheckStartsPerivo()
+void tst_E2eInstallation::deviceCheckStartsPerivo()
 {
     click(m_main, m_l.detection);
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started");
@@ -621,7 +621,7 @@ void E2eInstallation::deviceCheckStartsPerivo()
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
 }
 
-void E2eInstallation::lockSetAndLifted()
+void tst_E2eInstallation::lockSetAndLifted()
 {
     click(m_main, m_l.game);
     Window dialog = waitWindow(m_client, m_l.lock);
@@ -664,7 +664,7 @@ void E2eInstallation::lockSetAndLifted()
     QVERIFY(!isZombieOrGone(m_client));
 }
 
-void E2eInstallation::servicePageInPagoraReceivesLogin()
+void tst_E2eInstallation::servicePageInPagoraReceivesLogin()
 {
     click(m_main, m_l.contactButton);
     const Window box = waitWindow(m_client, m_l.contact);
@@ -681,7 +681,7 @@ void E2eInstallation::servicePageInPagoraReceivesLogin()
         shot(windowsOf(pagora).first(), "e2e-pagora");
 }
 
-void E2eInstallation::switchUserRestartsClient()
+void tst_E2eInstallation::switchUserRestartsClient()
 {
     const qint64 before = m_client;
     click(m_main, m_l.menuButton);
@@ -699,7 +699,7 @@ void E2eInstallation::switchUserRestartsClient()
     QVERIFY2(!wardelLog().contains("record: code"), qPrintable(wardelLog()));
 }
 
-void E2eInstallation::quitLeavesWatchdogRecord()
+void tst_E2eInstallation::quitLeavesWatchdogRecord()
 {
     logIn(m_client, m_main);
     const qint64 before = m_client;
@@ -710,7 +710,7 @@ void E2eInstallation::quitLeavesWatchdogRecord()
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void E2eInstallation::invitationRefusedAndAccepted()
+void tst_E2eInstallation::invitationRefusedAndAccepted()
 {
     m_client = startClient();
     m_main = waitLoginPage(m_client);
@@ -741,7 +741,7 @@ void E2eInstallation::invitationRefusedAndAccepted()
     shot(windowsOf(m_client).first(), "e2e-room");
 }
 
-void E2eInstallation::crashLeavesDumpAndRecord()
+void tst_E2eInstallation::crashLeavesDumpAndRecord()
 {
     // A companion runs when the client crashes.
     const QList<qint64> before = livePidsOf(app("Kobalu"));
@@ -764,7 +764,7 @@ void E2eInstallation::crashLeavesDumpAndRecord()
     }), "a companion program outlived the crash");
 }
 
-void E2eInstallation::logsHoldNoSecret()
+void tst_E2eInstallation::logsHoldNoSecret()
 {
     QVERIFY(!m_sessions.isEmpty());
     QStringList secrets{demoCredential("demo123"), QStringLiteral("13800000000"),
@@ -788,5 +788,5 @@ void E2eInstallation::logsHoldNoSecret()
     }
 }
 
-QTEST_MAIN(E2eInstallation)
+QTEST_MAIN(tst_E2eInstallation)
 #include "tst_e2e_installation.moc"

@@ -52,7 +52,7 @@ struct Session {
 };
 } // namespace
 
-class EchoTest : public QObject {
+class tst_Echo : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -80,20 +80,20 @@ private:
     QTemporaryDir m_logDir;
 };
 
-void EchoTest::initTestCase()
+void tst_Echo::initTestCase()
 {
     QVERIFY(m_logDir.isValid());
     setLogBaseDir(m_logDir.path());
 }
 
-void EchoTest::init()
+void tst_Echo::init()
 {
     currentUserId = "1001";
     currentNickName = "小明";
     currentVipFlag = "1";
 }
 
-void EchoTest::loginFrameOnEveryConnection()
+void tst_Echo::loginFrameOnEveryConnection()
 {
     Session session;
     QVERIFY(session.start());
@@ -110,7 +110,7 @@ void EchoTest::loginFrameOnEveryConnection()
     QVERIFY(!socket.timerRunning());
 }
 
-void EchoTest::outgoingFramesAreExactAndEscaped()
+void tst_Echo::outgoingFramesAreExactAndEscaped()
 {
     StandinEchoServer server;
     QVERIFY(server.listen());
@@ -140,7 +140,7 @@ void EchoTest::outgoingFramesAreExactAndEscaped()
     QCOMPARE(refusal.value("from").toString(), QStringLiteral("1001@a\"b"));
 }
 
-void EchoTest::serverStaysDownGivesFiveAttemptsThenFailure()
+void tst_Echo::serverStaysDownGivesFiveAttemptsThenFailure()
 {
     Session session;
     QVERIFY(session.start());
@@ -167,7 +167,7 @@ void EchoTest::serverStaysDownGivesFiveAttemptsThenFailure()
     QCOMPARE(socket.attempts(), 6);
 }
 
-void EchoTest::failedHandshakesCannotRestartTheCount()
+void tst_Echo::failedHandshakesCannotRestartTheCount()
 {
     Session session;
     QVERIFY(session.start());
@@ -184,7 +184,7 @@ void EchoTest::failedHandshakesCannotRestartTheCount()
     QVERIFY(server.connectionCount() >= 2); // the TCP connections were accepted
 }
 
-void EchoTest::serverBackOnSecondAttemptDispatchesOnce()
+void tst_Echo::serverBackOnSecondAttemptDispatchesOnce()
 {
     Session session;
     QVERIFY(session.start());
@@ -211,7 +211,7 @@ void EchoTest::serverBackOnSecondAttemptDispatchesOnce()
     QCOMPARE(commands.count(), 1);
 }
 
-void EchoTest::manualReconnectKeepsTheCounts()
+void tst_Echo::manualReconnectKeepsTheCounts()
 {
     Session session;
     QVERIFY(session.start());
@@ -236,7 +236,7 @@ void EchoTest::manualReconnectKeepsTheCounts()
     QCOMPARE(login.count(), 2);
 }
 
-void EchoTest::selfSignedTlsIsRefused()
+void tst_Echo::selfSignedTlsIsRefused()
 {
     QTemporaryDir dir;
     const QString cert = dir.filePath("cert.pem");
@@ -261,7 +261,7 @@ void EchoTest::selfSignedTlsIsRefused()
     QVERIFY(server.received().isEmpty());
 }
 
-void EchoTest::closeCodeIsNormal()
+void tst_Echo::closeCodeIsNormal()
 {
     Session session;
     QVERIFY(session.start());
@@ -276,7 +276,7 @@ void EchoTest::closeCodeIsNormal()
     QVERIFY(!socket.timerRunning());
 }
 
-void EchoTest::dispatchTable_data()
+void tst_Echo::dispatchTable_data()
 {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("signal"); // which signal, or "" for none
@@ -316,7 +316,7 @@ void EchoTest::dispatchTable_data()
                                    << QStringList();
 }
 
-void EchoTest::dispatchTable()
+void tst_Echo::dispatchTable()
 {
     QFETCH(QString, frame);
     QFETCH(QString, signal);
@@ -344,7 +344,7 @@ void EchoTest::dispatchTable()
         QCOMPARE((QStringList{command[0][0].toString(), command[0][1].toString(), command[0][2].toString()}), args);
 }
 
-void EchoTest::invitationRecord_data()
+void tst_Echo::invitationRecord_data()
 {
     QTest::addColumn<QString>("coach");
     QTest::addColumn<QString>("roomKey");
@@ -356,7 +356,7 @@ void EchoTest::invitationRecord_data()
     QTest::newRow("several dots") << "a/b.c.d" << "b.c";
 }
 
-void EchoTest::invitationRecord()
+void tst_Echo::invitationRecord()
 {
     QFETCH(QString, coach);
     QFETCH(QString, roomKey);
@@ -376,7 +376,7 @@ void EchoTest::invitationRecord()
     QCOMPARE(record.status, QStringLiteral("2"));
 }
 
-void EchoTest::chatRecord()
+void tst_Echo::chatRecord()
 {
     SslEchoWebSocket socket;
     QList<MessageFormat> got;
@@ -400,7 +400,7 @@ void EchoTest::chatRecord()
     QVERIFY(!got[1].fromSelf);
 }
 
-void EchoTest::answeredRecord()
+void tst_Echo::answeredRecord()
 {
     SslEchoWebSocket socket;
     QSignalSpy spy(&socket, &SslEchoWebSocket::sigEchoAnswered);
@@ -415,7 +415,7 @@ void EchoTest::answeredRecord()
     QCOMPARE(record.questionTitle, QStringLiteral("三角形"));
 }
 
-void EchoTest::pingIsAnsweredWithPong()
+void tst_Echo::pingIsAnsweredWithPong()
 {
     Session session;
     QVERIFY(session.start());
@@ -427,7 +427,7 @@ void EchoTest::pingIsAnsweredWithPong()
     QCOMPARE(server.received(), QStringList{"{\"type\":\"pong\"}"});
 }
 
-void EchoTest::receivedFramesAreLoggedMasked()
+void tst_Echo::receivedFramesAreLoggedMasked()
 {
     Session session;
     QVERIFY(session.start());
@@ -450,5 +450,5 @@ void EchoTest::receivedFramesAreLoggedMasked()
     }
 }
 
-QTEST_MAIN(EchoTest)
+QTEST_MAIN(tst_Echo)
 #include "tst_echo.moc"

@@ -21,7 +21,7 @@ struct Record {
 };
 } // namespace
 
-class TestLaunchers : public QObject {
+class tst_Launchers : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestLaunchers::initTestCase()
+void tst_Launchers::initTestCase()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -61,21 +61,21 @@ void TestLaunchers::initTestCase()
     setLogBaseDir(m_dir->path());
 }
 
-void TestLaunchers::init()
+void tst_Launchers::init()
 {
     QDir dir(m_dir->path());
     for (const QString& f : dir.entryList({"*.rec", "*.hold"}, QDir::Files))
         dir.remove(f);
 }
 
-void TestLaunchers::cleanup()
+void tst_Launchers::cleanup()
 {
     init();
     // The process-wide launcher must be idle before the next case.
     QTRY_VERIFY_WITH_TIMEOUT(!StartExternalProcessEx::instance()->isRunning(), 10000);
 }
 
-QList<Record> TestLaunchers::records(const QString& program) const
+QList<Record> tst_Launchers::records(const QString& program) const
 {
     QList<Record> out;
     QDir dir(m_dir->path());
@@ -96,7 +96,7 @@ QList<Record> TestLaunchers::records(const QString& program) const
     return out;
 }
 
-void TestLaunchers::hold(const QString& program, bool on)
+void tst_Launchers::hold(const QString& program, bool on)
 {
     const QString path = m_dir->filePath(program + ".hold");
     if (on) {
@@ -136,12 +136,12 @@ static StartExternalProcess* pageLauncher()
     return launcher;
 }
 
-void TestLaunchers::browserHandOver_data()
+void tst_Launchers::browserHandOver_data()
 {
     addLauncherRows(pageLauncher());
 }
 
-void TestLaunchers::browserHandOver()
+void tst_Launchers::browserHandOver()
 {
     QFETCH(StartFn, start);
     QFETCH(RunningFn, running);
@@ -169,12 +169,12 @@ void TestLaunchers::browserHandOver()
     QVERIFY(!logged.contains(credential));
 }
 
-void TestLaunchers::secondStartWhileRunning_data()
+void tst_Launchers::secondStartWhileRunning_data()
 {
     addLauncherRows(pageLauncher());
 }
 
-void TestLaunchers::secondStartWhileRunning()
+void tst_Launchers::secondStartWhileRunning()
 {
     QFETCH(StartFn, start);
     QFETCH(RunningFn, running);
@@ -196,7 +196,7 @@ void TestLaunchers::secondStartWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 10000);
 }
 
-void TestLaunchers::deviceCheckGetsOneEmptyArgument()
+void tst_Launchers::deviceCheckGetsOneEmptyArgument()
 {
     StartExternalProcess launcher;
     launcher.start("user", "secret", "http://127.0.0.1:9/x", "Perivo.exe");
@@ -205,7 +205,7 @@ void TestLaunchers::deviceCheckGetsOneEmptyArgument()
     QTRY_VERIFY_WITH_TIMEOUT(!launcher.isRunning(), 10000);
 }
 
-void TestLaunchers::missingProgramLeavesFlagFalse()
+void tst_Launchers::missingProgramLeavesFlagFalse()
 {
     StartExternalProcess launcher;
     launcher.start("u", "c", "http://127.0.0.1:9/", "Absent.exe");
@@ -218,7 +218,7 @@ void TestLaunchers::missingProgramLeavesFlagFalse()
     QTRY_COMPARE_WITH_TIMEOUT(records("Perivo").size(), 1, 10000);
 }
 
-void TestLaunchers::playerArguments_data()
+void tst_Launchers::playerArguments_data()
 {
     QTest::addColumn<bool>("withOptions");
     QTest::addColumn<QStringList>("expected");
@@ -227,7 +227,7 @@ void TestLaunchers::playerArguments_data()
         << true << QStringList{"课程 2", "http://h/sd", "http://h/hd", "http://h/shd", "http://h/cur"};
 }
 
-void TestLaunchers::playerArguments()
+void tst_Launchers::playerArguments()
 {
     QFETCH(bool, withOptions);
     QFETCH(QStringList, expected);
@@ -251,7 +251,7 @@ void TestLaunchers::playerArguments()
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
 }
 
-void TestLaunchers::playerMissingReportsClose()
+void tst_Launchers::playerMissingReportsClose()
 {
     QDir(m_dir->path()).rename("Cinaro", "Cinaro.away");
     StartVlcExeProcess launcher;
@@ -261,7 +261,7 @@ void TestLaunchers::playerMissingReportsClose()
     QDir(m_dir->path()).rename("Cinaro.away", "Cinaro");
 }
 
-void TestLaunchers::launcherTakesChildAlong()
+void tst_Launchers::launcherTakesChildAlong()
 {
     hold("Perivo", true);
     auto* launcher = new StartExternalProcess;
@@ -273,5 +273,5 @@ void TestLaunchers::launcherTakesChildAlong()
     QCOMPARE(::kill(pid_t(pid), 0), -1);
 }
 
-QTEST_MAIN(TestLaunchers)
+QTEST_MAIN(tst_Launchers)
 #include "tst_launchers.moc"

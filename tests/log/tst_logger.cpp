@@ -64,7 +64,7 @@ QString readLog(const std::wstring& path)
 
 } // namespace
 
-class TestLogger : public QObject {
+class tst_Logger : public QObject {
     Q_OBJECT
 
 private slots:
@@ -98,7 +98,7 @@ private:
     QTemporaryDir* m_dir = nullptr;
 };
 
-void TestLogger::init()
+void tst_Logger::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
@@ -108,7 +108,7 @@ void TestLogger::init()
     resetLogFiles();
 }
 
-void TestLogger::cleanup()
+void tst_Logger::cleanup()
 {
     resetLogFiles();
     setLogClock({});
@@ -116,7 +116,7 @@ void TestLogger::cleanup()
     m_dir = nullptr;
 }
 
-void TestLogger::lineBytes()
+void tst_Logger::lineBytes()
 {
     logPrint(1, L"NetWorkLayer\\NetWork", L"NetWorkManager::on_net_request_activated", 88, L"%s : begin",
              L"登录");
@@ -130,7 +130,7 @@ void TestLogger::lineBytes()
     QCOMPARE(readBytes(path), want);  // UTF-16LE, no byte-order mark, bare LF
 }
 
-void TestLogger::columns_data()
+void tst_Logger::columns_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("file");
@@ -154,7 +154,7 @@ void TestLogger::columns_data()
     QTest::newRow("wide file column") << 1 << QString(40, 'f') << "f" << "[I]" << "f" << QString(40, 'f') + ":42";
 }
 
-void TestLogger::columns()
+void tst_Logger::columns()
 {
     QFETCH(int, level);
     QFETCH(QString, file);
@@ -167,7 +167,7 @@ void TestLogger::columns()
     QCOMPARE(readLog(netLogFilePath()), lineColumns(tag, functionColumn, fileColumn) + " [m]\n");
 }
 
-void TestLogger::shortNames_data()
+void tst_Logger::shortNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
@@ -181,14 +181,14 @@ void TestLogger::shortNames_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TestLogger::shortNames()
+void tst_Logger::shortNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdWString(shortFunctionName(W(name))), expected);
 }
 
-void TestLogger::qualifiedNames_data()
+void tst_Logger::qualifiedNames_data()
 {
     QTest::addColumn<QString>("pretty");
     QTest::addColumn<QString>("expected");
@@ -200,14 +200,14 @@ void TestLogger::qualifiedNames_data()
     QTest::newRow("free") << "void waitMs(int)" << "waitMs";
 }
 
-void TestLogger::qualifiedNames()
+void tst_Logger::qualifiedNames()
 {
     QFETCH(QString, pretty);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdWString(qualifiedFunctionName(pretty.toUtf8().constData())), expected);
 }
 
-void TestLogger::wideFormats_data()
+void tst_Logger::wideFormats_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("message");
@@ -217,7 +217,7 @@ void TestLogger::wideFormats_data()
     QTest::newRow("%c wide") << 3 << QStringLiteral("[好]");
 }
 
-void TestLogger::wideFormats()
+void tst_Logger::wideFormats()
 {
     QFETCH(int, row);
     QFETCH(QString, message);
@@ -234,7 +234,7 @@ void TestLogger::wideFormats()
 // vswprintf. Each row logs the same arguments twice: with the plain format,
 // then with positional conversions ("%1$s"), which only vswprintf handles.
 // Both lines must be the same, including the line-size rules.
-void TestLogger::simpleFormatsMatchGeneralFormatter_data()
+void tst_Logger::simpleFormatsMatchGeneralFormatter_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("kept");  // whether the message stays on the line
@@ -251,7 +251,7 @@ void TestLogger::simpleFormatsMatchGeneralFormatter_data()
     QTest::newRow("literal one over") << 10 << false;
 }
 
-void TestLogger::simpleFormatsMatchGeneralFormatter()
+void tst_Logger::simpleFormatsMatchGeneralFormatter()
 {
     QFETCH(int, row);
     QFETCH(bool, kept);
@@ -286,7 +286,7 @@ void TestLogger::simpleFormatsMatchGeneralFormatter()
     QCOMPARE(lines[0] != head + "]", kept);
 }
 
-void TestLogger::milliseconds_data()
+void tst_Logger::milliseconds_data()
 {
     QTest::addColumn<unsigned>("ms");
     QTest::addColumn<QString>("suffix");
@@ -296,7 +296,7 @@ void TestLogger::milliseconds_data()
     QTest::newRow("999") << 999u << ".999]";
 }
 
-void TestLogger::milliseconds()
+void tst_Logger::milliseconds()
 {
     QFETCH(unsigned, ms);
     QFETCH(QString, suffix);
@@ -305,7 +305,7 @@ void TestLogger::milliseconds()
     QCOMPARE(readLog(echoLogFilePath()), pad("[03-05 09:04:02" + suffix, 24) + " [I]      [{}]\n");
 }
 
-void TestLogger::longMessageDropsOnlyTheMessage()
+void tst_Logger::longMessageDropsOnlyTheMessage()
 {
     const std::wstring big(60000, L'x');
     logPrint(1, L"Socket\\SslEchoWebSocket", L"A::b", 5, L"%s", big.c_str());
@@ -327,7 +327,7 @@ void TestLogger::longMessageDropsOnlyTheMessage()
     QCOMPARE(lines[4], QString());
 }
 
-void TestLogger::overlongColumnsDropTheLine()
+void tst_Logger::overlongColumnsDropTheLine()
 {
     const std::wstring hugeFile(60000, L'f');
     logPrint(1, hugeFile, L"A::b", 1, L"lost");
@@ -336,7 +336,7 @@ void TestLogger::overlongColumnsDropTheLine()
     QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "A::b", "f:2") + " [kept]\n");
 }
 
-void TestLogger::rawAndEchoLines()
+void tst_Logger::rawAndEchoLines()
 {
     logPrintRaw(1, L"BusinessLogicLayer\\BusinessLogicManager", L"BusinessLogicManager::on_comming_msg", 9, L"");
     logPrintRaw(1, L"x\\y", L"f", 3, L"%d items", 2);
@@ -352,7 +352,7 @@ void TestLogger::rawAndEchoLines()
                                              + " [{\"type\":\"ping\"}]\n");
 }
 
-void TestLogger::scopeTraceAndLogOut()
+void tst_Logger::scopeTraceAndLogOut()
 {
     {
         LogTrace trace(L"Application\\Application", L"Application::run", 31);
@@ -367,7 +367,7 @@ void TestLogger::scopeTraceAndLogOut()
     QCOMPARE(lines[3], lineColumns("[OUT]", "Application::run", "Application") + " []");
 }
 
-void TestLogger::sameSecondGetsNextCounter()
+void tst_Logger::sameSecondGetsNextCounter()
 {
     logPrint(1, L"f", L"g", 1, L"first run");
     const std::wstring first = netLogFilePath();
@@ -396,7 +396,7 @@ void TestLogger::sameSecondGetsNextCounter()
              QStringLiteral("2024_03_05_09_04_03_net_1.log"));
 }
 
-void TestLogger::updaterFolder()
+void tst_Logger::updaterFolder()
 {
     setLogVariant(LogVariant::Updater);
     logPrint(1, L"f", L"g", 1, L"update");
@@ -406,7 +406,7 @@ void TestLogger::updaterFolder()
     QVERIFY(!QFileInfo::exists(m_dir->path() + "/LogFile/NetRequest"));
 }
 
-void TestLogger::openFailureStillReachesDebugOutput()
+void tst_Logger::openFailureStillReachesDebugOutput()
 {
     // A file in the way of the "LogFile" folder: no log file can be made.
     QFile blocker(m_dir->path() + "/LogFile");
@@ -436,7 +436,7 @@ void TestLogger::openFailureStillReachesDebugOutput()
     QCOMPARE(readLog(netLogFilePath()), lineColumns("[I]", "g", "f:2") + " [recovered]\n");
 }
 
-void TestLogger::manyThreadsWholeLines()
+void tst_Logger::manyThreadsWholeLines()
 {
     setLogClock({});
     constexpr int kThreads = 8;
@@ -468,7 +468,7 @@ void TestLogger::manyThreadsWholeLines()
     QCOMPARE(seen.size(), kThreads * kLines);
 }
 
-void TestLogger::bufferHoldsWholeLines()
+void tst_Logger::bufferHoldsWholeLines()
 {
     // Enough lines to spill the buffer a few times without a flush: whatever
     // has reached the file by then ends at a line end.
@@ -483,5 +483,5 @@ void TestLogger::bufferHoldsWholeLines()
     QCOMPARE(readLog(netLogFilePath()).count('\n'), 500);
 }
 
-QTEST_GUILESS_MAIN(TestLogger)
+QTEST_GUILESS_MAIN(tst_Logger)
 #include "tst_logger.moc"

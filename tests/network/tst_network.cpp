@@ -48,7 +48,7 @@ NetMessage message(const QString& type, const QString& url, const QString& metho
 
 } // namespace
 
-class TestNetwork : public QObject {
+class tst_Network : public QObject {
     Q_OBJECT
 
 private slots:
@@ -87,7 +87,7 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestNetwork::initTestCase()
+void tst_Network::initTestCase()
 {
     m_server = new StandinHttpServer(this);
     QVERIFY(m_server->listen());
@@ -95,7 +95,7 @@ void TestNetwork::initTestCase()
     m_env = new ClientTestEnv(m_server->baseUrl());
 }
 
-void TestNetwork::init()
+void tst_Network::init()
 {
     m_server->clearRequests();
     NetWork::setTimeoutMs(3000);
@@ -105,7 +105,7 @@ void TestNetwork::init()
 
 // ---- Masking and cookies -------------------------------------------------
 
-void TestNetwork::maskForLog_data()
+void tst_Network::maskForLog_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("masked");
@@ -123,13 +123,13 @@ void TestNetwork::maskForLog_data()
     QTest::newRow("nothing to mask") << "plain text" << "plain text";
 }
 
-void TestNetwork::maskForLog()
+void tst_Network::maskForLog()
 {
     QFETCH(QString, text);
     QTEST(::maskForLog(text), "masked");
 }
 
-void TestNetwork::cookieReader()
+void tst_Network::cookieReader()
 {
     QNetworkCookie plain("a", "1");
     QNetworkCookie withEquals("b", "x=y");
@@ -148,7 +148,7 @@ void TestNetwork::cookieReader()
 
 // ---- HTTP layer ----------------------------------------------------------
 
-void TestNetwork::replyInTimeAndLate()
+void tst_Network::replyInTimeAndLate()
 {
     for (const auto& [path, delay] : {std::pair<QByteArray, int>{"/in-time", 2500}, {"/late", 3500}}) {
         const int d = delay;
@@ -171,7 +171,7 @@ void TestNetwork::replyInTimeAndLate()
     QCOMPARE(b.events, (QStringList{"error:t2:5", "timeout:t2"}));
 }
 
-void TestNetwork::methodsThatSendNothing_data()
+void tst_Network::methodsThatSendNothing_data()
 {
     QTest::addColumn<QString>("method");
     QTest::newRow("upper case") << "POST";
@@ -179,7 +179,7 @@ void TestNetwork::methodsThatSendNothing_data()
     QTest::newRow("empty") << "";
 }
 
-void TestNetwork::methodsThatSendNothing()
+void tst_Network::methodsThatSendNothing()
 {
     QFETCH(QString, method);
     NetWork::setTimeoutMs(100);
@@ -191,7 +191,7 @@ void TestNetwork::methodsThatSendNothing()
     QCOMPARE(trace.events, QStringList());
 }
 
-void TestNetwork::httpErrorStatus()
+void tst_Network::httpErrorStatus()
 {
     Bridge bridge;
     Trace trace(bridge.netWorkManager());
@@ -200,7 +200,7 @@ void TestNetwork::httpErrorStatus()
     QCOMPARE(trace.events.first(), QStringLiteral("error:x:%1").arg(int(QNetworkReply::ContentNotFoundError)));
 }
 
-void TestNetwork::replyBodyMaskedInLogOnly()
+void tst_Network::replyBodyMaskedInLogOnly()
 {
     const QByteArray body = R"({"phone":"13712345678","PHPSESSID":"s1","n":"ok"})";
     m_server->on("GET", "/phone.php", [body](const HttpRequest&) { return HttpResponse::json(body); });
@@ -214,7 +214,7 @@ void TestNetwork::replyBodyMaskedInLogOnly()
     QVERIFY(!log.contains("13712345678"));
 }
 
-void TestNetwork::loginCookiesRideOnRequestsAndTransfers()
+void tst_Network::loginCookiesRideOnRequestsAndTransfers()
 {
     Bridge bridge;
     Trace trace(bridge.netWorkManager());
@@ -247,7 +247,7 @@ void TestNetwork::loginCookiesRideOnRequestsAndTransfers()
     QCOMPARE(up.first().at(0).toBool(), true); // the demo service accepts it only with the session
 }
 
-void TestNetwork::deletingAManagerKeepsTheJar()
+void tst_Network::deletingAManagerKeepsTheJar()
 {
     NetworkCookie::attachTo(requestAccessManager());
     NetworkCookie::attachTo(fileTransferAccessManager());
@@ -262,7 +262,7 @@ void TestNetwork::deletingAManagerKeepsTheJar()
 
 // ---- Downloads -----------------------------------------------------------
 
-void TestNetwork::safeFileName_data()
+void tst_Network::safeFileName_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
@@ -275,13 +275,13 @@ void TestNetwork::safeFileName_data()
     QTest::newRow("backslash then dot dot") << "http://h/files/x\\.." << "";
 }
 
-void TestNetwork::safeFileName()
+void tst_Network::safeFileName()
 {
     QFETCH(QString, url);
     QTEST(FileTransfer::safeFileName(url), "name");
 }
 
-void TestNetwork::downloadRewritesAndReplaces()
+void tst_Network::downloadRewritesAndReplaces()
 {
     QTemporaryDir dir;
     QFile old(dir.filePath("b.txt"));
@@ -302,7 +302,7 @@ void TestNetwork::downloadRewritesAndReplaces()
     QCOMPARE(file.readAll(), QByteArray("demo file httpdir/b.txt"));
 }
 
-void TestNetwork::downloadNothingForEmptyName()
+void tst_Network::downloadNothingForEmptyName()
 {
     QTemporaryDir dir;
     FileTransfer transfer;
@@ -314,7 +314,7 @@ void TestNetwork::downloadNothingForEmptyName()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
-void TestNetwork::downloadWriteFailureIsReported()
+void tst_Network::downloadWriteFailureIsReported()
 {
     QTemporaryDir dir;
     FileTransfer transfer;
@@ -326,7 +326,7 @@ void TestNetwork::downloadWriteFailureIsReported()
 
 // ---- Uploads -------------------------------------------------------------
 
-void TestNetwork::multipartBodyIsExact()
+void tst_Network::multipartBodyIsExact()
 {
     QMap<QString, QString> fields;
     fields.insert("b", "2");
@@ -345,7 +345,7 @@ void TestNetwork::multipartBodyIsExact()
     QCOMPARE(body, expected);
 }
 
-void TestNetwork::uploadSendsHeadersAndBody()
+void tst_Network::uploadSendsHeadersAndBody()
 {
     m_server->on("POST", "/upload-any.php", [](const HttpRequest&) { return HttpResponse::json("{\"message\":\"success\"}"); });
     FileTransfer transfer;
@@ -365,7 +365,7 @@ void TestNetwork::uploadSendsHeadersAndBody()
     QVERIFY(req.body.endsWith("--" + boundary + "--\r\n"));
 }
 
-void TestNetwork::uploadUnopenableFileSendsNothing()
+void tst_Network::uploadUnopenableFileSendsNothing()
 {
     FileTransfer transfer;
     QSignalSpy up(&transfer, &FileTransfer::sigUpLoadFinished);
@@ -377,7 +377,7 @@ void TestNetwork::uploadUnopenableFileSendsNothing()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
-void TestNetwork::submitReplies_data()
+void tst_Network::submitReplies_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("reply");
@@ -397,7 +397,7 @@ void TestNetwork::submitReplies_data()
     QTest::newRow("other address") << "/api/other_submit.php" << QByteArray(R"({"state":"0"})") << 0 << false << "" << 0;
 }
 
-void TestNetwork::submitReplies()
+void tst_Network::submitReplies()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, reply);
@@ -422,7 +422,7 @@ void TestNetwork::submitReplies()
     }
 }
 
-void TestNetwork::chatPictureUpload()
+void tst_Network::chatPictureUpload()
 {
     // Without a session the demo service answers "unLogin", which gives no signal.
     QTemporaryDir dir;
@@ -445,5 +445,5 @@ void TestNetwork::chatPictureUpload()
     QCOMPARE(parts.at(2).data, QByteArray("JPG"));
 }
 
-QTEST_MAIN(TestNetwork)
+QTEST_MAIN(tst_Network)
 #include "tst_network.moc"

@@ -137,7 +137,7 @@ void addHandlerRow(const char* name, const char* type, const QByteArray& body, c
 
 } // namespace
 
-class TestPipeline : public QObject {
+class tst_Pipeline : public QObject {
     Q_OBJECT
 
 private slots:
@@ -182,7 +182,7 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestPipeline::initTestCase()
+void tst_Pipeline::initTestCase()
 {
     m_server = new StandinHttpServer(this);
     QVERIFY(m_server->listen());
@@ -190,14 +190,14 @@ void TestPipeline::initTestCase()
     m_env = new ClientTestEnv(m_server->baseUrl());
 }
 
-void TestPipeline::init()
+void tst_Pipeline::init()
 {
     m_server->clearRequests();
     NetWork::setTimeoutMs(3000);
     BusinessLogicManager::setSecondsClock({});
 }
 
-void TestPipeline::cleanup()
+void tst_Pipeline::cleanup()
 {
     for (const QNetworkCookie& c : NetworkCookie::instance()->allCookies())
         NetworkCookie::instance()->deleteCookie(c);
@@ -205,7 +205,7 @@ void TestPipeline::cleanup()
 
 // ---- JSON reader ---------------------------------------------------------
 
-void TestPipeline::jsonGetters_data()
+void tst_Pipeline::jsonGetters_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("key");
@@ -235,7 +235,7 @@ void TestPipeline::jsonGetters_data()
     QTest::newRow("comments") << QByteArray("{/* c */ \"status\": // x\n 7}") << QByteArray("status") << QByteArray() << "" << "7" << 7 << 7;
 }
 
-void TestPipeline::jsonGetters()
+void tst_Pipeline::jsonGetters()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, key);
@@ -248,7 +248,7 @@ void TestPipeline::jsonGetters()
     QTEST(j.getNumber(t, k, s), "number");
 }
 
-void TestPipeline::jsonArrayAndNested()
+void tst_Pipeline::jsonArrayAndNested()
 {
     const JsonParse& j = JsonParse::instance();
     const std::string text = R"({"list":[{"a":"x"},{"a":true}],"d":{"p":{"url":"u","n":5}}})";
@@ -272,7 +272,7 @@ void TestPipeline::jsonArrayAndNested()
 
 // ---- Errors, time-outs, routing ------------------------------------------
 
-void TestPipeline::errorTable_data()
+void tst_Pipeline::errorTable_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("expected");
@@ -292,7 +292,7 @@ void TestPipeline::errorTable_data()
     QTest::newRow("unknown type") << "api_log" << "";
 }
 
-void TestPipeline::errorTable()
+void tst_Pipeline::errorTable()
 {
     QFETCH(QString, type);
     QFETCH(QString, expected);
@@ -304,7 +304,7 @@ void TestPipeline::errorTable()
     QVERIFY(ClientTestEnv::logText().contains(QStringLiteral("网络请求异常： '%1' boom[99]").arg(type)));
 }
 
-void TestPipeline::networkErrorEndToEnd()
+void tst_Pipeline::networkErrorEndToEnd()
 {
     m_server->on("GET", "/missing.php", [](const HttpRequest&) { return HttpResponse::notFound(); });
     Bridge bridge;
@@ -319,7 +319,7 @@ void TestPipeline::networkErrorEndToEnd()
     QVERIFY(!ClientTestEnv::logText().contains("secret"));
 }
 
-void TestPipeline::timeoutGivesFailureThenTimeout()
+void tst_Pipeline::timeoutGivesFailureThenTimeout()
 {
     NetWork::setTimeoutMs(300);
     m_server->on("GET", "/slow-login.php", [](const HttpRequest&) {
@@ -337,7 +337,7 @@ void TestPipeline::timeoutGivesFailureThenTimeout()
     QCOMPARE(rec.lines.size(), 2);
 }
 
-void TestPipeline::repliesReachOnlyTheirBridge()
+void tst_Pipeline::repliesReachOnlyTheirBridge()
 {
     m_server->on("GET", "/echo-addr.php", [](const HttpRequest& r) {
         return HttpResponse::json(QStringLiteral("{\"scheme\":\"ws\",\"ip\":\"%1\",\"port\":1}")
@@ -355,7 +355,7 @@ void TestPipeline::repliesReachOnlyTheirBridge()
     QCOMPARE(rb.lines.first(), QStringLiteral("sigEchoServer(true,ws://b:1,0)"));
 }
 
-void TestPipeline::unknownTypeAndApiLogGiveNothing()
+void tst_Pipeline::unknownTypeAndApiLogGiveNothing()
 {
     Bridge bridge;
     Recorder rec(bridge.businessLogicManager());
@@ -368,7 +368,7 @@ void TestPipeline::unknownTypeAndApiLogGiveNothing()
     QCOMPARE(rec.lines, QStringList());
 }
 
-void TestPipeline::requestLogIsMaskedWireIsNot()
+void tst_Pipeline::requestLogIsMaskedWireIsNot()
 {
     Bridge bridge;
     const QString credential = demoCredential("demo123");
@@ -406,7 +406,7 @@ void TestPipeline::requestLogIsMaskedWireIsNot()
 
 // ---- Login ---------------------------------------------------------------
 
-void TestPipeline::loginSetsSessionFromMainHostCookies_data()
+void tst_Pipeline::loginSetsSessionFromMainHostCookies_data()
 {
     QTest::addColumn<QByteArray>("endTime"); // empty: no cookie
     QTest::addColumn<int>("offset");         // added to the pinned clock when endTime is "now"
@@ -419,7 +419,7 @@ void TestPipeline::loginSetsSessionFromMainHostCookies_data()
     QTest::newRow("beyond 2038") << QByteArray("4102444800") << 0 << "1";
 }
 
-void TestPipeline::loginSetsSessionFromMainHostCookies()
+void tst_Pipeline::loginSetsSessionFromMainHostCookies()
 {
     QFETCH(QByteArray, endTime);
     QFETCH(int, offset);
@@ -453,7 +453,7 @@ void TestPipeline::loginSetsSessionFromMainHostCookies()
     QTEST(currentVipFlag, "vip");
 }
 
-void TestPipeline::loginFailureTexts_data()
+void tst_Pipeline::loginFailureTexts_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
@@ -470,7 +470,7 @@ void TestPipeline::loginFailureTexts_data()
     QTest::newRow("not json") << QByteArray("<html>") << "sigLoginVerification(false,php error，请联系管理员！,0)";
 }
 
-void TestPipeline::loginFailureTexts()
+void tst_Pipeline::loginFailureTexts()
 {
     QFETCH(QByteArray, body);
     currentSessionId = QStringLiteral("keep");
@@ -482,7 +482,7 @@ void TestPipeline::loginFailureTexts()
     QCOMPARE(currentSessionId, QStringLiteral("keep"));
 }
 
-void TestPipeline::loginCookiesRideOnNextRequest()
+void tst_Pipeline::loginCookiesRideOnNextRequest()
 {
     Bridge bridge;
     Recorder rec(bridge.businessLogicManager());
@@ -513,7 +513,7 @@ void TestPipeline::loginCookiesRideOnNextRequest()
 
 // ---- Handler tables ------------------------------------------------------
 
-void TestPipeline::accountHandlers_data()
+void tst_Pipeline::accountHandlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -543,14 +543,14 @@ void TestPipeline::accountHandlers_data()
     row("feedback not json", "post_feedback", "x", {});
 }
 
-void TestPipeline::accountHandlers()
+void tst_Pipeline::accountHandlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestPipeline::lockHandlers_data()
+void tst_Pipeline::lockHandlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -573,14 +573,14 @@ void TestPipeline::lockHandlers_data()
     row("next 1", "get_game_next_lock", R"({"status":1})", {"sigGameNextLoginLock(false,1,,0)"});
 }
 
-void TestPipeline::lockHandlers()
+void tst_Pipeline::lockHandlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestPipeline::lockRequestAgainstDemoService()
+void tst_Pipeline::lockRequestAgainstDemoService()
 {
     Bridge bridge;
     Recorder rec(bridge.businessLogicManager());
@@ -604,7 +604,7 @@ void TestPipeline::lockRequestAgainstDemoService()
     QVERIFY(!ClientTestEnv::logText().contains("pwd=1%262"));
 }
 
-void TestPipeline::accountAndLockBuilders_data()
+void tst_Pipeline::accountAndLockBuilders_data()
 {
     QTest::addColumn<NetMessage>("msg");
     QTest::addColumn<QString>("type");
@@ -646,7 +646,7 @@ void TestPipeline::accountAndLockBuilders_data()
 }
 
 // The requests the shell's windows send, as the service expects them.
-void TestPipeline::accountAndLockBuilders()
+void tst_Pipeline::accountAndLockBuilders()
 {
     QFETCH(NetMessage, msg);
     QTEST(msg.type, "type");
@@ -657,7 +657,7 @@ void TestPipeline::accountAndLockBuilders()
 
 // ---- Remote log posts ----------------------------------------------------
 
-void TestPipeline::debugLogBody()
+void tst_Pipeline::debugLogBody()
 {
     currentUserId = "9";
     currentNickName = "昵\"称";
@@ -679,7 +679,7 @@ void TestPipeline::debugLogBody()
     QCOMPARE(m.value("phone").toString(), QStringLiteral("demo"));
 }
 
-void TestPipeline::pushStreamLog()
+void tst_Pipeline::pushStreamLog()
 {
     currentUserId = "9";
     currentUserName = "demo";
@@ -703,7 +703,7 @@ void TestPipeline::pushStreamLog()
     QCOMPARE(data.at(1).toObject().value("teach_userName").toString(), QStringLiteral("tn"));
 }
 
-void TestPipeline::parseIpLocation_data()
+void tst_Pipeline::parseIpLocation_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("ip");
@@ -716,7 +716,7 @@ void TestPipeline::parseIpLocation_data()
     QTest::newRow("no marker") << "nothing" + tail << "8.8.4.4" << "";
 }
 
-void TestPipeline::parseIpLocation()
+void tst_Pipeline::parseIpLocation()
 {
     QFETCH(QString, page);
     QString location = "untouched";
@@ -724,5 +724,5 @@ void TestPipeline::parseIpLocation()
     QTEST(location, "location");
 }
 
-QTEST_MAIN(TestPipeline)
+QTEST_MAIN(tst_Pipeline)
 #include "tst_pipeline.moc"

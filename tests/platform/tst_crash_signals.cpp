@@ -10,7 +10,7 @@
 // No core files from the crashes the test causes on purpose.
 #include <sys/resource.h>
 
-class CrashSignalsTest : public QObject {
+class tst_CrashSignals : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CrashSignalsTest)
+QTEST_GUILESS_MAIN(tst_CrashSignals)
 #include "tst_crash_signals.moc"

@@ -21,7 +21,7 @@ Channel steps(uint32_t step)
 
 } // namespace
 
-class GammaRampTest : public QObject {
+class tst_GammaRamp : public QObject {
     Q_OBJECT
 
 private:
@@ -175,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GammaRampTest)
+QTEST_GUILESS_MAIN(tst_GammaRamp)
 #include "tst_gamma_ramp.moc"

@@ -23,7 +23,7 @@ int functionInThisProgram()
 
 } // namespace
 
-class PlatformBasicsTest : public QObject {
+class tst_PlatformBasics : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PlatformBasicsTest)
+QTEST_GUILESS_MAIN(tst_PlatformBasics)
 #include "tst_platform_basics.moc"

@@ -15,7 +15,7 @@ const QString kRestrictRun = kExplorer + QStringLiteral("RestrictRun\\");
 
 } // namespace
 
-class PolicyStoreTest : public QObject {
+class tst_PolicyStore : public QObject {
     Q_OBJECT
 
 private:
@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PolicyStoreTest)
+QTEST_GUILESS_MAIN(tst_PolicyStore)
 #include "tst_policy_store.moc"

@@ -62,7 +62,7 @@ QList<qint64> sorted(QList<qint64> pids)
 
 } // namespace
 
-class ProcessControlTest : public QObject {
+class tst_ProcessControl : public QObject {
     Q_OBJECT
 
 private:
@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProcessControlTest)
+QTEST_GUILESS_MAIN(tst_ProcessControl)
 #include "tst_process_control.moc"

@@ -7,7 +7,7 @@
 #include <QSharedMemory>
 #include <QtTest>
 
-class SingleInstanceTest : public QObject {
+class tst_SingleInstance : public QObject {
     Q_OBJECT
 
 private:
@@ -81,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+QTEST_GUILESS_MAIN(tst_SingleInstance)
 #include "tst_single_instance.moc"

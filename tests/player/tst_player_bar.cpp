@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPlayerBar : public QObject {
+class tst_PlayerBar : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -36,7 +36,7 @@ static bool showsMuted(QPushButton* b)
     return b->styleSheet().contains(QLatin1String("sound_forbiden_normal"));
 }
 
-void TestPlayerBar::init()
+void tst_PlayerBar::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
@@ -44,7 +44,7 @@ void TestPlayerBar::init()
     cinaro::g_paused = false;
 }
 
-void TestPlayerBar::volumeLoad_data()
+void tst_PlayerBar::volumeLoad_data()
 {
     QTest::addColumn<bool>("writeFile");
     QTest::addColumn<QString>("stored");
@@ -59,7 +59,7 @@ void TestPlayerBar::volumeLoad_data()
     QTest::newRow("stored 150 is limited") << true << QStringLiteral("150") << 100 << 100 << false;
 }
 
-void TestPlayerBar::volumeLoad()
+void tst_PlayerBar::volumeLoad()
 {
     QFETCH(bool, writeFile);
     QFETCH(QString, stored);
@@ -88,7 +88,7 @@ void TestPlayerBar::volumeLoad()
     QCOMPARE(s.value(QStringLiteral("Vlc/volume")).toString(), QString::number(slider));
 }
 
-void TestPlayerBar::muteAndUnmute()
+void tst_PlayerBar::muteAndUnmute()
 {
     VLCControlBar bar;
     bar.loadVolume(55);
@@ -113,7 +113,7 @@ void TestPlayerBar::muteAndUnmute()
     QCOMPARE(s.value(QStringLiteral("Vlc/volume")).toInt(), 0);
 }
 
-void TestPlayerBar::dragToZeroDisablesMute()
+void tst_PlayerBar::dragToZeroDisablesMute()
 {
     VLCControlBar bar;
     bar.loadVolume(55);
@@ -125,7 +125,7 @@ void TestPlayerBar::dragToZeroDisablesMute()
     QVERIFY(!showsMuted(bar.volumeButton()));
 }
 
-void TestPlayerBar::startButtonToggles()
+void tst_PlayerBar::startButtonToggles()
 {
     VLCControlBar bar;
     QSignalSpy startSpy(&bar, &VLCControlBar::btn_start_sig);
@@ -141,7 +141,7 @@ void TestPlayerBar::startButtonToggles()
     QCOMPARE(bar.startButton()->toolTip(), QStringLiteral("暂停"));
 }
 
-void TestPlayerBar::definitionDialog_data()
+void tst_PlayerBar::definitionDialog_data()
 {
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QString>("button");
@@ -155,7 +155,7 @@ void TestPlayerBar::definitionDialog_data()
     QTest::newRow("super, OK") << "radio_shd" << "btn_sure" << 3 << "超清";
 }
 
-void TestPlayerBar::definitionDialog()
+void tst_PlayerBar::definitionDialog()
 {
     QFETCH(QString, radio);
     QFETCH(QString, button);
@@ -192,7 +192,7 @@ void TestPlayerBar::definitionDialog()
     }
 }
 
-void TestPlayerBar::progressSliderSeeksOnReleaseOnly()
+void tst_PlayerBar::progressSliderSeeksOnReleaseOnly()
 {
     VLCControlBar bar;
     bar.resize(600, 30);
@@ -216,5 +216,5 @@ void TestPlayerBar::progressSliderSeeksOnReleaseOnly()
     QVERIFY(slider->value() > 0);
 }
 
-QTEST_MAIN(TestPlayerBar)
+QTEST_MAIN(tst_PlayerBar)
 #include "tst_player_bar.moc"

@@ -10,7 +10,7 @@
 
 using standin::ClipNames;
 
-class TestPlayerProgram : public QObject {
+class tst_PlayerProgram : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -28,7 +28,7 @@ private:
     QList<QProcess*> m_processes;
 };
 
-void TestPlayerProgram::initTestCase()
+void tst_PlayerProgram::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (run under xvfb-run)");
@@ -38,7 +38,7 @@ void TestPlayerProgram::initTestCase()
     standin::installClipFeed(m_server, m_clips.path());
 }
 
-void TestPlayerProgram::cleanup()
+void tst_PlayerProgram::cleanup()
 {
     for (QProcess* p : m_processes) {
         if (p->state() != QProcess::NotRunning) {
@@ -51,7 +51,7 @@ void TestPlayerProgram::cleanup()
     m_server.clearRequests();
 }
 
-QProcess* TestPlayerProgram::startCinaro(const QStringList& args)
+QProcess* tst_PlayerProgram::startCinaro(const QStringList& args)
 {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -63,7 +63,7 @@ QProcess* TestPlayerProgram::startCinaro(const QStringList& args)
     return p;
 }
 
-void TestPlayerProgram::noArgumentEndsAtOnce()
+void tst_PlayerProgram::noArgumentEndsAtOnce()
 {
     // With an unusable display a created application object would abort the
     // process, so a clean 0 shows the program left before making one.
@@ -80,7 +80,7 @@ void TestPlayerProgram::noArgumentEndsAtOnce()
     QVERIFY(!QFileInfo::exists(QDir(m_appDir.path()).filePath(QStringLiteral("config.ini"))));
 }
 
-void TestPlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
+void tst_PlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
 {
     const auto url = [this](const QString& name) { return standin::clipUrl(m_server, name); };
 
@@ -108,5 +108,5 @@ void TestPlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
     QCOMPARE(third->state(), QProcess::Running);
 }
 
-QTEST_MAIN(TestPlayerProgram)
+QTEST_MAIN(tst_PlayerProgram)
 #include "tst_player_program.moc"

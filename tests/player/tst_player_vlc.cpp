@@ -34,7 +34,7 @@ int labelSeconds(const QLabel* label)
 }
 } // namespace
 
-class TestPlayerVlc : public QObject {
+class tst_PlayerVlc : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -59,7 +59,7 @@ private:
     standin::StandinHttpServer m_server;
 };
 
-void TestPlayerVlc::initTestCase()
+void tst_PlayerVlc::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (run under xvfb-run)");
@@ -69,7 +69,7 @@ void TestPlayerVlc::initTestCase()
     standin::installClipFeed(m_server, m_clips.path());
 }
 
-void TestPlayerVlc::init()
+void tst_PlayerVlc::init()
 {
     m_appDir.reset(new QTemporaryDir);
     cinaro::setAppDir(m_appDir->path());
@@ -78,7 +78,7 @@ void TestPlayerVlc::init()
     m_server.clearRequests();
 }
 
-void TestPlayerVlc::withoutPlayerEverythingIsInert()
+void tst_PlayerVlc::withoutPlayerEverythingIsInert()
 {
     QLabel video;
     SVLCControl control(&video, nullptr);
@@ -94,7 +94,7 @@ void TestPlayerVlc::withoutPlayerEverythingIsInert()
     QVERIFY(!control.hasPlayer());
 }
 
-void TestPlayerVlc::addressIsNormalisedAndUtf8_data()
+void tst_PlayerVlc::addressIsNormalisedAndUtf8_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QByteArray>("mrl");
@@ -103,7 +103,7 @@ void TestPlayerVlc::addressIsNormalisedAndUtf8_data()
                                << QString("http://127.0.0.1:9/课程/视频.mp4").toUtf8();
 }
 
-void TestPlayerVlc::addressIsNormalisedAndUtf8()
+void tst_PlayerVlc::addressIsNormalisedAndUtf8()
 {
     QFETCH(QString, given);
     QFETCH(QByteArray, mrl);
@@ -116,7 +116,7 @@ void TestPlayerVlc::addressIsNormalisedAndUtf8()
     QCOMPARE(control.mrl(), url(ClipNames::sd()).toUtf8());
 }
 
-void TestPlayerVlc::pauseOnlyWhilePlaying()
+void tst_PlayerVlc::pauseOnlyWhilePlaying()
 {
     QLabel video;
     video.resize(320, 180);
@@ -136,7 +136,7 @@ void TestPlayerVlc::pauseOnlyWhilePlaying()
     QVERIFY(qAbs(control.getTime() - at) < 100);
 }
 
-void TestPlayerVlc::saveScreenshot(CinaroShow& w, const QString& fileName)
+void tst_PlayerVlc::saveScreenshot(CinaroShow& w, const QString& fileName)
 {
     const QString dir = QDir(QStringLiteral(KOBALU_TEST_BIN_DIR)).filePath(QStringLiteral("../../screenshots"));
     QDir().mkpath(dir);
@@ -146,7 +146,7 @@ void TestPlayerVlc::saveScreenshot(CinaroShow& w, const QString& fileName)
     QVERIFY(shot.save(QDir(dir).filePath(fileName)));
 }
 
-void TestPlayerVlc::playsToTheEndAndReplaysFromStart()
+void tst_PlayerVlc::playsToTheEndAndReplaysFromStart()
 {
     CinaroShow w;
     w.setTitle(QStringLiteral("一元二次方程"));
@@ -186,7 +186,7 @@ void TestPlayerVlc::playsToTheEndAndReplaysFromStart()
     w.close();
 }
 
-void TestPlayerVlc::definitionSwitchRestoresPosition()
+void tst_PlayerVlc::definitionSwitchRestoresPosition()
 {
     CinaroShow w;
     VideoUrlList list = clipList();
@@ -227,5 +227,5 @@ void TestPlayerVlc::definitionSwitchRestoresPosition()
     w.close();
 }
 
-QTEST_MAIN(TestPlayerVlc)
+QTEST_MAIN(tst_PlayerVlc)
 #include "tst_player_vlc.moc"

@@ -57,7 +57,7 @@ VideoUrlList threeUrls()
 
 } // namespace
 
-class TestPlayerWindow : public QObject {
+class tst_PlayerWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -84,7 +84,7 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
 };
 
-void TestPlayerWindow::initTestCase()
+void tst_PlayerWindow::initTestCase()
 {
     CinaroShow::setControlFactory([](QWidget* video, QWidget* parent) {
         g_fake = new FakeControl(video, parent);
@@ -92,7 +92,7 @@ void TestPlayerWindow::initTestCase()
     });
 }
 
-void TestPlayerWindow::init()
+void tst_PlayerWindow::init()
 {
     m_dir.reset(new QTemporaryDir);
     cinaro::setAppDir(m_dir->path());
@@ -101,7 +101,7 @@ void TestPlayerWindow::init()
     g_fake = nullptr;
 }
 
-void TestPlayerWindow::timeText_data()
+void tst_PlayerWindow::timeText_data()
 {
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<QString>("text");
@@ -112,14 +112,14 @@ void TestPlayerWindow::timeText_data()
     QTest::newRow("below a second") << qint64(999) << "0:00";
 }
 
-void TestPlayerWindow::timeText()
+void tst_PlayerWindow::timeText()
 {
     QFETCH(qint64, ms);
     QFETCH(QString, text);
     QCOMPARE(CinaroShow::timeText(ms), text);
 }
 
-void TestPlayerWindow::tick_data()
+void tst_PlayerWindow::tick_data()
 {
     QTest::addColumn<qint64>("time");
     QTest::addColumn<qint64>("length");
@@ -133,7 +133,7 @@ void TestPlayerWindow::tick_data()
     QTest::newRow("nothing played yet") << qint64(0) << qint64(40000) << "---/----" << 0;
 }
 
-void TestPlayerWindow::tick()
+void tst_PlayerWindow::tick()
 {
     QFETCH(qint64, time);
     QFETCH(qint64, length);
@@ -153,7 +153,7 @@ void TestPlayerWindow::tick()
     QVERIFY(w.progressTimer()->isActive());
 }
 
-void TestPlayerWindow::endStateAndReplay_data()
+void tst_PlayerWindow::endStateAndReplay_data()
 {
     QTest::addColumn<qint64>("time");
     QTest::addColumn<qint64>("length");
@@ -161,7 +161,7 @@ void TestPlayerWindow::endStateAndReplay_data()
     QTest::newRow("last poll just short, rounded up") << qint64(39990) << qint64(40000);
 }
 
-void TestPlayerWindow::endStateAndReplay()
+void tst_PlayerWindow::endStateAndReplay()
 {
     QFETCH(qint64, time);
     QFETCH(qint64, length);
@@ -191,7 +191,7 @@ void TestPlayerWindow::endStateAndReplay()
     QVERIFY(!cinaro::g_paused);
 }
 
-void TestPlayerWindow::definitionSwitchRestoresPosition_data()
+void tst_PlayerWindow::definitionSwitchRestoresPosition_data()
 {
     QTest::addColumn<qint64>("landsAt");
     QTest::newRow("lands exactly") << qint64(95400);
@@ -199,7 +199,7 @@ void TestPlayerWindow::definitionSwitchRestoresPosition_data()
     QTest::newRow("lands just past") << qint64(95420);
 }
 
-void TestPlayerWindow::definitionSwitchRestoresPosition()
+void tst_PlayerWindow::definitionSwitchRestoresPosition()
 {
     QFETCH(qint64, landsAt);
 
@@ -264,7 +264,7 @@ void TestPlayerWindow::definitionSwitchRestoresPosition()
     QCOMPARE(dialog->checkedIndex(), 3);
 }
 
-void TestPlayerWindow::heldSliderKeepsUserSeek()
+void tst_PlayerWindow::heldSliderKeepsUserSeek()
 {
     CinaroShow w;
     w.setUrl(QStringLiteral("http://127.0.0.1:1/a.mp4"));
@@ -290,7 +290,7 @@ void TestPlayerWindow::heldSliderKeepsUserSeek()
     QCOMPARE(slider->value(), 1);
 }
 
-void TestPlayerWindow::pauseStopsPolling()
+void tst_PlayerWindow::pauseStopsPolling()
 {
     CinaroShow w;
     w.setUrl(QStringLiteral("http://127.0.0.1:1/a.mp4"));
@@ -303,7 +303,7 @@ void TestPlayerWindow::pauseStopsPolling()
     QCOMPARE(g_fake->positions, QList<float>{0.5f});
 }
 
-void TestPlayerWindow::withoutAddressControlsDoNothing()
+void tst_PlayerWindow::withoutAddressControlsDoNothing()
 {
     {
         QSettings s(cinaro::configIniPath(), QSettings::IniFormat);
@@ -333,7 +333,7 @@ void TestPlayerWindow::withoutAddressControlsDoNothing()
     QCOMPARE(s.value(QStringLiteral("Vlc/volume")).toInt(), 70);
 }
 
-void TestPlayerWindow::keysSwallowed()
+void tst_PlayerWindow::keysSwallowed()
 {
     CinaroShow w;
     const struct {
@@ -349,7 +349,7 @@ void TestPlayerWindow::keysSwallowed()
     }
 }
 
-void TestPlayerWindow::fullScreenToggles()
+void tst_PlayerWindow::fullScreenToggles()
 {
     CinaroShow w;
     w.show();
@@ -359,7 +359,7 @@ void TestPlayerWindow::fullScreenToggles()
     QTRY_VERIFY(!w.isFullScreen());
 }
 
-void TestPlayerWindow::closeSavesVolumeAndReleases()
+void tst_PlayerWindow::closeSavesVolumeAndReleases()
 {
     CinaroShow w;
     w.setUrl(QStringLiteral("http://127.0.0.1:1/a.mp4"));
@@ -386,7 +386,7 @@ void TestPlayerWindow::closeSavesVolumeAndReleases()
     QCOMPARE(s.value(QStringLiteral("Vlc/volume")).toInt(), 40);
 }
 
-void TestPlayerWindow::argumentForms_data()
+void tst_PlayerWindow::argumentForms_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("title");
@@ -405,7 +405,7 @@ void TestPlayerWindow::argumentForms_data()
         << "http://h/sd" << false;
 }
 
-void TestPlayerWindow::argumentForms()
+void tst_PlayerWindow::argumentForms()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, title);
@@ -429,5 +429,5 @@ void TestPlayerWindow::argumentForms()
         QCOMPARE(g_fake->opened, QStringList{url});
 }
 
-QTEST_MAIN(TestPlayerWindow)
+QTEST_MAIN(tst_PlayerWindow)
 #include "tst_player_window.moc"

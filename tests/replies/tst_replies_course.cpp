@@ -16,7 +16,7 @@
 using namespace standin;
 using namespace replies;
 
-class TestCourseReplies : public QObject {
+class tst_RepliesCourse : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,12 +32,12 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestCourseReplies::initTestCase()
+void tst_RepliesCourse::initTestCase()
 {
     QVERIFY(startDemoService(this, m_server, m_env));
 }
 
-void TestCourseReplies::handlers_data()
+void tst_RepliesCourse::handlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -90,14 +90,14 @@ void TestCourseReplies::handlers_data()
     row("detail not json", "get_similar_url", "x", {"sigSimilarUrl(false,,///////////[],0)"});
 }
 
-void TestCourseReplies::handlers()
+void tst_RepliesCourse::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestCourseReplies::builders_data()
+void tst_RepliesCourse::builders_data()
 {
     QTest::addColumn<NetMessage>("msg");
     QTest::addColumn<QString>("type");
@@ -127,7 +127,7 @@ void TestCourseReplies::builders_data()
     row("no scheme refused", Requests::getSimilarUrl("/etc/hostname"), "get_similar_url", "");
 }
 
-void TestCourseReplies::builders()
+void tst_RepliesCourse::builders()
 {
     QFETCH(NetMessage, msg);
     QTEST(msg.type, "type");
@@ -136,7 +136,7 @@ void TestCourseReplies::builders()
     QCOMPARE(msg.body, QByteArray());
 }
 
-void TestCourseReplies::againstDemoService()
+void tst_RepliesCourse::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
@@ -183,5 +183,5 @@ void TestCourseReplies::againstDemoService()
     QVERIFY(send(Requests::getSimilarAskSphoto("file:///etc/hostname")).startsWith("sigSimilarAskSphoto(false,网络请求异常,,"));
 }
 
-QTEST_GUILESS_MAIN(TestCourseReplies)
+QTEST_GUILESS_MAIN(tst_RepliesCourse)
 #include "tst_replies_course.moc"

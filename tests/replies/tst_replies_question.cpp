@@ -37,7 +37,7 @@ QByteArray withData(const char* head)
 
 } // namespace
 
-class TestQuestionReplies : public QObject {
+class tst_RepliesQuestion : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,12 +56,12 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestQuestionReplies::initTestCase()
+void tst_RepliesQuestion::initTestCase()
 {
     QVERIFY(startDemoService(this, m_server, m_env));
 }
 
-void TestQuestionReplies::handlers_data()
+void tst_RepliesQuestion::handlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -158,14 +158,14 @@ void TestQuestionReplies::handlers_data()
     row("delete not json", "delete_ask", "x", {"sigDeleteQuestion(false,,php error?,0)"});
 }
 
-void TestQuestionReplies::handlers()
+void tst_RepliesQuestion::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestQuestionReplies::lastQuestionMatrix_data()
+void tst_RepliesQuestion::lastQuestionMatrix_data()
 {
     QTest::addColumn<QByteArray>("state"); // JSON values as written in the reply; empty: missing
     QTest::addColumn<QByteArray>("total");
@@ -187,7 +187,7 @@ void TestQuestionReplies::lastQuestionMatrix_data()
         QTest::addRow("state %s total %s", r.state, r.total) << QByteArray(r.state) << QByteArray(r.total) << r.expected;
 }
 
-void TestQuestionReplies::lastQuestionMatrix()
+void tst_RepliesQuestion::lastQuestionMatrix()
 {
     QFETCH(QByteArray, state);
     QFETCH(QByteArray, total);
@@ -201,7 +201,7 @@ void TestQuestionReplies::lastQuestionMatrix()
     QCOMPARE(recordReply("get_user_last_question", body), expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
-void TestQuestionReplies::builders_data()
+void tst_RepliesQuestion::builders_data()
 {
     QTest::addColumn<NetMessage>("msg");
     QTest::addColumn<QString>("type");
@@ -241,7 +241,7 @@ void TestQuestionReplies::builders_data()
         "B/api/user_question.php?type=get_user_last_question&user_name=demo");
 }
 
-void TestQuestionReplies::builders()
+void tst_RepliesQuestion::builders()
 {
     QFETCH(NetMessage, msg);
     QTEST(msg.type, "type");
@@ -250,7 +250,7 @@ void TestQuestionReplies::builders()
     QTEST(msg.body, "body");
 }
 
-void TestQuestionReplies::codes()
+void tst_RepliesQuestion::codes()
 {
     const QStringList grades{"一年级", "二年级", "三年级", "四年级", "五年级", "六年级",
                              "初一", "初二", "初三", "高一", "高二", "高三"};
@@ -266,7 +266,7 @@ void TestQuestionReplies::codes()
     QCOMPARE(Requests::stageOf(""), QString());
 }
 
-void TestQuestionReplies::againstDemoService()
+void tst_RepliesQuestion::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
@@ -298,5 +298,5 @@ void TestQuestionReplies::againstDemoService()
     QVERIFY(send(Requests::userVideoSubmit("语音辅导", "初三", "数学", " ", "c")).startsWith("sigSubmitQuestion(false,标题不能为空,"));
 }
 
-QTEST_GUILESS_MAIN(TestQuestionReplies)
+QTEST_GUILESS_MAIN(tst_RepliesQuestion)
 #include "tst_replies_question.moc"

@@ -28,7 +28,7 @@ QString emptyRoom()
 
 } // namespace
 
-class TestRoomReplies : public QObject {
+class tst_RepliesRoom : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,19 +49,19 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestRoomReplies::initTestCase()
+void tst_RepliesRoom::initTestCase()
 {
     QVERIFY(startDemoService(this, m_server, m_env));
 }
 
-void TestRoomReplies::cleanup()
+void tst_RepliesRoom::cleanup()
 {
     Requests::setDateSource({});
     QSettings settings(m_env->dir() + "/config.ini", QSettings::IniFormat);
     settings.remove("Service/DateTokenWord");
 }
 
-void TestRoomReplies::handlers_data()
+void tst_RepliesRoom::handlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -156,14 +156,14 @@ void TestRoomReplies::handlers_data()
     row("watch logout missing", "logout_watch_queue", "{}", {"sigLogoutWatchQueue(false,php error？,0)"});
 }
 
-void TestRoomReplies::handlers()
+void tst_RepliesRoom::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestRoomReplies::queueRecordFields()
+void tst_RepliesRoom::queueRecordFields()
 {
     const JsonParse& json = JsonParse::instance();
     std::vector<MicElement> mics{MicElement()};
@@ -179,7 +179,7 @@ void TestRoomReplies::queueRecordFields()
     QCOMPARE(roomFields(room).join('/'), emptyRoom());
 }
 
-void TestRoomReplies::logLines()
+void tst_RepliesRoom::logLines()
 {
     BusinessLogicManager manager;
     manager.on_comming_msg("get_message",
@@ -196,7 +196,7 @@ void TestRoomReplies::logLines()
     QVERIFY(!log.contains("get_room_info : msg"));
 }
 
-void TestRoomReplies::dateToken_data()
+void tst_RepliesRoom::dateToken_data()
 {
     QTest::addColumn<QString>("word"); // empty: the default word
     QTest::addColumn<QString>("token");
@@ -204,7 +204,7 @@ void TestRoomReplies::dateToken_data()
     QTest::newRow("configured word") << QStringLiteral("秘密word") << "8b2eee0d0acac3bea4c28c7b8d6247e6";
 }
 
-void TestRoomReplies::dateToken()
+void tst_RepliesRoom::dateToken()
 {
     QFETCH(QString, word);
     if (!word.isEmpty()) {
@@ -221,7 +221,7 @@ void TestRoomReplies::dateToken()
     QVERIFY(Requests::dateToken(QDate(2024, 3, 6)) != token);
 }
 
-void TestRoomReplies::builders_data()
+void tst_RepliesRoom::builders_data()
 {
     QTest::addColumn<NetMessage>("msg");
     QTest::addColumn<QString>("type");
@@ -263,7 +263,7 @@ void TestRoomReplies::builders_data()
     Requests::setDateSource({});
 }
 
-void TestRoomReplies::builders()
+void tst_RepliesRoom::builders()
 {
     QFETCH(NetMessage, msg);
     QTEST(msg.type, "type");
@@ -272,7 +272,7 @@ void TestRoomReplies::builders()
     QTEST(msg.body, "body");
 }
 
-void TestRoomReplies::againstDemoService()
+void tst_RepliesRoom::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
@@ -326,5 +326,5 @@ void TestRoomReplies::againstDemoService()
     QCOMPARE(send(Requests::askAction("ch", " ")), QStringLiteral("sigAskAction(false,内容为空,0)"));
 }
 
-QTEST_GUILESS_MAIN(TestRoomReplies)
+QTEST_GUILESS_MAIN(tst_RepliesRoom)
 #include "tst_replies_room.moc"

@@ -32,7 +32,7 @@ QString lesson(const QMap<QString, QString>& f)
 
 } // namespace
 
-class TestTutorReplies : public QObject {
+class tst_RepliesTutor : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,12 +49,12 @@ private:
     ClientTestEnv* m_env = nullptr;
 };
 
-void TestTutorReplies::initTestCase()
+void tst_RepliesTutor::initTestCase()
 {
     QVERIFY(startDemoService(this, m_server, m_env));
 }
 
-void TestTutorReplies::handlers_data()
+void tst_RepliesTutor::handlers_data()
 {
     addHandlerColumns();
     const auto row = addHandlerRow;
@@ -130,14 +130,14 @@ void TestTutorReplies::handlers_data()
     row("order not json", "order_free", "x", {"sigOrderFree(false,php error！,0)"});
 }
 
-void TestTutorReplies::handlers()
+void tst_RepliesTutor::handlers()
 {
     QFETCH(QString, type);
     QFETCH(QByteArray, body);
     QTEST(recordReply(type, body), "expected");
 }
 
-void TestTutorReplies::lessonRecordFields()
+void tst_RepliesTutor::lessonRecordFields()
 {
     const std::string text = R"({"data":[
         {"s_time":"1700000000","e_time":"1700003600","class_information":"预习","stage":"初中","subject":"数学",
@@ -161,7 +161,7 @@ void TestTutorReplies::lessonRecordFields()
     QVERIFY(items.empty());
 }
 
-void TestTutorReplies::builders_data()
+void tst_RepliesTutor::builders_data()
 {
     QTest::addColumn<NetMessage>("msg");
     QTest::addColumn<QString>("type");
@@ -190,7 +190,7 @@ void TestTutorReplies::builders_data()
                                 << QByteArray("method=order_free&grade=8&course=2&course_date=2024-03-05&course_time=09%3A00&device=client_order_free");
 }
 
-void TestTutorReplies::builders()
+void tst_RepliesTutor::builders()
 {
     QFETCH(NetMessage, msg);
     QTEST(msg.type, "type");
@@ -199,7 +199,7 @@ void TestTutorReplies::builders()
     QTEST(msg.body, "body");
 }
 
-void TestTutorReplies::againstDemoService()
+void tst_RepliesTutor::againstDemoService()
 {
     Bridge bridge;
     ReplyRecorder rec(bridge.businessLogicManager());
@@ -245,5 +245,5 @@ void TestTutorReplies::againstDemoService()
     QCOMPARE(send(Requests::orderFree("8", "2", QDate(2030, 1, 2), 19)), QStringLiteral("sigOrderFree(true,预约成功：2030-01-02 19:00,0)"));
 }
 
-QTEST_GUILESS_MAIN(TestTutorReplies)
+QTEST_GUILESS_MAIN(tst_RepliesTutor)
 #include "tst_replies_tutor.moc"

@@ -61,7 +61,7 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-class LoginTest : public QObject {
+class tst_ShellLogin : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -91,7 +91,7 @@ private:
     UrlCatcher m_catcher;
 };
 
-void LoginTest::initTestCase()
+void tst_ShellLogin::initTestCase()
 {
     QVERIFY(m_http.listen());
     installDemoService(m_http);
@@ -99,13 +99,13 @@ void LoginTest::initTestCase()
     QDesktopServices::setUrlHandler("http", &m_catcher, "open");
 }
 
-void LoginTest::cleanupTestCase()
+void tst_ShellLogin::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler("http");
     SecretStore::setInstance(nullptr);
 }
 
-void LoginTest::init()
+void tst_ShellLogin::init()
 {
     m_env = std::make_unique<ClientTestEnv>(m_http.baseUrl());
     resetLogFiles();
@@ -116,12 +116,12 @@ void LoginTest::init()
     currentUserPwdHash.clear();
 }
 
-void LoginTest::cleanup()
+void tst_ShellLogin::cleanup()
 {
     m_env.reset();
 }
 
-std::unique_ptr<UILogin> LoginTest::newPage()
+std::unique_ptr<UILogin> tst_ShellLogin::newPage()
 {
     auto page = std::make_unique<UILogin>();
     page->resize(1000, 700);
@@ -129,19 +129,19 @@ std::unique_ptr<UILogin> LoginTest::newPage()
     return page;
 }
 
-QString LoginTest::settingsValue(const QString& key) const
+QString tst_ShellLogin::settingsValue(const QString& key) const
 {
     QSettings settings(LoginCfgInfo::filePath(), QSettings::IniFormat);
     return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<missing>");
 }
 
-QString LoginTest::lastLoginTarget() const
+QString tst_ShellLogin::lastLoginTarget() const
 {
     const auto requests = m_http.requestsTo("/api/login.php");
     return requests.isEmpty() ? QString() : QString::fromUtf8(requests.last().target);
 }
 
-void LoginTest::emptyFieldsPrompt()
+void tst_ShellLogin::emptyFieldsPrompt()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -156,7 +156,7 @@ void LoginTest::emptyFieldsPrompt()
     QCOMPARE(m_http.requestsTo("/api/login.php").size(), 0);
 }
 
-void LoginTest::firstLoginWithoutRemember()
+void tst_ShellLogin::firstLoginWithoutRemember()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -177,14 +177,14 @@ void LoginTest::firstLoginWithoutRemember()
     QCOMPARE(QFile::permissions(LoginCfgInfo::filePath()) & 0x60FF, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void LoginTest::rememberedLogin_data()
+void tst_ShellLogin::rememberedLogin_data()
 {
     QTest::addColumn<bool>("secretService");
     QTest::newRow("secret store") << true;
     QTest::newRow("no secret service: owner-only file") << false;
 }
 
-void LoginTest::rememberedLogin()
+void tst_ShellLogin::rememberedLogin()
 {
     QFETCH(bool, secretService);
     m_store.available = secretService;
@@ -230,7 +230,7 @@ void LoginTest::rememberedLogin()
     QVERIFY(!log.contains("demo123"));
 }
 
-void LoginTest::firstKeystrokeClearsStoredCredential()
+void tst_ShellLogin::firstKeystrokeClearsStoredCredential()
 {
     rememberDemoLogin();
     auto page = newPage();
@@ -250,7 +250,7 @@ void LoginTest::firstKeystrokeClearsStoredCredential()
     QVERIFY(lastLoginTarget().contains("&userpwd=" + demoCredential("wrong") + "&"));
 }
 
-void LoginTest::changingNameClearsPassword()
+void tst_ShellLogin::changingNameClearsPassword()
 {
     rememberDemoLogin();
     auto page = newPage();
@@ -261,7 +261,7 @@ void LoginTest::changingNameClearsPassword()
     QVERIFY(!form->rememberButton()->isChecked());
 }
 
-void LoginTest::caseOfPasswordIgnored()
+void tst_ShellLogin::caseOfPasswordIgnored()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -273,7 +273,7 @@ void LoginTest::caseOfPasswordIgnored()
     QCOMPARE(currentUserPwdHash, demoCredential("demo123"));
 }
 
-void LoginTest::nameSentEncoded()
+void tst_ShellLogin::nameSentEncoded()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -286,7 +286,7 @@ void LoginTest::nameSentEncoded()
     QCOMPARE(request.query().allQueryItemValues("type"), QStringList{"json"});
 }
 
-void LoginTest::failedLoginShowsReply()
+void tst_ShellLogin::failedLoginShowsReply()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -302,7 +302,7 @@ void LoginTest::failedLoginShowsReply()
     QCOMPARE(form->passWordEdit()->text(), QStringLiteral("again"));
 }
 
-void LoginTest::links()
+void tst_ShellLogin::links()
 {
     auto page = newPage();
     UILoginModule* form = page->form();
@@ -312,5 +312,5 @@ void LoginTest::links()
     QCOMPARE(m_catcher.urls, (QList<QUrl>{QUrl(m_http.baseUrl() + "/login/retpwd/"), QUrl(m_http.baseUrl() + "/login/")}));
 }
 
-QTEST_MAIN(LoginTest)
+QTEST_MAIN(tst_ShellLogin)
 #include "tst_shell_login.moc"

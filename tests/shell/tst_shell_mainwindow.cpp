@@ -28,7 +28,7 @@
 
 using namespace standin;
 
-class MainWindowTest : public QObject {
+class tst_ShellMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -62,7 +62,7 @@ private:
     QStringList m_boxTexts;
 };
 
-void MainWindowTest::initTestCase()
+void tst_ShellMainWindow::initTestCase()
 {
     QVERIFY(m_echo.listen());
     QVERIFY(m_http.listen());
@@ -82,20 +82,20 @@ void MainWindowTest::initTestCase()
     m_window->show();
 }
 
-void MainWindowTest::cleanupTestCase()
+void tst_ShellMainWindow::cleanupTestCase()
 {
     delete m_window;
     UIMainWindow::setRingPlayer({});
     DialogMessage::setModalHook({});
 }
 
-void MainWindowTest::cleanup()
+void tst_ShellMainWindow::cleanup()
 {
     DialogMessage::setModalHook({});
     DialogMessage::setCountdownTickMs(1000);
 }
 
-CoachFormat MainWindowTest::coach(const QString& from, const QString& status) const
+CoachFormat tst_ShellMainWindow::coach(const QString& from, const QString& status) const
 {
     CoachFormat c;
     c.fromId = from;
@@ -107,7 +107,7 @@ CoachFormat MainWindowTest::coach(const QString& from, const QString& status) co
     return c;
 }
 
-void MainWindowTest::answerInvitation(int result, int delayMs, std::function<void()> meanwhile)
+void tst_ShellMainWindow::answerInvitation(int result, int delayMs, std::function<void()> meanwhile)
 {
     m_boxTexts.clear();
     DialogMessage::setModalHook([=](DialogMessage* box) {
@@ -122,7 +122,7 @@ void MainWindowTest::answerInvitation(int result, int delayMs, std::function<voi
     });
 }
 
-QStringList MainWindowTest::records(const QString& program) const
+QStringList tst_ShellMainWindow::records(const QString& program) const
 {
     QStringList texts;
     const QStringList files = QDir(m_env->dir()).entryList({program + "-*.rec"}, QDir::Files, QDir::Time);
@@ -134,7 +134,7 @@ QStringList MainWindowTest::records(const QString& program) const
     return texts;
 }
 
-int MainWindowTest::refusalsTo(const QString& tutor) const
+int tst_ShellMainWindow::refusalsTo(const QString& tutor) const
 {
     int count = 0;
     for (const QString& frame : m_echo.received())
@@ -143,7 +143,7 @@ int MainWindowTest::refusalsTo(const QString& tutor) const
     return count;
 }
 
-void MainWindowTest::connectionStates()
+void tst_ShellMainWindow::connectionStates()
 {
     UIStatusBar* bar = m_window->statusBar();
     QCOMPARE(bar->statusLabel()->text(), QStringLiteral("正在连接通讯服务器..."));
@@ -173,7 +173,7 @@ void MainWindowTest::connectionStates()
     QVERIFY(bar->reconnectButton()->isHidden());
 }
 
-void MainWindowTest::invitationAcceptedAfterRings()
+void tst_ShellMainWindow::invitationAcceptedAfterRings()
 {
     QSignalSpy hide(m_window, &UIMainWindow::sigHideMainWnd);
     QSignalSpy top(m_window, &UIMainWindow::sigSetTopHint);
@@ -210,7 +210,7 @@ void MainWindowTest::invitationAcceptedAfterRings()
     QCOMPARE(m_rings, 2); // the ring stopped with the answer
 }
 
-void MainWindowTest::invitationRefused()
+void tst_ShellMainWindow::invitationRefused()
 {
     HomeWorkTimeStudio* room = m_window->room();
     answerInvitation(0);
@@ -223,7 +223,7 @@ void MainWindowTest::invitationRefused()
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t2"));
 }
 
-void MainWindowTest::invitationTimesOut()
+void tst_ShellMainWindow::invitationTimesOut()
 {
     DialogMessage::setCountdownTickMs(5);
     QStringList texts;
@@ -246,7 +246,7 @@ void MainWindowTest::invitationTimesOut()
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t3"));
 }
 
-void MainWindowTest::newerInvitationReplacesTheShownOne()
+void tst_ShellMainWindow::newerInvitationReplacesTheShownOne()
 {
     m_rings = 0;
     QStringList shown;
@@ -270,7 +270,7 @@ void MainWindowTest::newerInvitationReplacesTheShownOne()
     QCOMPARE(m_rings, 0); // no second ring timer was left behind
 }
 
-void MainWindowTest::repeatedInvitationInRoomIsDropped()
+void tst_ShellMainWindow::repeatedInvitationInRoomIsDropped()
 {
     QVERIFY(m_window->room()->isInRoom());
     int boxes = 0;
@@ -286,7 +286,7 @@ void MainWindowTest::repeatedInvitationInRoomIsDropped()
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t6"));
 }
 
-void MainWindowTest::roomClosed()
+void tst_ShellMainWindow::roomClosed()
 {
     // Back in t6's room, then the student leaves it.
     answerInvitation(1);
@@ -309,7 +309,7 @@ void MainWindowTest::roomClosed()
     QCOMPARE(m_window->homeWorkTime()->lastRefreshTab(), 2);
 }
 
-void MainWindowTest::answeredNotice_data()
+void tst_ShellMainWindow::answeredNotice_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("opens");
@@ -317,7 +317,7 @@ void MainWindowTest::answeredNotice_data()
     QTest::newRow("查看") << 1 << true;
 }
 
-void MainWindowTest::answeredNotice()
+void tst_ShellMainWindow::answeredNotice()
 {
     QFETCH(int, answer);
     QFETCH(bool, opens);
@@ -356,7 +356,7 @@ void MainWindowTest::answeredNotice()
     QVERIFY(records("Pagora").first().contains("stdin=demo\n" + demoCredential("demo123")));
 }
 
-void MainWindowTest::webSiteTab()
+void tst_ShellMainWindow::webSiteTab()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!StartExternalProcessEx::instance()->isRunning(), 5000);
     m_window->toolControl()->clickItem(3);
@@ -370,7 +370,7 @@ void MainWindowTest::webSiteTab()
     QVERIFY(m_window->toolControl()->button(3)->isChecked());
 }
 
-void MainWindowTest::dockingPanel()
+void tst_ShellMainWindow::dockingPanel()
 {
     UIAdsorption* panel = m_window->adsorption();
     UIMiniAdsorption* strip = m_window->miniAdsorption();
@@ -426,5 +426,5 @@ void MainWindowTest::dockingPanel()
     QVERIFY(panel->isHidden() && strip->isHidden());
 }
 
-QTEST_MAIN(MainWindowTest)
+QTEST_MAIN(tst_ShellMainWindow)
 #include "tst_shell_mainwindow.moc"

@@ -164,7 +164,7 @@ bool finished(QProcess* process, int ms)
 }
 } // namespace
 
-class ProcessTest : public QObject {
+class tst_ShellProcess : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -188,13 +188,13 @@ private:
     StandinHttpServer m_http;
 };
 
-void ProcessTest::initTestCase()
+void tst_ShellProcess::initTestCase()
 {
     QVERIFY(m_http.listen());
     installDemoService(m_http);
 }
 
-void ProcessTest::versionComparison_data()
+void tst_ShellProcess::versionComparison_data()
 {
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("announced");
@@ -208,7 +208,7 @@ void ProcessTest::versionComparison_data()
     QTest::newRow("short text") << "1.0.0.1" << "1.1" << true;
 }
 
-void ProcessTest::versionComparison()
+void tst_ShellProcess::versionComparison()
 {
     QFETCH(QString, local);
     QFETCH(QString, announced);
@@ -216,7 +216,7 @@ void ProcessTest::versionComparison()
     QCOMPARE(Utils::compareVersions(announced, local) > 0, newer);
 }
 
-void ProcessTest::companionsGetTheEnvironmentAsItWas_data()
+void tst_ShellProcess::companionsGetTheEnvironmentAsItWas_data()
 {
     QTest::addColumn<QString>("gl");
     QTest::newRow("not set") << QString();
@@ -224,7 +224,7 @@ void ProcessTest::companionsGetTheEnvironmentAsItWas_data()
 }
 
 // The client keeps the GL driver out of its own windows only.
-void ProcessTest::companionsGetTheEnvironmentAsItWas()
+void tst_ShellProcess::companionsGetTheEnvironmentAsItWas()
 {
     QFETCH(QString, gl);
     Installation app(m_http.baseUrl());
@@ -235,7 +235,7 @@ void ProcessTest::companionsGetTheEnvironmentAsItWas()
     QCOMPARE(app.recorded("Wardel", "gl").first(), QStringList{gl.isNull() ? QStringLiteral("(unset)") : gl});
 }
 
-void ProcessTest::secondInstanceEndsAtOnce()
+void tst_ShellProcess::secondInstanceEndsAtOnce()
 {
     Installation app(m_http.baseUrl());
     QProcess* first = app.start({});
@@ -255,7 +255,7 @@ void ProcessTest::secondInstanceEndsAtOnce()
     QCOMPARE(first->exitCode(), 0);
 }
 
-void ProcessTest::installationCheck_data()
+void tst_ShellProcess::installationCheck_data()
 {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<bool>("starts");
@@ -264,7 +264,7 @@ void ProcessTest::installationCheck_data()
     QTest::newRow("Cinaro is not checked") << "Cinaro" << true;
 }
 
-void ProcessTest::installationCheck()
+void tst_ShellProcess::installationCheck()
 {
     QFETCH(QString, missing);
     QFETCH(bool, starts);
@@ -289,7 +289,7 @@ void ProcessTest::installationCheck()
     QVERIFY2(log.contains("checkInstallFiles : " + missing + " missing"), qPrintable(log.right(500)));
 }
 
-void ProcessTest::cleanUp_data()
+void tst_ShellProcess::cleanUp_data()
 {
     QTest::addColumn<QString>("stamp"); // "now-<s>", "now+<s>" or a literal text
     QTest::addColumn<bool>("cleaned");
@@ -299,7 +299,7 @@ void ProcessTest::cleanUp_data()
     QTest::newRow("not a number") << "abc" << true;
 }
 
-void ProcessTest::cleanUp()
+void tst_ShellProcess::cleanUp()
 {
     QFETCH(QString, stamp);
     QFETCH(bool, cleaned);
@@ -341,7 +341,7 @@ void ProcessTest::cleanUp()
         QCOMPARE(after, value);
 }
 
-void ProcessTest::waitingUpdaterReplacesInstalledOne()
+void tst_ShellProcess::waitingUpdaterReplacesInstalledOne()
 {
     Installation app(m_http.baseUrl());
     QDir().mkpath(app.path("config"));
@@ -358,7 +358,7 @@ void ProcessTest::waitingUpdaterReplacesInstalledOne()
     QVERIFY(installed.readAll().startsWith("#!/bin/sh\necho new"));
 }
 
-void ProcessTest::updateDecision_data()
+void tst_ShellProcess::updateDecision_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("mode");
@@ -377,7 +377,7 @@ void ProcessTest::updateDecision_data()
     QTest::newRow("older by parts") << "0.9.9.99" << "yes" << false << "" << true;
 }
 
-void ProcessTest::updateDecision()
+void tst_ShellProcess::updateDecision()
 {
     QFETCH(QString, version);
     QFETCH(QString, mode);
@@ -412,7 +412,7 @@ void ProcessTest::updateDecision()
     }
 }
 
-void ProcessTest::quitLeavesWatchdogRecord()
+void tst_ShellProcess::quitLeavesWatchdogRecord()
 {
     Installation app(m_http.baseUrl(), true);
     QProcess* client = app.start({"login demo demo123", "wait-main", "quit 0"});
@@ -424,7 +424,7 @@ void ProcessTest::quitLeavesWatchdogRecord()
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void ProcessTest::restartStartsFreshCopy()
+void tst_ShellProcess::restartStartsFreshCopy()
 {
     Installation app(m_http.baseUrl(), true);
     QProcess* client = app.start({"mark " + app.path("restarted"), "sleep 300", "quit 996"});
@@ -439,5 +439,5 @@ void ProcessTest::restartStartsFreshCopy()
     QTRY_VERIFY_WITH_TIMEOUT(app.watchdogLog().contains("record: code 1"), 5000);
 }
 
-QTEST_MAIN(ProcessTest)
+QTEST_MAIN(tst_ShellProcess)
 #include "tst_shell_process.moc"

@@ -35,13 +35,13 @@ public:
 };
 } // namespace
 
-class ShellScreenshots : public QObject {
+class tst_ShellScreenshots : public QObject {
     Q_OBJECT
 private slots:
     void loginAndMainWindow();
 };
 
-void ShellScreenshots::loginAndMainWindow()
+void tst_ShellScreenshots::loginAndMainWindow()
 {
     StandinHttpServer http;
     StandinEchoServer echo;
@@ -83,5 +83,5 @@ void ShellScreenshots::loginAndMainWindow()
     SecretStore::setInstance(nullptr);
 }
 
-QTEST_MAIN(ShellScreenshots)
+QTEST_MAIN(tst_ShellScreenshots)
 #include "tst_shell_screenshots.moc"

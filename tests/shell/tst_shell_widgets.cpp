@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class ShellWidgetsTest : public QObject {
+class tst_ShellWidgets : public QObject {
     Q_OBJECT
 private slots:
     void init() { UIAdsorption::setClock([] { return qint64(1700000000); }); }
@@ -46,7 +46,7 @@ private slots:
     void hitTest();
 };
 
-void ShellWidgetsTest::statusBarStates_data()
+void tst_ShellWidgets::statusBarStates_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("text");
@@ -60,7 +60,7 @@ void ShellWidgetsTest::statusBarStates_data()
     QTest::newRow("4 failed") << 4 << "通讯服务器连接失败" << "0011" << "通讯服务器连接失败" << "重新连接";
 }
 
-void ShellWidgetsTest::statusBarStates()
+void tst_ShellWidgets::statusBarStates()
 {
     QFETCH(int, state);
     QFETCH(QString, text);
@@ -80,7 +80,7 @@ void ShellWidgetsTest::statusBarStates()
     QCOMPARE(bar.reconnectButton()->text(), button);
 }
 
-void ShellWidgetsTest::statusBarIgnoresUnknownStates()
+void tst_ShellWidgets::statusBarIgnoresUnknownStates()
 {
     UIStatusBar bar;
     bar.setStatus(3, QStringLiteral("7"));
@@ -94,7 +94,7 @@ void ShellWidgetsTest::statusBarIgnoresUnknownStates()
     }
 }
 
-void ShellWidgetsTest::statusBarReconnectButton()
+void tst_ShellWidgets::statusBarReconnectButton()
 {
     UIStatusBar bar;
     QSignalSpy spy(&bar, &UIStatusBar::sigReConnect);
@@ -104,7 +104,7 @@ void ShellWidgetsTest::statusBarReconnectButton()
     QCOMPARE(spy.count(), 2);
 }
 
-void ShellWidgetsTest::tabBarStartsOnHomework()
+void tst_ShellWidgets::tabBarStartsOnHomework()
 {
     UIToolControl bar;
     QVERIFY(bar.button(2)->isChecked());
@@ -112,7 +112,7 @@ void ShellWidgetsTest::tabBarStartsOnHomework()
     QCOMPARE(bar.height(), 80);
 }
 
-void ShellWidgetsTest::tabBarWebSiteKeepsCurrentTab()
+void tst_ShellWidgets::tabBarWebSiteKeepsCurrentTab()
 {
     UIToolControl bar;
     QSignalSpy spy(&bar, &UIToolControl::sigitemChanged);
@@ -126,7 +126,7 @@ void ShellWidgetsTest::tabBarWebSiteKeepsCurrentTab()
     QCOMPARE(bar.currentItem(), 2);
 }
 
-void ShellWidgetsTest::tabBarClickItem()
+void tst_ShellWidgets::tabBarClickItem()
 {
     UIToolControl bar;
     QSignalSpy spy(&bar, &UIToolControl::sigitemChanged);
@@ -167,7 +167,7 @@ QStringList gridCells(UIAdsorption& panel)
 }
 } // namespace
 
-void ShellWidgetsTest::panelButtons_data()
+void tst_ShellWidgets::panelButtons_data()
 {
     QTest::addColumn<SubmitQuestionInf>("q");
     QTest::addColumn<QStringList>("cells");
@@ -185,7 +185,7 @@ void ShellWidgetsTest::panelButtons_data()
                                 << 180 << true;
 }
 
-void ShellWidgetsTest::panelButtons()
+void tst_ShellWidgets::panelButtons()
 {
     QFETCH(SubmitQuestionInf, q);
     QFETCH(QStringList, cells);
@@ -199,7 +199,7 @@ void ShellWidgetsTest::panelButtons()
     QCOMPARE(panel.peakLabel() != nullptr, peakPrompt);
 }
 
-void ShellWidgetsTest::panelEstimate_data()
+void tst_ShellWidgets::panelEstimate_data()
 {
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QString>("text");
@@ -208,7 +208,7 @@ void ShellWidgetsTest::panelEstimate_data()
     QTest::newRow("0") << 0 << "预计时间：0：00";
 }
 
-void ShellWidgetsTest::panelEstimate()
+void tst_ShellWidgets::panelEstimate()
 {
     QFETCH(int, minutes);
     QFETCH(QString, text);
@@ -217,7 +217,7 @@ void ShellWidgetsTest::panelEstimate()
     QCOMPARE(panel.estimateLabel()->text(), text);
 }
 
-void ShellWidgetsTest::panelClock()
+void tst_ShellWidgets::panelClock()
 {
     UIAdsorption panel;
     panel.setQuestion(question(false, false, false, false, 5, 3725));
@@ -231,7 +231,7 @@ void ShellWidgetsTest::panelClock()
                               QStringLiteral("用时：<font color = '#c62f2f'>00</font>：01"), 3000);
 }
 
-void ShellWidgetsTest::panelConfirmations_data()
+void tst_ShellWidgets::panelConfirmations_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("question");
@@ -240,7 +240,7 @@ void ShellWidgetsTest::panelConfirmations_data()
     QTest::newRow("delete") << "deleteButton" << "确定要删除该问题吗？" << 5;
 }
 
-void ShellWidgetsTest::panelConfirmations()
+void tst_ShellWidgets::panelConfirmations()
 {
     QFETCH(QString, button);
     QFETCH(QString, question);
@@ -272,7 +272,7 @@ void ShellWidgetsTest::panelConfirmations()
     }
 }
 
-void ShellWidgetsTest::panelRebuildKeepsOneClock()
+void tst_ShellWidgets::panelRebuildKeepsOneClock()
 {
     UIAdsorption panel;
     panel.setQuestion(question(true, true, true, true));
@@ -286,7 +286,7 @@ void ShellWidgetsTest::panelRebuildKeepsOneClock()
     QCOMPARE(panel.elapsed(), 12);
 }
 
-void ShellWidgetsTest::panelSlides()
+void tst_ShellWidgets::panelSlides()
 {
     QWidget host;
     host.resize(1000, 600);
@@ -306,7 +306,7 @@ void ShellWidgetsTest::panelSlides()
     QCOMPARE(hidden.count(), 1); // sliding in ends quietly
 }
 
-void ShellWidgetsTest::miniStrip()
+void tst_ShellWidgets::miniStrip()
 {
     UIMiniAdsorption strip;
     QCOMPARE(strip.size(), QSize(150, 45));
@@ -317,7 +317,7 @@ void ShellWidgetsTest::miniStrip()
     QCOMPARE(spy.count(), 1);
 }
 
-void ShellWidgetsTest::hitTest_data()
+void tst_ShellWidgets::hitTest_data()
 {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
@@ -338,7 +338,7 @@ void ShellWidgetsTest::hitTest_data()
     QTest::newRow("inside") << 700 << 400 << 0;
 }
 
-void ShellWidgetsTest::hitTest()
+void tst_ShellWidgets::hitTest()
 {
     QFETCH(int, x);
     QFETCH(int, y);
@@ -346,5 +346,5 @@ void ShellWidgetsTest::hitTest()
     QCOMPARE(UIWndManager::hitTest(x, y, 1440, 792), code);
 }
 
-QTEST_MAIN(ShellWidgetsTest)
+QTEST_MAIN(tst_ShellWidgets)
 #include "tst_shell_widgets.moc"

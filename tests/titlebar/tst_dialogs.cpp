@@ -24,7 +24,7 @@ using namespace titletest;
 using standin::HttpRequest;
 using standin::HttpResponse;
 
-class TestTitleDialogs : public QObject {
+class tst_Dialogs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private:
     QList<int> m_exits;
 };
 
-void TestTitleDialogs::initTestCase()
+void tst_Dialogs::initTestCase()
 {
     m_server = std::make_unique<standin::StandinHttpServer>();
     QVERIFY(m_server->listen());
@@ -73,14 +73,14 @@ void TestTitleDialogs::initTestCase()
     currentUserPwdHash = standin::demoCredential(QStringLiteral("demo123"));
 }
 
-void TestTitleDialogs::cleanupTestCase()
+void tst_Dialogs::cleanupTestCase()
 {
     UITitleUpdateVersion::setExitHandler({});
     platform::GammaBackend::setInstance(nullptr);
     platform::ProcessControl::setInstance(nullptr);
 }
 
-void TestTitleDialogs::init()
+void tst_Dialogs::init()
 {
     standin::installDemoService(*m_server);
     m_server->clearRequests();
@@ -88,14 +88,14 @@ void TestTitleDialogs::init()
     removeRecords(m_env->dir());
 }
 
-void TestTitleDialogs::cleanup()
+void tst_Dialogs::cleanup()
 {
     closeToasts();
     QTRY_VERIFY_WITH_TIMEOUT(!StartExternalProcessEx::instance()->isRunning(), 10000);
     removeRecords(m_env->dir());
 }
 
-void TestTitleDialogs::updateDialogModes()
+void tst_Dialogs::updateDialogModes()
 {
     UITitleUpdateVersion dlg;
     auto visible = [&](const char* name) { return child(&dlg, name)->isVisible(); };
@@ -141,7 +141,7 @@ void TestTitleDialogs::updateDialogModes()
     QVERIFY(!dlg.isVisible());
 }
 
-void TestTitleDialogs::updateCheck_data()
+void tst_Dialogs::updateCheck_data()
 {
     QTest::addColumn<QString>("announced");
     QTest::addColumn<int>("mode");
@@ -156,7 +156,7 @@ void TestTitleDialogs::updateCheck_data()
     QTest::newRow("unreadable") << QString() << 2;
 }
 
-void TestTitleDialogs::updateCheck()
+void tst_Dialogs::updateCheck()
 {
     QFETCH(QString, announced);
     QFETCH(int, mode);
@@ -174,7 +174,7 @@ void TestTitleDialogs::updateCheck()
         QVERIFY(labelText(menu.updateDialog(), "result_label").contains("版本号：v" + announced));
 }
 
-void TestTitleDialogs::updateCheckFailure()
+void tst_Dialogs::updateCheckFailure()
 {
     m_server->on("GET", "/client/update_student.php", [](const HttpRequest&) {
         HttpResponse r;
@@ -188,7 +188,7 @@ void TestTitleDialogs::updateCheckFailure()
     QVERIFY(!menu.updateDialog()->isVisible());
 }
 
-void TestTitleDialogs::upgradeHandsOverToUpdater()
+void tst_Dialogs::upgradeHandsOverToUpdater()
 {
     m_processes.running = QStringList{"Updater"};
     m_processes.killed.clear();
@@ -218,7 +218,7 @@ void TestTitleDialogs::upgradeHandsOverToUpdater()
     QCOMPARE(records(m_env->dir(), "Updater").at(0).args.value(0), QStringLiteral("http:///config/updateCfg.json"));
 }
 
-void TestTitleDialogs::feedbackChecks_data()
+void tst_Dialogs::feedbackChecks_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("contact");
@@ -232,7 +232,7 @@ void TestTitleDialogs::feedbackChecks_data()
     QTest::newRow("form characters stay in their field") << "a&phone=x+y 你好%" << "1&2" << "";
 }
 
-void TestTitleDialogs::feedbackChecks()
+void tst_Dialogs::feedbackChecks()
 {
     QFETCH(QString, description);
     QFETCH(QString, contact);
@@ -259,7 +259,7 @@ void TestTitleDialogs::feedbackChecks()
     QCOMPARE(request.form().queryItems().size(), 4);
 }
 
-void TestTitleDialogs::feedbackPasteIsCut()
+void tst_Dialogs::feedbackPasteIsCut()
 {
     FeedbackDlg dlg;
     QPlainTextEdit* edit = dlg.descriptionEdit();
@@ -284,7 +284,7 @@ void TestTitleDialogs::feedbackPasteIsCut()
     QVERIFY(dlg.counterLabel()->styleSheet().contains("#444444"));
 }
 
-void TestTitleDialogs::feedbackReplies()
+void tst_Dialogs::feedbackReplies()
 {
     FeedbackDlg dlg;
     dlg.show();
@@ -307,7 +307,7 @@ void TestTitleDialogs::feedbackReplies()
     QVERIFY(dlg.contactEdit()->text().isEmpty());
 }
 
-void TestTitleDialogs::contactBox()
+void tst_Dialogs::contactBox()
 {
     QPointer<ContactDlg> box = new ContactDlg;
     box->show();
@@ -322,7 +322,7 @@ void TestTitleDialogs::contactBox()
     QCOMPARE(r.input, "demo\n" + currentUserPwdHash.toUtf8() + "\n");
 }
 
-void TestTitleDialogs::cardMasking_data()
+void tst_Dialogs::cardMasking_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("shown");
@@ -331,7 +331,7 @@ void TestTitleDialogs::cardMasking_data()
     QTest::newRow("two characters") << "ab" << "手机号：ab****";
 }
 
-void TestTitleDialogs::cardMasking()
+void tst_Dialogs::cardMasking()
 {
     QFETCH(QString, account);
     QFETCH(QString, shown);
@@ -342,7 +342,7 @@ void TestTitleDialogs::cardMasking()
     currentUserName = QStringLiteral("demo");
 }
 
-void TestTitleDialogs::cardRows()
+void tst_Dialogs::cardRows()
 {
     UITitleUserInfo card;
     card.setTutorTime({{"小学", "120", "30"}, {"其他", "5", "5"}, {"高中", "60", "10"}});
@@ -376,7 +376,7 @@ void TestTitleDialogs::cardRows()
     QCOMPARE(card.layout()->contentsMargins(), QMargins(10, 45, 10, 45));
 }
 
-void TestTitleDialogs::cardWithoutTime()
+void tst_Dialogs::cardWithoutTime()
 {
     UITitleUserInfo card;
     card.setTutorTime({{"初中", "10", "1"}});
@@ -391,7 +391,7 @@ void TestTitleDialogs::cardWithoutTime()
     QCOMPARE(card.layout()->contentsMargins(), QMargins(10, 25, 10, 25));
 }
 
-void TestTitleDialogs::cardButtonsOpenPagora_data()
+void tst_Dialogs::cardButtonsOpenPagora_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("path");
@@ -399,7 +399,7 @@ void TestTitleDialogs::cardButtonsOpenPagora_data()
     QTest::newRow("购买") << "buy_button" << "/online/tutor.php";
 }
 
-void TestTitleDialogs::cardButtonsOpenPagora()
+void tst_Dialogs::cardButtonsOpenPagora()
 {
     QFETCH(QString, button);
     QFETCH(QString, path);
@@ -415,5 +415,5 @@ void TestTitleDialogs::cardButtonsOpenPagora()
     QCOMPARE(r.input, "demo\n" + currentUserPwdHash.toUtf8() + "\n");
 }
 
-QTEST_MAIN(TestTitleDialogs)
+QTEST_MAIN(tst_Dialogs)
 #include "tst_dialogs.moc"

@@ -16,7 +16,7 @@ using namespace titletest;
 using standin::HttpRequest;
 using standin::HttpResponse;
 
-class TestNoGames : public QObject {
+class tst_NoGames : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<standin::ClientTestEnv> m_env;
 };
 
-void TestNoGames::initTestCase()
+void tst_NoGames::initTestCase()
 {
     qRegisterMetaType<StackedType>();
     m_server = std::make_unique<standin::StandinHttpServer>();
@@ -77,19 +77,19 @@ void TestNoGames::initTestCase()
     currentUserName = QStringLiteral("demo");
 }
 
-void TestNoGames::init()
+void tst_NoGames::init()
 {
     // A fresh demo service (and so a fresh lock) for every case.
     standin::installDemoService(*m_server);
     m_server->clearRequests();
 }
 
-void TestNoGames::cleanup()
+void tst_NoGames::cleanup()
 {
     closeToasts();
 }
 
-void TestNoGames::enter(UITitleNoGames& dlg, const QString& digits)
+void tst_NoGames::enter(UITitleNoGames& dlg, const QString& digits)
 {
     QLineEdit* edit = field(dlg);
     edit->setFocus();
@@ -98,7 +98,7 @@ void TestNoGames::enter(UITitleNoGames& dlg, const QString& digits)
     QTest::mouseClick(dlg.passwordPage()->findChild<QPushButton*>("sure_button"), Qt::LeftButton);
 }
 
-void TestNoGames::pinFieldTakesDigitsOnly()
+void tst_NoGames::pinFieldTakesDigitsOnly()
 {
     UITitleNoGames dlg;
     dlg.showPage(PageNewPassword);
@@ -121,7 +121,7 @@ void TestNoGames::pinFieldTakesDigitsOnly()
     QVERIFY(!edit->hasSelectedText());
 }
 
-void TestNoGames::pinLettersTable()
+void tst_NoGames::pinLettersTable()
 {
     QSet<QChar> letters;
     for (int d = 0; d < 10; ++d) {
@@ -137,7 +137,7 @@ void TestNoGames::pinLettersTable()
                       + StackedPassword::encodePin("4"));
 }
 
-void TestNoGames::closeButtonOnIntroductionOnly_data()
+void tst_NoGames::closeButtonOnIntroductionOnly_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("closeVisible");
@@ -150,7 +150,7 @@ void TestNoGames::closeButtonOnIntroductionOnly_data()
     QTest::newRow("unlock switch") << 6 << false << "解除禁止游戏模式";
 }
 
-void TestNoGames::closeButtonOnIntroductionOnly()
+void tst_NoGames::closeButtonOnIntroductionOnly()
 {
     QFETCH(int, page);
     QFETCH(bool, closeVisible);
@@ -162,7 +162,7 @@ void TestNoGames::closeButtonOnIntroductionOnly()
     QCOMPARE(labelText(&dlg, "title_label"), title);
 }
 
-void TestNoGames::lockFlowSendsExactRequests()
+void tst_NoGames::lockFlowSendsExactRequests()
 {
     UITitleNoGames dlg;
     QSignalSpy locked(&dlg, &UITitleNoGames::sigLock);
@@ -197,7 +197,7 @@ void TestNoGames::lockFlowSendsExactRequests()
     QVERIFY(!standin::ClientTestEnv::logText().contains("pwd=" + letters));
 }
 
-void TestNoGames::differentRepeatSendsNothing()
+void tst_NoGames::differentRepeatSendsNothing()
 {
     UITitleNoGames dlg;
     dlg.showPage(PageNewPassword);
@@ -218,7 +218,7 @@ void TestNoGames::differentRepeatSendsNothing()
     QCOMPARE(lockTargets().size(), 1);
 }
 
-void TestNoGames::refusedLockStartsOver()
+void tst_NoGames::refusedLockStartsOver()
 {
     scriptLock({{"lock", HttpResponse::json(R"({"status":4,"message":"密码格式不对"})")}});
     MessageBoxes boxes;
@@ -234,7 +234,7 @@ void TestNoGames::refusedLockStartsOver()
     QCOMPARE(labelText(dlg.passwordPage(), "input_label"), QStringLiteral("输入密码 "));
 }
 
-void TestNoGames::unlockPages_data()
+void tst_NoGames::unlockPages_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("toast");
@@ -243,7 +243,7 @@ void TestNoGames::unlockPages_data()
     QTest::newRow("switch user") << 6 << false;
 }
 
-void TestNoGames::unlockPages()
+void tst_NoGames::unlockPages()
 {
     QFETCH(int, page);
     QFETCH(bool, toast);
@@ -260,7 +260,7 @@ void TestNoGames::unlockPages()
     QCOMPARE(toastTexts().contains("解锁成功"), toast);
 }
 
-void TestNoGames::unlockFailures_data()
+void tst_NoGames::unlockFailures_data()
 {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QByteArray>("reply");
@@ -272,7 +272,7 @@ void TestNoGames::unlockFailures_data()
     QTest::newRow("network error") << true << QByteArray() << "网络请求异常";
 }
 
-void TestNoGames::unlockFailures()
+void tst_NoGames::unlockFailures()
 {
     QFETCH(bool, drop);
     QFETCH(QByteArray, reply);
@@ -290,7 +290,7 @@ void TestNoGames::unlockFailures()
     QVERIFY(dlg.isVisible());
 }
 
-void TestNoGames::quitPageTipStaysWhileTyping()
+void tst_NoGames::quitPageTipStaysWhileTyping()
 {
     UITitleNoGames dlg;
     dlg.showPage(PageUnlockSwitchUser);
@@ -311,7 +311,7 @@ void TestNoGames::quitPageTipStaysWhileTyping()
     QVERIFY(!tip->isVisible());
 }
 
-void TestNoGames::cancelSendsNothing()
+void tst_NoGames::cancelSendsNothing()
 {
     UITitleNoGames dlg;
     QSignalSpy unlocked(&dlg, &UITitleNoGames::sigUnlock);
@@ -325,7 +325,7 @@ void TestNoGames::cancelSendsNothing()
     QCOMPARE(unlocked.count(), 0);
 }
 
-void TestNoGames::successPageResetsNextStart()
+void tst_NoGames::successPageResetsNextStart()
 {
     nogames::writeNextStartStatus(1);
     UITitleNoGames dlg;
@@ -340,7 +340,7 @@ void TestNoGames::successPageResetsNextStart()
     QCOMPARE(dlg.successPage()->nextStartValue(), 0);
 }
 
-void TestNoGames::nextStartDialog_data()
+void tst_NoGames::nextStartDialog_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("toggle");
@@ -355,7 +355,7 @@ void TestNoGames::nextStartDialog_data()
                                                  << "设置失败";
 }
 
-void TestNoGames::nextStartDialog()
+void tst_NoGames::nextStartDialog()
 {
     QFETCH(QString, stored);
     QFETCH(bool, toggle);
@@ -389,5 +389,5 @@ void TestNoGames::nextStartDialog()
     }
 }
 
-QTEST_MAIN(TestNoGames)
+QTEST_MAIN(tst_NoGames)
 #include "tst_nogames.moc"

@@ -22,7 +22,7 @@ using namespace titletest;
 using standin::HttpRequest;
 using standin::HttpResponse;
 
-class TestTitleBar : public QObject {
+class tst_TitleBar : public QObject {
     Q_OBJECT
 
 private slots:
@@ -66,7 +66,7 @@ private:
     QString m_pin = QStringLiteral("2580");
 };
 
-void TestTitleBar::initTestCase()
+void tst_TitleBar::initTestCase()
 {
     m_server = std::make_unique<standin::StandinHttpServer>();
     QVERIFY(m_server->listen());
@@ -78,13 +78,13 @@ void TestTitleBar::initTestCase()
     currentNickName = QStringLiteral("登录昵称");
 }
 
-void TestTitleBar::cleanupTestCase()
+void tst_TitleBar::cleanupTestCase()
 {
     UITitleBar::setQuitHandler({});
     platform::GammaBackend::setInstance(nullptr);
 }
 
-void TestTitleBar::init()
+void tst_TitleBar::init()
 {
     standin::installDemoService(*m_server);
     // The bar is driven without a login, so the session cookie is missing.
@@ -97,13 +97,13 @@ void TestTitleBar::init()
     removeRecords(m_env->dir());
 }
 
-void TestTitleBar::cleanup()
+void tst_TitleBar::cleanup()
 {
     closeToasts();
     removeRecords(m_env->dir());
 }
 
-void TestTitleBar::scriptLock(const HttpResponse& statusAnswer)
+void tst_TitleBar::scriptLock(const HttpResponse& statusAnswer)
 {
     const QString letters = StackedPassword::encodePin(m_pin);
     m_server->on("GET", "/space/api/game_pwd.php", [statusAnswer, letters](const HttpRequest& request) {
@@ -116,7 +116,7 @@ void TestTitleBar::scriptLock(const HttpResponse& statusAnswer)
     });
 }
 
-void TestTitleBar::loginLocked(UITitleBar* bar)
+void tst_TitleBar::loginLocked(UITitleBar* bar)
 {
     scriptLock(HttpResponse::json(R"({"status":1,"message":""})"));
     bar->afterLogin();
@@ -125,7 +125,7 @@ void TestTitleBar::loginLocked(UITitleBar* bar)
     QVERIFY(policySet());
 }
 
-void TestTitleBar::enterPin(UITitleBar* bar, const QString& digits)
+void tst_TitleBar::enterPin(UITitleBar* bar, const QString& digits)
 {
     StackedPassword* page = bar->noGamesDialog()->passwordPage();
     auto* edit = page->findChild<QLineEdit*>("inter_lineEdit");
@@ -135,7 +135,7 @@ void TestTitleBar::enterPin(UITitleBar* bar, const QString& digits)
     QTest::mouseClick(page->findChild<QPushButton*>("sure_button"), Qt::LeftButton);
 }
 
-void TestTitleBar::beforeLogin()
+void tst_TitleBar::beforeLogin()
 {
     QMainWindow host;
     auto* bar = new UITitleBar(&host);
@@ -155,7 +155,7 @@ void TestTitleBar::beforeLogin()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-void TestTitleBar::afterLoginShowsAccountWidgets()
+void tst_TitleBar::afterLoginShowsAccountWidgets()
 {
     QMainWindow host;
     auto* bar = new UITitleBar(&host);
@@ -182,7 +182,7 @@ void TestTitleBar::afterLoginShowsAccountWidgets()
     QTRY_COMPARE(labelText(bar2, "UserHeadLabel"), QStringLiteral("登录昵称"));
 }
 
-void TestTitleBar::firstLockStatus_data()
+void tst_TitleBar::firstLockStatus_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("drop");
@@ -197,7 +197,7 @@ void TestTitleBar::firstLockStatus_data()
     QTest::newRow("network error") << QByteArray() << true << 2 << false;
 }
 
-void TestTitleBar::firstLockStatus()
+void tst_TitleBar::firstLockStatus()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, drop);
@@ -219,7 +219,7 @@ void TestTitleBar::firstLockStatus()
     QCOMPARE(m_quits, state == 1 ? QList<int>{} : QList<int>{0});
 }
 
-void TestTitleBar::lockButton_data()
+void tst_TitleBar::lockButton_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("state");
@@ -231,7 +231,7 @@ void TestTitleBar::lockButton_data()
     QTest::newRow("not JSON") << QByteArray("oops") << 2 << -1 << "";
 }
 
-void TestTitleBar::lockButton()
+void tst_TitleBar::lockButton()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, state);
@@ -256,7 +256,7 @@ void TestTitleBar::lockButton()
     QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList{} : QStringList{toast});
 }
 
-void TestTitleBar::lockRouting_data()
+void tst_TitleBar::lockRouting_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("page");
@@ -267,7 +267,7 @@ void TestTitleBar::lockRouting_data()
     QTest::newRow("切换用户") << "switch" << 6 << 996;
 }
 
-void TestTitleBar::lockRouting()
+void tst_TitleBar::lockRouting()
 {
     QFETCH(QString, action);
     QFETCH(int, page);
@@ -334,7 +334,7 @@ void TestTitleBar::lockRouting()
     QVERIFY(!policySet());
 }
 
-void TestTitleBar::unlockFromLockButtonGoesOn()
+void tst_TitleBar::unlockFromLockButtonGoesOn()
 {
     UITitleBar bar;
     loginLocked(&bar);
@@ -348,7 +348,7 @@ void TestTitleBar::unlockFromLockButtonGoesOn()
     QVERIFY(button(&bar, "gameButton")->styleSheet().contains("game_on"));
 }
 
-void TestTitleBar::settingEntry()
+void tst_TitleBar::settingEntry()
 {
     UITitleBar bar;
     scriptLock(HttpResponse::json(R"({"status":0})"));
@@ -368,7 +368,7 @@ void TestTitleBar::settingEntry()
     bar.menu()->forbidGameModeDialog()->hide();
 }
 
-void TestTitleBar::menuAndCardFollowTheBar()
+void tst_TitleBar::menuAndCardFollowTheBar()
 {
     QMainWindow host;
     auto* bar = new UITitleBar(&host);
@@ -403,7 +403,7 @@ void TestTitleBar::menuAndCardFollowTheBar()
     QVERIFY(!bar->menu()->isVisible());
 }
 
-void TestTitleBar::tutorTimeCard()
+void tst_TitleBar::tutorTimeCard()
 {
     m_server->on("GET", "/tutor_time.php", [](const HttpRequest&) {
         return HttpResponse::json(R"([{"grade":"初中","tutor_time":90,"fail_time":"12"}])");
@@ -447,7 +447,7 @@ void TestTitleBar::tutorTimeCard()
     QVERIFY(!bar->userInfo()->isVisible());
 }
 
-void TestTitleBar::eyeCare()
+void tst_TitleBar::eyeCare()
 {
     UITitleBar bar;
     bar.afterLogin();
@@ -480,7 +480,7 @@ void TestTitleBar::eyeCare()
     delete window;
 }
 
-void TestTitleBar::deviceCheckOnce()
+void tst_TitleBar::deviceCheckOnce()
 {
     QFile hold(m_env->dir() + "/Perivo.hold");
     QVERIFY(hold.open(QIODevice::WriteOnly));
@@ -496,7 +496,7 @@ void TestTitleBar::deviceCheckOnce()
     QFile::remove(hold.fileName());
 }
 
-void TestTitleBar::maximiseAndRestore()
+void tst_TitleBar::maximiseAndRestore()
 {
     QMainWindow host;
     auto* bar = new UITitleBar(&host);
@@ -514,5 +514,5 @@ void TestTitleBar::maximiseAndRestore()
     QVERIFY(host.isMinimized());
 }
 
-QTEST_MAIN(TestTitleBar)
+QTEST_MAIN(tst_TitleBar)
 #include "tst_titlebar.moc"

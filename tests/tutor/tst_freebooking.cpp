@@ -35,7 +35,7 @@ void pinClock(const QDateTime& at)
 }
 } // namespace
 
-class TestFreeBooking : public QObject {
+class tst_FreeBooking : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,12 +56,12 @@ private:
     QStringList m_boxes;
 };
 
-void TestFreeBooking::initTestCase()
+void tst_FreeBooking::initTestCase()
 {
     m_fx = std::make_unique<Fixture>();
 }
 
-void TestFreeBooking::init()
+void tst_FreeBooking::init()
 {
     m_boxes.clear();
     DialogMessage::setModalHook([this](DialogMessage* box) {
@@ -71,13 +71,13 @@ void TestFreeBooking::init()
     m_fx->server.clearRequests();
 }
 
-void TestFreeBooking::cleanup()
+void tst_FreeBooking::cleanup()
 {
     DialogMessage::setModalHook({});
     tutorclock::setSource({});
 }
 
-void TestFreeBooking::todaysHours_data()
+void tst_FreeBooking::todaysHours_data()
 {
     QTest::addColumn<QTime>("now");
     QTest::addColumn<QStringList>("today");
@@ -88,7 +88,7 @@ void TestFreeBooking::todaysHours_data()
     QTest::newRow("23:30") << QTime(23, 30) << QStringList{"上课时间"};
 }
 
-void TestFreeBooking::todaysHours()
+void tst_FreeBooking::todaysHours()
 {
     QFETCH(QTime, now);
     QFETCH(QStringList, today);
@@ -111,7 +111,7 @@ void TestFreeBooking::todaysHours()
     QCOMPARE(form->timeBox()->currentIndex(), 0);
 }
 
-void TestFreeBooking::yearEndAndExactBody()
+void tst_FreeBooking::yearEndAndExactBody()
 {
     pinClock(QDateTime(QDate(2024, 12, 28), QTime(10, 0)));
     UIFreeAppointmentPage page;
@@ -133,7 +133,7 @@ void TestFreeBooking::yearEndAndExactBody()
     QVERIFY(m_boxes.isEmpty());
 }
 
-void TestFreeBooking::subjectsByGrade()
+void tst_FreeBooking::subjectsByGrade()
 {
     UIFreeAppointmentPage page;
     UIFreeAppHomePage* form = page.form();
@@ -154,7 +154,7 @@ void TestFreeBooking::subjectsByGrade()
     QCOMPARE(entries(form->subjectBox()), all);
 }
 
-void TestFreeBooking::incompleteForm_data()
+void tst_FreeBooking::incompleteForm_data()
 {
     QTest::addColumn<int>("grade");
     QTest::addColumn<int>("subject");
@@ -168,7 +168,7 @@ void TestFreeBooking::incompleteForm_data()
     QTest::newRow("today after 22:00") << 2 << 1 << 1 << 0 << "请选择上课时间";
 }
 
-void TestFreeBooking::incompleteForm()
+void tst_FreeBooking::incompleteForm()
 {
     QFETCH(int, grade);
     QFETCH(int, subject);
@@ -188,7 +188,7 @@ void TestFreeBooking::incompleteForm()
     QCOMPARE(m_fx->requestCount(kOrder), 0);
 }
 
-void TestFreeBooking::refusedBooking()
+void tst_FreeBooking::refusedBooking()
 {
     m_fx->orderReply = standin::HttpResponse::json(R"({"state":"0","message":"该手机号已预约"})");
     UIFreeAppointmentPage page;
@@ -205,5 +205,5 @@ void TestFreeBooking::refusedBooking()
     m_fx->orderReply = standin::HttpResponse::json(R"({"state":"1","message":"预约成功"})");
 }
 
-QTEST_MAIN(TestFreeBooking)
+QTEST_MAIN(tst_FreeBooking)
 #include "tst_freebooking.moc"

@@ -56,7 +56,7 @@ void clickRow(UIOptionControl* bar, int item)
 }
 } // namespace
 
-class TestTutorPages : public QObject {
+class tst_TutorPages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -95,7 +95,7 @@ private:
     int m_answer = 1;
 };
 
-void TestTutorPages::initTestCase()
+void tst_TutorPages::initTestCase()
 {
     m_fx = std::make_unique<Fixture>();
     m_fx->useRecorders();
@@ -103,7 +103,7 @@ void TestTutorPages::initTestCase()
     currentUserPwdHash = QStringLiteral("0123456789abcdef0123456789abcdef");
 }
 
-void TestTutorPages::init()
+void tst_TutorPages::init()
 {
     m_boxes.clear();
     m_answer = 1;
@@ -118,7 +118,7 @@ void TestTutorPages::init()
         dir.remove(f);
 }
 
-void TestTutorPages::cleanup()
+void tst_TutorPages::cleanup()
 {
     DialogMessage::setModalHook({});
     tutorclock::setSecondMs(1000);
@@ -126,7 +126,7 @@ void TestTutorPages::cleanup()
     QTest::qWait(0);
 }
 
-UIAppTimeTable* TestTutorPages::showLessons(UIHomePage& page, const QJsonArray& lessons, int pageCount)
+UIAppTimeTable* tst_TutorPages::showLessons(UIHomePage& page, const QJsonArray& lessons, int pageCount)
 {
     m_fx->personal = [lessons, pageCount](const standin::HttpRequest&) {
         return standin::HttpResponse::json(lessonsPage(lessons, 1, pageCount));
@@ -139,7 +139,7 @@ UIAppTimeTable* TestTutorPages::showLessons(UIHomePage& page, const QJsonArray& 
 
 // ---- The tab ------------------------------------------------------------------------------
 
-void TestTutorPages::menuByReplyState_data()
+void tst_TutorPages::menuByReplyState_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("drop");
@@ -157,7 +157,7 @@ void TestTutorPages::menuByReplyState_data()
     QTest::newRow("network error") << QByteArray() << true << two << false << false;
 }
 
-void TestTutorPages::menuByReplyState()
+void tst_TutorPages::menuByReplyState()
 {
     QFETCH(QByteArray, reply);
     QFETCH(bool, drop);
@@ -182,7 +182,7 @@ void TestTutorPages::menuByReplyState()
     QCOMPARE(asked.first().queryValue("user_name"), QStringLiteral("demo"));
 }
 
-void TestTutorPages::menuChoices()
+void tst_TutorPages::menuChoices()
 {
     m_fx->appointmentReply = standin::HttpResponse::json(R"({"status":3})");
     UIFullTimeTutor tab;
@@ -223,7 +223,7 @@ void TestTutorPages::menuChoices()
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->records("Pagora").size(), 2, 10000);
 }
 
-void TestTutorPages::onceDetect_data()
+void tst_TutorPages::onceDetect_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("present");
@@ -233,7 +233,7 @@ void TestTutorPages::onceDetect_data()
     QTest::newRow("missing") << "" << false << 1;
 }
 
-void TestTutorPages::onceDetect()
+void tst_TutorPages::onceDetect()
 {
     QFETCH(QString, value);
     QFETCH(bool, present);
@@ -257,7 +257,7 @@ void TestTutorPages::onceDetect()
 
 // ---- Lessons ---------------------------------------------------------------------------------
 
-void TestTutorPages::lessonsOverPages()
+void tst_TutorPages::lessonsOverPages()
 {
     // Seven lessons, three to a page.
     m_fx->personal = [](const standin::HttpRequest& r) {
@@ -305,7 +305,7 @@ void TestTutorPages::lessonsOverPages()
     QCOMPARE(m_fx->server.requestsTo(kPersonal).last().queryValue("page"), QStringLiteral("3"));
 }
 
-void TestTutorPages::newReplyBuildsOnlyOnce()
+void tst_TutorPages::newReplyBuildsOnlyOnce()
 {
     UIHomePage page;
     // An empty page, then lessons: the second reply comes while the first's
@@ -338,7 +338,7 @@ void TestTutorPages::newReplyBuildsOnlyOnce()
     QCOMPARE(page.findChildren<UIAppTimeTable*>().size(), 1);
 }
 
-void TestTutorPages::emptyOrFailedList_data()
+void tst_TutorPages::emptyOrFailedList_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("prompt");
@@ -348,7 +348,7 @@ void TestTutorPages::emptyOrFailedList_data()
                              << "请先登录";
 }
 
-void TestTutorPages::emptyOrFailedList()
+void tst_TutorPages::emptyOrFailedList()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, prompt);
@@ -371,7 +371,7 @@ void TestTutorPages::emptyOrFailedList()
     }
 }
 
-void TestTutorPages::rowForms_data()
+void tst_TutorPages::rowForms_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("info");
@@ -386,7 +386,7 @@ void TestTutorPages::rowForms_data()
     QTest::newRow("4") << 4 << "" << QStringList{} << false;
 }
 
-void TestTutorPages::rowForms()
+void tst_TutorPages::rowForms()
 {
     QFETCH(int, status);
     QFETCH(QString, info);
@@ -412,7 +412,7 @@ void TestTutorPages::rowForms()
     QVERIFY(!picture(&row).isNull()); // the default head
 }
 
-void TestTutorPages::countdown()
+void tst_TutorPages::countdown()
 {
     tutorclock::setSecondMs(300);
     PersonalItemInf lesson;
@@ -438,7 +438,7 @@ void TestTutorPages::countdown()
     QCOMPARE(enter.first().first().toString(), QStringLiteral("L2"));
 }
 
-void TestTutorPages::cancelLesson()
+void tst_TutorPages::cancelLesson()
 {
     UIHomePage page;
     UIAppTimeTable* table = showLessons(page, {lesson("C1", 1)});
@@ -475,7 +475,7 @@ void TestTutorPages::cancelLesson()
     m_fx->cancelReply = standin::HttpResponse::json(R"({"status":"202","msg":"取消成功"})");
 }
 
-void TestTutorPages::writeLessonInfo()
+void tst_TutorPages::writeLessonInfo()
 {
     UIHomePage page;
     UIAppTimeTable* table = showLessons(page, {lesson("W1", 1)});
@@ -503,7 +503,7 @@ void TestTutorPages::writeLessonInfo()
     QCOMPARE(m_boxes.value(1), QStringLiteral("保存成功"));
 }
 
-void TestTutorPages::readAndEditLessonInfo()
+void tst_TutorPages::readAndEditLessonInfo()
 {
     UIHomePage page;
     const QString info = QStringLiteral("第3章 #习题 + 错题 & 笔记");
@@ -533,7 +533,7 @@ void TestTutorPages::readAndEditLessonInfo()
     m_fx->classInfoReply = standin::HttpResponse::json(R"({"status":105,"msg":"已保存"})");
 }
 
-void TestTutorPages::enterRoom()
+void tst_TutorPages::enterRoom()
 {
     UIHomePage page;
     UIAppTimeTable* table = showLessons(page, {lesson("R1", 2), lesson("R2", 2)});
@@ -597,7 +597,7 @@ void TestTutorPages::enterRoom()
     delete room;
 }
 
-void TestTutorPages::refusedEntry_data()
+void tst_TutorPages::refusedEntry_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("drop");
@@ -608,7 +608,7 @@ void TestTutorPages::refusedEntry_data()
     QTest::newRow("network error") << QByteArray() << true << "网络请求异常" << 0;
 }
 
-void TestTutorPages::refusedEntry()
+void tst_TutorPages::refusedEntry()
 {
     QFETCH(QByteArray, reply);
     QFETCH(bool, drop);
@@ -634,7 +634,7 @@ void TestTutorPages::refusedEntry()
     m_fx->liveStatus = standin::HttpResponse::json(R"({"status":100004})");
 }
 
-void TestTutorPages::pictures()
+void tst_TutorPages::pictures()
 {
     UIHomePage page;
     UIAppTimeTable* table = showLessons(
@@ -650,7 +650,7 @@ void TestTutorPages::pictures()
     QCOMPARE(m_fx->requestCount("/login/v/"), 1); // no "?", no download
 }
 
-void TestTutorPages::reloadWhilePictureLoads()
+void tst_TutorPages::reloadWhilePictureLoads()
 {
     m_fx->pictureReply.delayMs = 600;
     UIHomePage page;
@@ -668,5 +668,5 @@ void TestTutorPages::reloadWhilePictureLoads()
     m_fx->pictureReply.delayMs = 0;
 }
 
-QTEST_MAIN(TestTutorPages)
+QTEST_MAIN(tst_TutorPages)
 #include "tst_tutorpages.moc"

@@ -16,7 +16,7 @@
 using namespace standin;
 using namespace updaterfixture;
 
-class TestUpdaterDownload : public QObject {
+class tst_UpdaterDownload : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -42,7 +42,7 @@ private:
     int m_round = 0;
 };
 
-void TestUpdaterDownload::init()
+void tst_UpdaterDownload::init()
 {
     QVERIFY(m_dir.isValid());
     m_served = m_dir.filePath("served");
@@ -55,7 +55,7 @@ void TestUpdaterDownload::init()
     f.write(m_content);
 }
 
-void TestUpdaterDownload::start(Feed& feed)
+void tst_UpdaterDownload::start(Feed& feed)
 {
     QVERIFY(feed.server.listen());
     feed.options.files = {{"/x.dll", m_served + "/x.dll", {}}};
@@ -90,7 +90,7 @@ protected:
 };
 } // namespace
 
-void TestUpdaterDownload::resumesWhereTheCutConnectionStopped()
+void tst_UpdaterDownload::resumesWhereTheCutConnectionStopped()
 {
     Feed feed;
     feed.options.closeAfterBytes = 40000;
@@ -150,7 +150,7 @@ void TestUpdaterDownload::resumesWhereTheCutConnectionStopped()
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(m_content.size()));
 }
 
-void TestUpdaterDownload::serverIgnoringRangeStillGivesTheWholeFile()
+void tst_UpdaterDownload::serverIgnoringRangeStillGivesTheWholeFile()
 {
     // Cut once, then the whole file again with 200: it must not be appended.
     Feed feed;
@@ -168,7 +168,7 @@ void TestUpdaterDownload::serverIgnoringRangeStillGivesTheWholeFile()
     QCOMPARE(readAll(m_target + "x.dll"), m_content);
 }
 
-void TestUpdaterDownload::failures_data()
+void tst_UpdaterDownload::failures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("status");   // what the route answers
@@ -184,7 +184,7 @@ void TestUpdaterDownload::failures_data()
     QTest::newRow("shorter than announced") << "/update/short" << QByteArray("short") << "";
 }
 
-void TestUpdaterDownload::failures()
+void tst_UpdaterDownload::failures()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, status);
@@ -226,7 +226,7 @@ void TestUpdaterDownload::failures()
         QVERIFY2(server.requests().size() >= 3 && server.requests().size() <= 6, qPrintable(QString::number(server.requests().size())));
 }
 
-void TestUpdaterDownload::manifestHasNoProgressAndReportsKindOne()
+void tst_UpdaterDownload::manifestHasNoProgressAndReportsKindOne()
 {
     Feed feed;
     start(feed);
@@ -251,7 +251,7 @@ void TestUpdaterDownload::manifestHasNoProgressAndReportsKindOne()
     QCOMPARE(finished.last().first().toInt(), 2);
 }
 
-void TestUpdaterDownload::partialFromAnEarlierRunIsContinued()
+void tst_UpdaterDownload::partialFromAnEarlierRunIsContinued()
 {
     Feed feed;
     start(feed);
@@ -273,5 +273,5 @@ void TestUpdaterDownload::partialFromAnEarlierRunIsContinued()
     QCOMPARE(readAll(m_target + "x.dll"), m_content);
 }
 
-QTEST_MAIN(TestUpdaterDownload)
+QTEST_MAIN(tst_UpdaterDownload)
 #include "tst_updater_download.moc"

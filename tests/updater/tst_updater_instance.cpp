@@ -26,7 +26,7 @@ bool segmentHeld()
 }
 } // namespace
 
-class TestUpdaterInstance : public QObject {
+class tst_UpdaterInstance : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -43,7 +43,7 @@ private:
     QList<QProcess*> m_started;
 };
 
-void TestUpdaterInstance::init()
+void tst_UpdaterInstance::init()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(childprograms::waitUntilSegmentDetached(kSegment), "another Updater runs on this machine");
@@ -51,7 +51,7 @@ void TestUpdaterInstance::init()
     QVERIFY2(!segmentHeld(), "another Updater runs on this machine");
 }
 
-void TestUpdaterInstance::cleanup()
+void tst_UpdaterInstance::cleanup()
 {
     for (QProcess* p : qAsConst(m_started)) {
         if (p->state() != QProcess::NotRunning) {
@@ -63,7 +63,7 @@ void TestUpdaterInstance::cleanup()
     m_started.clear();
 }
 
-QProcess* TestUpdaterInstance::startUpdater(const QStringList& args)
+QProcess* tst_UpdaterInstance::startUpdater(const QStringList& args)
 {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -78,7 +78,7 @@ QProcess* TestUpdaterInstance::startUpdater(const QStringList& args)
     return p;
 }
 
-bool TestUpdaterInstance::waitUntilHeld(int timeoutMs)
+bool tst_UpdaterInstance::waitUntilHeld(int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
@@ -90,7 +90,7 @@ bool TestUpdaterInstance::waitUntilHeld(int timeoutMs)
     return true;
 }
 
-void TestUpdaterInstance::noArgumentsEndsAtOnce()
+void tst_UpdaterInstance::noArgumentsEndsAtOnce()
 {
     QProcess* p = startUpdater({});
     QVERIFY(p->waitForFinished(5000));
@@ -99,7 +99,7 @@ void TestUpdaterInstance::noArgumentsEndsAtOnce()
     QVERIFY(!QFileInfo::exists(m_dir.filePath("app/LogFile")));
 }
 
-void TestUpdaterInstance::secondInstanceEndsAtOnce()
+void tst_UpdaterInstance::secondInstanceEndsAtOnce()
 {
     // Offer mode: the first one waits for the user.
     QProcess* first = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json", "loginSelectUpdate"});
@@ -111,7 +111,7 @@ void TestUpdaterInstance::secondInstanceEndsAtOnce()
     QVERIFY(segmentHeld());
 }
 
-void TestUpdaterInstance::staleSegmentDoesNotBlockAStart()
+void tst_UpdaterInstance::staleSegmentDoesNotBlockAStart()
 {
     QProcess* killed = startUpdater({"http://127.0.0.1:9/update/config/updateCfg.json"});
     QVERIFY(waitUntilHeld());
@@ -128,5 +128,5 @@ void TestUpdaterInstance::staleSegmentDoesNotBlockAStart()
     QVERIFY(third->waitForFinished(5000)); // and it guards it like any instance
 }
 
-QTEST_MAIN(TestUpdaterInstance)
+QTEST_MAIN(tst_UpdaterInstance)
 #include "tst_updater_instance.moc"

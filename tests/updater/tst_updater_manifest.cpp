@@ -40,7 +40,7 @@ void writeFile(const QString& path, const QByteArray& content)
 }
 } // namespace
 
-class TestUpdaterManifest : public QObject {
+class tst_UpdaterManifest : public QObject {
     Q_OBJECT
 private slots:
     void compare_data();
@@ -57,7 +57,7 @@ private slots:
     void clearingNeverFollowsLinks();
 };
 
-void TestUpdaterManifest::compare_data()
+void tst_UpdaterManifest::compare_data()
 {
     QTest::addColumn<QByteArray>("downloaded");
     QTest::addColumn<QByteArray>("installed"); // "-" : no installed manifest file
@@ -89,7 +89,7 @@ void TestUpdaterManifest::compare_data()
                                         << Names{};
 }
 
-void TestUpdaterManifest::compare()
+void tst_UpdaterManifest::compare()
 {
     QFETCH(QByteArray, downloaded);
     QFETCH(QByteArray, installed);
@@ -115,7 +115,7 @@ void TestUpdaterManifest::compare()
     QCOMPARE(gotRemove, remove);
 }
 
-void TestUpdaterManifest::malformedManifest_data()
+void tst_UpdaterManifest::malformedManifest_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("rc");
@@ -139,7 +139,7 @@ void TestUpdaterManifest::malformedManifest_data()
     QTest::newRow("comments accepted") << QByteArray("// made by hand\n{\"data\":[]}") << 0;
 }
 
-void TestUpdaterManifest::malformedManifest()
+void tst_UpdaterManifest::malformedManifest()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, rc);
@@ -154,7 +154,7 @@ void TestUpdaterManifest::malformedManifest()
         QVERIFY(map.contains("appName") && map.contains("version"));
 }
 
-void TestUpdaterManifest::safeNames_data()
+void tst_UpdaterManifest::safeNames_data()
 {
     QTest::addColumn<QString>("fname");
     QTest::addColumn<bool>("safe");
@@ -174,14 +174,14 @@ void TestUpdaterManifest::safeNames_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestUpdaterManifest::safeNames()
+void tst_UpdaterManifest::safeNames()
 {
     QFETCH(QString, fname);
     QFETCH(bool, safe);
     QCOMPARE(updater::isSafeManifestName(fname), safe);
 }
 
-void TestUpdaterManifest::versionToInt_data()
+void tst_UpdaterManifest::versionToInt_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<int>("value");
@@ -193,14 +193,14 @@ void TestUpdaterManifest::versionToInt_data()
     QTest::newRow("too large") << "9.9999.9999.9999" << 0;
 }
 
-void TestUpdaterManifest::versionToInt()
+void tst_UpdaterManifest::versionToInt()
 {
     QFETCH(QString, version);
     QFETCH(int, value);
     QCOMPARE(UpdateKobalu::versionToInt(version), value);
 }
 
-void TestUpdaterManifest::barPositions_data()
+void tst_UpdaterManifest::barPositions_data()
 {
     QTest::addColumn<bool>("install");
     QTest::addColumn<int>("file");
@@ -222,7 +222,7 @@ void TestUpdaterManifest::barPositions_data()
     QTest::newRow("install 3 of 3") << true << 3 << 3 << qint64(0) << qint64(0) << 568 << 100;
 }
 
-void TestUpdaterManifest::barPositions()
+void tst_UpdaterManifest::barPositions()
 {
     QFETCH(bool, install);
     QFETCH(int, file);
@@ -237,7 +237,7 @@ void TestUpdaterManifest::barPositions()
     QCOMPARE(pos.percent, percent);
 }
 
-void TestUpdaterManifest::stagingFolderIsPrivate()
+void tst_UpdaterManifest::stagingFolderIsPrivate()
 {
     QTemporaryDir root;
     const QString staging = root.filePath("Kobalu/UpdateTemp");
@@ -269,7 +269,7 @@ void TestUpdaterManifest::stagingFolderIsPrivate()
     QVERIFY(!updater::preparePrivateDir(open + "/UpdateTemp", &error));
 }
 
-void TestUpdaterManifest::clearingNeverFollowsLinks()
+void tst_UpdaterManifest::clearingNeverFollowsLinks()
 {
     QTemporaryDir root;
     const QString staging = root.filePath("staging");
@@ -290,5 +290,5 @@ void TestUpdaterManifest::clearingNeverFollowsLinks()
     QVERIFY(!updater::clearDirNoFollow(root.filePath("missing")));
 }
 
-QTEST_MAIN(TestUpdaterManifest)
+QTEST_MAIN(tst_UpdaterManifest)
 #include "tst_updater_manifest.moc"

@@ -72,7 +72,7 @@ QString screenshotDir()
 
 } // namespace
 
-class TestUpdaterRun : public QObject {
+class tst_UpdaterRun : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -108,7 +108,7 @@ private:
     QList<UpdateTipDlg*> m_dialogs;
 };
 
-void TestUpdaterRun::initTestCase()
+void tst_UpdaterRun::initTestCase()
 {
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), {QStringLiteral("Noto Sans CJK SC")});
     UpdateKobalu::setFileVersionReader([](const QString& path) {
@@ -118,7 +118,7 @@ void TestUpdaterRun::initTestCase()
     platform::ProcessControl::setInstance(&m_processes);
 }
 
-void TestUpdaterRun::init()
+void tst_UpdaterRun::init()
 {
     m_root = new QTemporaryDir;
     QVERIFY(m_root->isValid());
@@ -168,7 +168,7 @@ void TestUpdaterRun::init()
     platform::PolicyStore::instance().removeKey(QString::fromLatin1(UpdateKobalu::registryKey()));
 }
 
-void TestUpdaterRun::cleanup()
+void tst_UpdaterRun::cleanup()
 {
     delete m_server;
     m_server = nullptr;
@@ -176,21 +176,21 @@ void TestUpdaterRun::cleanup()
     m_root = nullptr;
 }
 
-void TestUpdaterRun::startFeed() { m_manifestUrl = installUpdateFeed(*m_server, m_feed); }
+void tst_UpdaterRun::startFeed() { m_manifestUrl = installUpdateFeed(*m_server, m_feed); }
 
-void TestUpdaterRun::writeInstalled(const QJsonArray& data)
+void tst_UpdaterRun::writeInstalled(const QJsonArray& data)
 {
     const QJsonObject root{{"Info", QJsonObject{{"appName", "Kobalu"}, {"version", "1.0.0.1"}}}, {"data", data}};
     QVERIFY(writeFile(m_app + "/config/updateCfg.json", QJsonDocument(root).toJson()));
 }
 
-QStringList TestUpdaterRun::startedArgs() const
+QStringList tst_UpdaterRun::startedArgs() const
 {
     const QByteArray text = readAll(m_app + "/kobalu-args.txt");
     return text.isEmpty() ? QStringList() : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
 }
 
-void TestUpdaterRun::click(QWidget* root, const char* name)
+void tst_UpdaterRun::click(QWidget* root, const char* name)
 {
     auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY2(button, name);
@@ -198,7 +198,7 @@ void TestUpdaterRun::click(QWidget* root, const char* name)
     button->click();
 }
 
-void TestUpdaterRun::fullRun_data()
+void tst_UpdaterRun::fullRun_data()
 {
     QTest::addColumn<QString>("installed"); // "present", "missing", "corrupt"
     QTest::newRow("installed manifest present") << "present";
@@ -206,7 +206,7 @@ void TestUpdaterRun::fullRun_data()
     QTest::newRow("installed manifest corrupt") << "corrupt";
 }
 
-void TestUpdaterRun::fullRun()
+void tst_UpdaterRun::fullRun()
 {
     QFETCH(QString, installed);
     if (installed == "missing")
@@ -268,7 +268,7 @@ void TestUpdaterRun::fullRun()
     QCOMPARE(store.value(key, "DisplayVersionInt").toInt(), 1006);
 }
 
-void TestUpdaterRun::modes_data()
+void tst_UpdaterRun::modes_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("steps");   // the user's actions, in order
@@ -287,7 +287,7 @@ void TestUpdaterRun::modes_data()
     QTest::newRow("unknown mode, completed") << "other" << "now,wait3,complete" << QStringList() << false << true;
 }
 
-void TestUpdaterRun::modes()
+void tst_UpdaterRun::modes()
 {
     QFETCH(QString, mode);
     QFETCH(QString, steps);
@@ -345,7 +345,7 @@ void TestUpdaterRun::modes()
         QCOMPARE(installedManifest(), before);
 }
 
-void TestUpdaterRun::failures_data()
+void tst_UpdaterRun::failures_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("description"); // "%1" stands for the server's base address
@@ -363,7 +363,7 @@ void TestUpdaterRun::failures_data()
     QTest::newRow("copy into place fails") << "copy" << "install failed, cannot create the folder of /sub/c.dll" << true;
 }
 
-void TestUpdaterRun::failures()
+void tst_UpdaterRun::failures()
 {
     QFETCH(QString, setup);
     QFETCH(QString, description);
@@ -428,7 +428,7 @@ void TestUpdaterRun::failures()
     QVERIFY(!config.contains("Update/selectUpdate"));
 }
 
-void TestUpdaterRun::downloadPageButton()
+void tst_UpdaterRun::downloadPageButton()
 {
     m_feed.manifestNotFound = true;
     startFeed();
@@ -445,14 +445,14 @@ void TestUpdaterRun::downloadPageButton()
     QCOMPARE(startedArgs(), QStringList());
 }
 
-void TestUpdaterRun::resumesWhatAKilledRunLeft_data()
+void tst_UpdaterRun::resumesWhatAKilledRunLeft_data()
 {
     QTest::addColumn<bool>("sameManifest");
     QTest::newRow("same manifest: resume") << true;
     QTest::newRow("new manifest: start over") << false;
 }
 
-void TestUpdaterRun::resumesWhatAKilledRunLeft()
+void tst_UpdaterRun::resumesWhatAKilledRunLeft()
 {
     QFETCH(bool, sameManifest);
     startFeed();
@@ -472,7 +472,7 @@ void TestUpdaterRun::resumesWhatAKilledRunLeft()
     QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
 }
 
-void TestUpdaterRun::screenshots()
+void tst_UpdaterRun::screenshots()
 {
     m_feed.stall = {"/sub/c.dll"};
     startFeed();
@@ -517,5 +517,5 @@ void TestUpdaterRun::screenshots()
     }
 }
 
-QTEST_MAIN(TestUpdaterRun)
+QTEST_MAIN(tst_UpdaterRun)
 #include "tst_updater_run.moc"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestCodecMissing : public QObject {
+class tst_CodecMissing : public QObject {
     Q_OBJECT
 private slots:
     void pictureGoesOutUnchanged()
@@ -30,5 +30,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCodecMissing)
+QTEST_GUILESS_MAIN(tst_CodecMissing)
 #include "tst_codec_missing.moc"

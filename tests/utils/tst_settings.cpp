@@ -45,7 +45,7 @@ private:
 
 } // namespace
 
-class TestSettings : public QObject {
+class tst_Settings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -65,20 +65,20 @@ private:
     QTemporaryDir* m_app = nullptr;
 };
 
-void TestSettings::init()
+void tst_Settings::init()
 {
     m_app = new QTemporaryDir;
     QVERIFY(m_app->isValid());
     Utils::setAppDirOverride(m_app->path());
 }
 
-void TestSettings::cleanup()
+void tst_Settings::cleanup()
 {
     Utils::setAppDirOverride({});
     delete m_app;
 }
 
-void TestSettings::sessionValuesStartEmpty()
+void tst_Settings::sessionValuesStartEmpty()
 {
     for (const QString* v : {&currentUserName, &currentUserPwdHash, &currentSessionId, &currentUserId, &currentVipFlag,
                              &currentPhone, &currentNickName, &currentAvatarUrl, &selectedCameraName, &selectedMicName,
@@ -88,7 +88,7 @@ void TestSettings::sessionValuesStartEmpty()
     QVERIFY(explorerPolicyKey.endsWith("\\Policies\\Explorer\\"));
 }
 
-void TestSettings::onceDetectCreatesMissingConfig()
+void tst_Settings::onceDetectCreatesMissingConfig()
 {
     const QString path = m_app->filePath("config.ini");
     QVERIFY(!QFile::exists(path));
@@ -99,7 +99,7 @@ void TestSettings::onceDetectCreatesMissingConfig()
     QCOMPARE(ini.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void TestSettings::onceDetectKeepsOtherGroups()
+void tst_Settings::onceDetectKeepsOtherGroups()
 {
     const QString path = m_app->filePath("config.ini");
     {
@@ -117,7 +117,7 @@ void TestSettings::onceDetectKeepsOtherGroups()
 using Getter = QString (*)();
 Q_DECLARE_METATYPE(Getter)
 
-void TestSettings::serviceDefaults_data()
+void tst_Settings::serviceDefaults_data()
 {
     QTest::addColumn<Getter>("getter");
     QTest::addColumn<QString>("value");
@@ -132,7 +132,7 @@ void TestSettings::serviceDefaults_data()
     QTest::newRow("ServiceHours") << Getter(&ServiceConfig::serviceHours) << "周一至周日 8:00-22:00";
 }
 
-void TestSettings::serviceDefaults()
+void tst_Settings::serviceDefaults()
 {
     QFETCH(Getter, getter);
     QFETCH(QString, value);
@@ -145,7 +145,7 @@ void TestSettings::serviceDefaults()
     QCOMPARE(getter(), value);  // blank or other groups only
 }
 
-void TestSettings::serviceOverrides_data()
+void tst_Settings::serviceOverrides_data()
 {
     QTest::addColumn<Getter>("getter");
     QTest::addColumn<QString>("configured");
@@ -167,7 +167,7 @@ void TestSettings::serviceOverrides_data()
     QTest::newRow("ServiceHours") << Getter(&ServiceConfig::serviceHours) << "每天 9:00-21:00" << "每天 9:00-21:00";
 }
 
-void TestSettings::serviceOverrides()
+void tst_Settings::serviceOverrides()
 {
     QFETCH(Getter, getter);
     QFETCH(QString, configured);
@@ -180,7 +180,7 @@ void TestSettings::serviceOverrides()
     QCOMPARE(ServiceConfig::configFilePath(), m_app->filePath("config.ini"));
 }
 
-void TestSettings::restrictRunRoundTrip()
+void tst_Settings::restrictRunRoundTrip()
 {
     platform::PolicyStore& real = platform::PolicyStore::instance();
     QVERIFY(real.filePath().startsWith(qEnvironmentVariable("HOME")));  // the test's private store
@@ -208,5 +208,5 @@ void TestSettings::restrictRunRoundTrip()
     real.removeValue(explorerPolicyKey, "NoDesktop");
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+QTEST_GUILESS_MAIN(tst_Settings)
 #include "tst_settings.moc"

@@ -83,7 +83,7 @@ public:
 
 } // namespace
 
-class TestUtils : public QObject {
+class tst_Utils : public QObject {
     Q_OBJECT
 
 private slots:
@@ -117,7 +117,7 @@ private slots:
     void waitMsProcessesEvents();
 };
 
-void TestUtils::urlEncode_data()
+void tst_Utils::urlEncode_data()
 {
     QTest::addColumn<QByteArray>("in");
     QTest::addColumn<QByteArray>("out");
@@ -129,14 +129,14 @@ void TestUtils::urlEncode_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void TestUtils::urlEncode()
+void tst_Utils::urlEncode()
 {
     QFETCH(QByteArray, in);
     QFETCH(QByteArray, out);
     QCOMPARE(QByteArray::fromStdString(Utils::urlEncode(in.toStdString())), out);
 }
 
-void TestUtils::versionToInt_data()
+void tst_Utils::versionToInt_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<int>("value");
@@ -151,14 +151,14 @@ void TestUtils::versionToInt_data()
     QTest::newRow("no dots") << "17" << 17;
 }
 
-void TestUtils::versionToInt()
+void tst_Utils::versionToInt()
 {
     QFETCH(QString, version);
     QFETCH(int, value);
     QCOMPARE(Utils::versionToInt(version), value);
 }
 
-void TestUtils::versionText()
+void tst_Utils::versionText()
 {
     const std::array<int, 4> v = platform::fileVersion();
     const QString text = Utils::getVersion();
@@ -166,7 +166,7 @@ void TestUtils::versionText()
     QVERIFY(Utils::versionToInt(text) > 0);
 }
 
-void TestUtils::stdStringToInt_data()
+void tst_Utils::stdStringToInt_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("value");
@@ -177,7 +177,7 @@ void TestUtils::stdStringToInt_data()
     QTest::newRow("empty") << QByteArray() << 0;
 }
 
-void TestUtils::stdStringToInt()
+void tst_Utils::stdStringToInt()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, value);
@@ -185,7 +185,7 @@ void TestUtils::stdStringToInt()
     QCOMPARE(Utils::intToStdString(value), std::to_string(value));
 }
 
-void TestUtils::copyFileWithStamp_data()
+void tst_Utils::copyFileWithStamp_data()
 {
     QTest::addColumn<bool>("targetExists");
     QTest::addColumn<bool>("removeExisting");
@@ -194,7 +194,7 @@ void TestUtils::copyFileWithStamp_data()
     QTest::newRow("taken target removed") << true << true;
 }
 
-void TestUtils::copyFileWithStamp()
+void tst_Utils::copyFileWithStamp()
 {
     QFETCH(bool, targetExists);
     QFETCH(bool, removeExisting);
@@ -227,7 +227,7 @@ void TestUtils::copyFileWithStamp()
     QCOMPARE(readFile(out), QByteArray("new"));
 }
 
-void TestUtils::copyFileEdges()
+void tst_Utils::copyFileEdges()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("a.txt");
@@ -248,7 +248,7 @@ void TestUtils::copyFileEdges()
     QCOMPARE(readFile(target), QByteArray("A"));
 }
 
-void TestUtils::removeDirKeepsOpenLogAndLinkTargets()
+void tst_Utils::removeDirKeepsOpenLogAndLinkTargets()
 {
     QTemporaryDir app;
     QTemporaryDir outside;
@@ -295,7 +295,7 @@ void TestUtils::removeDirKeepsOpenLogAndLinkTargets()
     setLogBaseDir({});
 }
 
-void TestUtils::removeDirEdges()
+void tst_Utils::removeDirEdges()
 {
     QTemporaryDir dir;
     QVERIFY(!Utils::removeDir(QString()));
@@ -317,7 +317,7 @@ void TestUtils::removeDirEdges()
     QVERIFY(!Utils::fileExists(dir.filePath("a")));
 }
 
-void TestUtils::compressImage_data()
+void tst_Utils::compressImage_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("magic");
@@ -326,7 +326,7 @@ void TestUtils::compressImage_data()
     QTest::newRow("png with alpha") << "photo.png" << QByteArray("\x89PNG");
 }
 
-void TestUtils::compressImage()
+void tst_Utils::compressImage()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, magic);
@@ -349,7 +349,7 @@ void TestUtils::compressImage()
         QVERIFY(QFileInfo(source).size() > 2 * QFileInfo(QString::fromStdString(result)).size());
 }
 
-void TestUtils::compressImageFailures()
+void tst_Utils::compressImageFailures()
 {
     QTemporaryDir dir;
     QVERIFY(fixtureImage(QImage::Format_RGB32).save(dir.filePath("good.jpg")));
@@ -379,7 +379,7 @@ void TestUtils::compressImageFailures()
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList());
 }
 
-void TestUtils::compressInBackgroundKeepsEventsFlowing()
+void tst_Utils::compressInBackgroundKeepsEventsFlowing()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("big.png");
@@ -404,7 +404,7 @@ void TestUtils::compressInBackgroundKeepsEventsFlowing()
     QVERIFY(!done);
 }
 
-void TestUtils::imageType_data()
+void tst_Utils::imageType_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("type");
@@ -419,14 +419,14 @@ void TestUtils::imageType_data()
     QTest::newRow("gif") << "a.gif" << 0;
 }
 
-void TestUtils::imageType()
+void tst_Utils::imageType()
 {
     QFETCH(QString, path);
     QFETCH(int, type);
     QCOMPARE(ImageCompressor::instance().imageType(path.toStdString()), type);
 }
 
-void TestUtils::fileName_data()
+void tst_Utils::fileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("withExtension");
@@ -440,7 +440,7 @@ void TestUtils::fileName_data()
     QTest::newRow("trailing slash") << "/x/" << true << "";
 }
 
-void TestUtils::fileName()
+void tst_Utils::fileName()
 {
     QFETCH(QString, path);
     QFETCH(bool, withExtension);
@@ -448,7 +448,7 @@ void TestUtils::fileName()
     QCOMPARE(QString::fromStdString(ImageCompressor::instance().fileName(path.toStdString(), withExtension)), name);
 }
 
-void TestUtils::fileSizeKB()
+void tst_Utils::fileSizeKB()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("small"), QByteArray(1023, 'x')));
@@ -460,7 +460,7 @@ void TestUtils::fileSizeKB()
     QCOMPARE(c.fileSizeKB(dir.path().toStdString()), 0);
 }
 
-void TestUtils::md5_data()
+void tst_Utils::md5_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hex");
@@ -469,14 +469,14 @@ void TestUtils::md5_data()
     QTest::newRow("chinese as utf-8") << QStringLiteral("你好") << "7eca689f0d3389d9dea66ae112e5cfd7";
 }
 
-void TestUtils::md5()
+void tst_Utils::md5()
 {
     QFETCH(QString, text);
     QFETCH(QString, hex);
     QCOMPARE(Md5Helper::instance().md5Hex(text), hex);
 }
 
-void TestUtils::loadStyleSheets()
+void tst_Utils::loadStyleSheets()
 {
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("a.qss"), "QWidget{color:red;}"));
@@ -494,7 +494,7 @@ void TestUtils::loadStyleSheets()
     QVERIFY(Utils::verticalScrollBarStyle().contains(":/mainwindow/arrow_bottom"));
 }
 
-void TestUtils::killChildPrograms_data()
+void tst_Utils::killChildPrograms_data()
 {
     QTest::addColumn<QStringList>("running");
     QTest::addColumn<QStringList>("kills");
@@ -505,7 +505,7 @@ void TestUtils::killChildPrograms_data()
                                         << QStringList{"kill " + cinaro, "kill " + updater};
 }
 
-void TestUtils::killChildPrograms()
+void tst_Utils::killChildPrograms()
 {
     QFETCH(QStringList, running);
     QFETCH(QStringList, kills);
@@ -524,7 +524,7 @@ void TestUtils::killChildPrograms()
         QCOMPARE(fake.calls.indexOf(kill) - 1, fake.calls.indexOf("find " + kill.mid(5)));
 }
 
-void TestUtils::eyeCare()
+void tst_Utils::eyeCare()
 {
     RecordingGamma gamma;
     platform::GammaBackend::setInstance(&gamma);
@@ -545,7 +545,7 @@ void TestUtils::eyeCare()
     QVERIFY(!gamma.loaded);  // every call frees the backend again
 }
 
-void TestUtils::waitMsProcessesEvents()
+void tst_Utils::waitMsProcessesEvents()
 {
     bool fired = false;
     QTimer::singleShot(10, [&fired] { fired = true; });
@@ -556,5 +556,5 @@ void TestUtils::waitMsProcessesEvents()
     QVERIFY(fired);
 }
 
-QTEST_GUILESS_MAIN(TestUtils)
+QTEST_GUILESS_MAIN(tst_Utils)
 #include "tst_utils.moc"

@@ -46,7 +46,7 @@ public:
 };
 } // namespace
 
-class TestDialogMessage : public QObject {
+class tst_DialogMessage : public QObject {
     Q_OBJECT
 
 private slots:
@@ -62,13 +62,13 @@ private slots:
     void dragFollowsPointer();
 };
 
-void TestDialogMessage::cleanup()
+void tst_DialogMessage::cleanup()
 {
     DialogMessage::setModalHook({});
     DialogMessage::setCountdownTickMs(1000);
 }
 
-void TestDialogMessage::results_data()
+void tst_DialogMessage::results_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("expected");
@@ -81,7 +81,7 @@ void TestDialogMessage::results_data()
     QTest::newRow("countdown") << "none-countdown" << 2;
 }
 
-void TestDialogMessage::results()
+void tst_DialogMessage::results()
 {
     QFETCH(QString, action);
     QFETCH(int, expected);
@@ -112,7 +112,7 @@ void TestDialogMessage::results()
         QVERIFY2(clock.elapsed() >= 250, "closed before its time");
 }
 
-void TestDialogMessage::answeredBoxStopsItsTimers()
+void tst_DialogMessage::answeredBoxStopsItsTimers()
 {
     DialogMessage::setCountdownTickMs(20);
     DialogMessage box;
@@ -124,7 +124,7 @@ void TestDialogMessage::answeredBoxStopsItsTimers()
     QCOMPARE(box.result(), 1);
 }
 
-void TestDialogMessage::layout_data()
+void tst_DialogMessage::layout_data()
 {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<int>("mask");
@@ -148,7 +148,7 @@ void TestDialogMessage::layout_data()
     QTest::newRow("large 3") << "large" << 3 << largeLeft << largeRight << "好" << "不";
 }
 
-void TestDialogMessage::layout()
+void tst_DialogMessage::layout()
 {
     QFETCH(QString, variant);
     QFETCH(int, mask);
@@ -196,7 +196,7 @@ void TestDialogMessage::layout()
     }
 }
 
-void TestDialogMessage::invitationCountsDown()
+void tst_DialogMessage::invitationCountsDown()
 {
     DialogMessage::setCountdownTickMs(5);
     TickRecorder recorder;
@@ -212,7 +212,7 @@ void TestDialogMessage::invitationCountsDown()
     QCOMPARE(box->countdownLeft(), 0);
 }
 
-void TestDialogMessage::invitationReusesBoxWithNewTexts()
+void tst_DialogMessage::invitationReusesBoxWithNewTexts()
 {
     DialogMessage::setCountdownTickMs(5);
     SingletonInviteDlg::instance()->show("first", 3, "接受", "拒绝", 2);
@@ -237,7 +237,7 @@ void TestDialogMessage::invitationReusesBoxWithNewTexts()
     QCOMPARE(SingletonInviteDlg::instance()->show("third", 3, "接受", "拒绝", 60), 0);
 }
 
-void TestDialogMessage::fadesIn()
+void tst_DialogMessage::fadesIn()
 {
     double first = -1, later = -1;
     DialogMessage::setModalHook([&](DialogMessage* box) {
@@ -252,7 +252,7 @@ void TestDialogMessage::fadesIn()
     QCOMPARE(later, 1.0);
 }
 
-void TestDialogMessage::dragFollowsPointer()
+void tst_DialogMessage::dragFollowsPointer()
 {
     DialogMessage box;
     box.move(200, 150);
@@ -278,5 +278,5 @@ void TestDialogMessage::dragFollowsPointer()
     QCOMPARE(box.pos(), after);
 }
 
-QTEST_MAIN(TestDialogMessage)
+QTEST_MAIN(tst_DialogMessage)
 #include "tst_dialogmessage.moc"

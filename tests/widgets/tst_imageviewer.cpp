@@ -59,7 +59,7 @@ QAction* menuAction(QMenu* menu, const QString& text)
 }
 } // namespace
 
-class TestImageViewer : public QObject {
+class tst_ImageViewer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,12 +78,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestImageViewer::initTestCase()
+void tst_ImageViewer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
 }
 
-QString TestImageViewer::write(const QString& name, const QByteArray& bytes)
+QString tst_ImageViewer::write(const QString& name, const QByteArray& bytes)
 {
     const QString path = m_dir.filePath(name);
     QFile f(path);
@@ -92,7 +92,7 @@ QString TestImageViewer::write(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-void TestImageViewer::fit_data()
+void tst_ImageViewer::fit_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("expected");
@@ -102,7 +102,7 @@ void TestImageViewer::fit_data()
     QTest::newRow("wide and tall") << QSize(1000, 1000) << QSize(300, 300);
 }
 
-void TestImageViewer::fit()
+void tst_ImageViewer::fit()
 {
     QFETCH(QSize, picture);
     QFETCH(QSize, expected);
@@ -117,7 +117,7 @@ void TestImageViewer::fit()
     QCOMPARE(drawn.center(), QRect(QPoint(0, 0), QSize(400, 300)).center());
 }
 
-void TestImageViewer::zoomOutKeepsThePicture()
+void tst_ImageViewer::zoomOutKeepsThePicture()
 {
     const QString path = m_dir.filePath("zoom.png");
     QVERIFY(solid(200, 100).save(path));
@@ -135,7 +135,7 @@ void TestImageViewer::zoomOutKeepsThePicture()
     QVERIFY(qAbs(drawn.height() - 20) <= 1);
 }
 
-void TestImageViewer::zoomTurnDragReset()
+void tst_ImageViewer::zoomTurnDragReset()
 {
     const QString path = m_dir.filePath("turn.png");
     QVERIFY(solid(200, 100).save(path));
@@ -188,7 +188,7 @@ void TestImageViewer::zoomTurnDragReset()
     QCOMPARE(view.angle(), 0);
 }
 
-void TestImageViewer::windowControls()
+void tst_ImageViewer::windowControls()
 {
     const QString path = m_dir.filePath("window.png");
     QVERIFY(solid(300, 200).save(path));
@@ -220,7 +220,7 @@ void TestImageViewer::windowControls()
     QCOMPARE(window->view()->scale(), 1.0);
 }
 
-void TestImageViewer::checkImageFile_data()
+void tst_ImageViewer::checkImageFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("content"); // "png", "jpg" or "junk"
@@ -236,7 +236,7 @@ void TestImageViewer::checkImageFile_data()
     QTest::newRow("no extension") << "g" << "junk" << false << "" << "g";
 }
 
-void TestImageViewer::checkImageFile()
+void tst_ImageViewer::checkImageFile()
 {
     QFETCH(QString, name);
     QFETCH(QString, content);
@@ -258,7 +258,7 @@ void TestImageViewer::checkImageFile()
     QFile::remove(m_dir.filePath(onDisk));
 }
 
-void TestImageViewer::renameNeverReplacesAFile()
+void tst_ImageViewer::renameNeverReplacesAFile()
 {
     const QString junk = write("h.png", "junk");
     const QString other = write("h.jpg", "keep me");
@@ -271,5 +271,5 @@ void TestImageViewer::renameNeverReplacesAFile()
     QVERIFY(QFile::exists(junk));
 }
 
-QTEST_MAIN(TestImageViewer)
+QTEST_MAIN(tst_ImageViewer)
 #include "tst_imageviewer.moc"

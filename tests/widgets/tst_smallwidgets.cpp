@@ -19,7 +19,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-class TestSmallWidgets : public QObject {
+class tst_SmallWidgets : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,7 +41,7 @@ private slots:
     void chineseUiFontResolves();
 };
 
-void TestSmallWidgets::toastGoesAfterItsTime()
+void tst_SmallWidgets::toastGoesAfterItsTime()
 {
     QWidget parent;
     parent.resize(600, 500);
@@ -57,7 +57,7 @@ void TestSmallWidgets::toastGoesAfterItsTime()
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
 }
 
-void TestSmallWidgets::toastLook()
+void tst_SmallWidgets::toastLook()
 {
     UIToast toast("提示", 10000, nullptr);
     QImage img(toast.size(), QImage::Format_ARGB32);
@@ -77,7 +77,7 @@ void TestSmallWidgets::toastLook()
     QVERIFY(white);
 }
 
-void TestSmallWidgets::loadPageAnimates()
+void tst_SmallWidgets::loadPageAnimates()
 {
     UILoadPage page;
     QVERIFY(page.movie()->isValid());
@@ -86,7 +86,7 @@ void TestSmallWidgets::loadPageAnimates()
     QCOMPARE(page.palette().color(QPalette::Window), QColor("#EEEEEE"));
 }
 
-void TestSmallWidgets::editLimit_data()
+void tst_SmallWidgets::editLimit_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("insert");
@@ -103,7 +103,7 @@ void TestSmallWidgets::editLimit_data()
     QTest::newRow("no half character") << "" << pairs << 0 << pairs.left(199);
 }
 
-void TestSmallWidgets::editLimit()
+void tst_SmallWidgets::editLimit()
 {
     QFETCH(QString, start);
     QFETCH(QString, insert);
@@ -123,7 +123,7 @@ void TestSmallWidgets::editLimit()
     delete dialog;
 }
 
-void TestSmallWidgets::editButtons_data()
+void tst_SmallWidgets::editButtons_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("button");
@@ -136,7 +136,7 @@ void TestSmallWidgets::editButtons_data()
     QTest::newRow("close button") << "数学" << "closeButton" << 0 << 0 << true;
 }
 
-void TestSmallWidgets::editButtons()
+void tst_SmallWidgets::editButtons()
 {
     QFETCH(QString, text);
     QFETCH(QString, button);
@@ -162,7 +162,7 @@ void TestSmallWidgets::editButtons()
     }
 }
 
-void TestSmallWidgets::viewButtons_data()
+void tst_SmallWidgets::viewButtons_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("edits");
@@ -172,7 +172,7 @@ void TestSmallWidgets::viewButtons_data()
     QTest::newRow("close button") << "closeButton" << 0 << 0;
 }
 
-void TestSmallWidgets::viewButtons()
+void tst_SmallWidgets::viewButtons()
 {
     QFETCH(QString, button);
     QFETCH(int, edits);
@@ -193,14 +193,14 @@ void TestSmallWidgets::viewButtons()
     QTRY_VERIFY(dialog.isNull());
 }
 
-void TestSmallWidgets::lessonDialogsDrag_data()
+void tst_SmallWidgets::lessonDialogsDrag_data()
 {
     QTest::addColumn<bool>("editor");
     QTest::newRow("edit") << true;
     QTest::newRow("view") << false;
 }
 
-void TestSmallWidgets::lessonDialogsDrag()
+void tst_SmallWidgets::lessonDialogsDrag()
 {
     QFETCH(bool, editor);
     QDialog* dialog = editor ? static_cast<QDialog*>(new UIEditControl("x"))
@@ -225,7 +225,7 @@ void TestSmallWidgets::lessonDialogsDrag()
     delete dialog;
 }
 
-void TestSmallWidgets::commonPanelPaint()
+void tst_SmallWidgets::commonPanelPaint()
 {
     UICommon panel;
     panel.resize(100, 50);
@@ -240,7 +240,7 @@ void TestSmallWidgets::commonPanelPaint()
     QCOMPARE(img.pixelColor(98, 25), QColor(Qt::white));
 }
 
-void TestSmallWidgets::sliderReportsPreviousAndNew()
+void tst_SmallWidgets::sliderReportsPreviousAndNew()
 {
     UISliderVolume speaker(UISliderVolume::Speaker, nullptr);
     QCOMPARE(speaker.size(), QSize(30, 130));
@@ -266,7 +266,7 @@ void TestSmallWidgets::sliderReportsPreviousAndNew()
     QVERIFY(microphone.isMuted());
 }
 
-void TestSmallWidgets::sliderClosesWhenLeft()
+void tst_SmallWidgets::sliderClosesWhenLeft()
 {
     UISliderVolume popup(UISliderVolume::Speaker, nullptr);
     popup.show();
@@ -279,7 +279,7 @@ void TestSmallWidgets::sliderClosesWhenLeft()
     QVERIFY(!popup.isVisible());
 }
 
-void TestSmallWidgets::framelessWindowDrags()
+void tst_SmallWidgets::framelessWindowDrags()
 {
     auto* content = new QLabel("内容");
     UIFramelessWindow window(content);
@@ -300,7 +300,7 @@ void TestSmallWidgets::framelessWindowDrags()
     QCOMPARE(window.pos(), start + QPoint(30, 20));
 }
 
-void TestSmallWidgets::chineseUiFontResolves()
+void tst_SmallWidgets::chineseUiFontResolves()
 {
     widgets::installFontSubstitutions();
     for (const char* family : {"微软雅黑", "Microsoft YaHei"}) {
@@ -309,5 +309,5 @@ void TestSmallWidgets::chineseUiFontResolves()
     }
 }
 
-QTEST_MAIN(TestSmallWidgets)
+QTEST_MAIN(tst_SmallWidgets)
 #include "tst_smallwidgets.moc"

@@ -18,7 +18,7 @@
 
 using screenshots::saveShot;
 
-class TestScreenshots : public QObject {
+class tst_WidgetScreenshots : public QObject {
     Q_OBJECT
 
 private slots:
@@ -31,14 +31,14 @@ private slots:
     void loadPage();
 };
 
-void TestScreenshots::initTestCase()
+void tst_WidgetScreenshots::initTestCase()
 {
     widgets::installFontSubstitutions();
     qApp->setStyleSheet(widgets::commonStyleSheet());
     QVERIFY(!qApp->styleSheet().isEmpty());
 }
 
-void TestScreenshots::messageBoxes_data()
+void tst_WidgetScreenshots::messageBoxes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("question") << "message_box";
@@ -46,7 +46,7 @@ void TestScreenshots::messageBoxes_data()
     QTest::newRow("invitation") << "message_box_invitation";
 }
 
-void TestScreenshots::messageBoxes()
+void tst_WidgetScreenshots::messageBoxes()
 {
     QFETCH(QString, name);
     bool saved = false;
@@ -67,7 +67,7 @@ void TestScreenshots::messageBoxes()
     QVERIFY(saved);
 }
 
-void TestScreenshots::toast()
+void tst_WidgetScreenshots::toast()
 {
     QWidget parent;
     parent.resize(500, 300);
@@ -80,7 +80,7 @@ void TestScreenshots::toast()
     QVERIFY(saveShot(toast, "toast"));
 }
 
-void TestScreenshots::viewer()
+void tst_WidgetScreenshots::viewer()
 {
     QTemporaryDir dir;
     QImage picture(800, 500, QImage::Format_RGB32);
@@ -112,7 +112,7 @@ void TestScreenshots::viewer()
     window->hide();
 }
 
-void TestScreenshots::lessonDialogs()
+void tst_WidgetScreenshots::lessonDialogs()
 {
     auto* edit = new UIEditControl("这节课想复习一元二次方程和函数图像。");
     edit->show();
@@ -127,7 +127,7 @@ void TestScreenshots::lessonDialogs()
     view->close();
 }
 
-void TestScreenshots::loadPage()
+void tst_WidgetScreenshots::loadPage()
 {
     UILoadPage page;
     page.resize(600, 120);
@@ -142,8 +142,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TestScreenshots test;
+    tst_WidgetScreenshots test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_screenshots.moc"
+#include "tst_widget_screenshots.moc"

@@ -28,7 +28,7 @@ bool saveShot(QWidget* widget, const QString& name)
 }
 } // namespace
 
-class TestTitleScreenshots : public QObject {
+class tst_TitleBarScreenshots : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,7 +41,7 @@ private slots:
     void otherDialogs();
 };
 
-void TestTitleScreenshots::initTestCase()
+void tst_TitleBarScreenshots::initTestCase()
 {
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
     QFile qss(QStringLiteral(":/qss/Resources/Skins/titlebar.qss"));
@@ -51,7 +51,7 @@ void TestTitleScreenshots::initTestCase()
     currentNickName = QStringLiteral("演示同学"); // the name look-up fails here: no service
 }
 
-void TestTitleScreenshots::titleBarAndMenu()
+void tst_TitleBarScreenshots::titleBarAndMenu()
 {
     QMainWindow host;
     host.resize(900, 120);
@@ -68,7 +68,7 @@ void TestTitleScreenshots::titleBarAndMenu()
     QVERIFY(saveShot(bar->menu(), "menu"));
 }
 
-void TestTitleScreenshots::lockDialog_data()
+void tst_TitleBarScreenshots::lockDialog_data()
 {
     QTest::addColumn<int>("page");
     QTest::newRow("introduction") << 0;
@@ -77,7 +77,7 @@ void TestTitleScreenshots::lockDialog_data()
     QTest::newRow("unlock_quit") << 5;
 }
 
-void TestTitleScreenshots::lockDialog()
+void tst_TitleBarScreenshots::lockDialog()
 {
     QFETCH(int, page);
     UITitleNoGames dlg;
@@ -88,7 +88,7 @@ void TestTitleScreenshots::lockDialog()
     QVERIFY(saveShot(&dlg, QStringLiteral("lock_%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
-void TestTitleScreenshots::updateDialog_data()
+void tst_TitleBarScreenshots::updateDialog_data()
 {
     QTest::addColumn<int>("mode");
     QTest::newRow("new_version") << 0;
@@ -96,7 +96,7 @@ void TestTitleScreenshots::updateDialog_data()
     QTest::newRow("latest") << 2;
 }
 
-void TestTitleScreenshots::updateDialog()
+void tst_TitleBarScreenshots::updateDialog()
 {
     QFETCH(int, mode);
     UITitleUpdateVersion dlg;
@@ -107,7 +107,7 @@ void TestTitleScreenshots::updateDialog()
     QVERIFY(saveShot(&dlg, QStringLiteral("update_%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
-void TestTitleScreenshots::otherDialogs()
+void tst_TitleBarScreenshots::otherDialogs()
 {
     UITitleUserInfo card;
     card.setTutorTime({{"小学", "120", "30"}, {"高中", "60", "10"}});
@@ -130,5 +130,5 @@ void TestTitleScreenshots::otherDialogs()
     contact->close();
 }
 
-QTEST_MAIN(TestTitleScreenshots)
-#include "tst_screenshots.moc"
+QTEST_MAIN(tst_TitleBarScreenshots)
+#include "tst_titlebar_screenshots.moc"

@@ -21,7 +21,7 @@ bool saveShot(QWidget* widget, const QString& name)
 }
 } // namespace
 
-class TestTutorScreens : public QObject {
+class tst_TutorScreenshots : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +34,7 @@ private:
     std::unique_ptr<Fixture> m_fx;
 };
 
-void TestTutorScreens::initTestCase()
+void tst_TutorScreenshots::initTestCase()
 {
     widgets::installFontSubstitutions();
     qApp->setStyleSheet(widgets::commonStyleSheet());
@@ -42,7 +42,7 @@ void TestTutorScreens::initTestCase()
     tutorclock::setSecondMs(50);
 }
 
-void TestTutorScreens::lessonTable()
+void tst_TutorScreenshots::lessonTable()
 {
     m_fx->appointmentReply = standin::HttpResponse::json(R"({"status":0})");
     m_fx->personal = [](const standin::HttpRequest&) {
@@ -64,7 +64,7 @@ void TestTutorScreens::lessonTable()
     QVERIFY(saveShot(&tab, "tutor_lesson_table"));
 }
 
-void TestTutorScreens::noCourses()
+void tst_TutorScreenshots::noCourses()
 {
     m_fx->personal = [](const standin::HttpRequest&) {
         return standin::HttpResponse::json(lessonsPage({}, 1, 0));
@@ -79,7 +79,7 @@ void TestTutorScreens::noCourses()
     QVERIFY(saveShot(&page, "tutor_no_courses"));
 }
 
-void TestTutorScreens::freeBooking()
+void tst_TutorScreenshots::freeBooking()
 {
     tutorclock::setSource([] { return QDateTime(QDate(2024, 12, 28), QTime(10, 0)); });
     UIFreeAppointmentPage page;
@@ -96,5 +96,5 @@ void TestTutorScreens::freeBooking()
     tutorclock::setSource({});
 }
 
-QTEST_MAIN(TestTutorScreens)
-#include "tst_tutorscreens.moc"
+QTEST_MAIN(tst_TutorScreenshots)
+#include "tst_tutor_screenshots.moc"
