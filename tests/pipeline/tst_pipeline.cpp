@@ -17,125 +17,14 @@
 #include "DemoService.h"
 #include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
+#include "ReplyRecorder.h"
 #include "StandinHttpServer.h"
 #include "Utils/ApiLog.h"
 #include "Utils/Session.h"
 
 using namespace standin;
+using namespace replies;
 
-namespace {
-
-// Every signal of the account, lock and session families, flattened to
-// "name(arg,arg,...)" so a test can compare the whole outcome at once.
-class Recorder {
-public:
-    explicit Recorder(BusinessLogicManager* m)
-    {
-        auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-        auto add = [this](const QString& s) { lines << s; };
-        QObject::connect(m, &BusinessLogicManager::sigTimeout, [=](QString t) { add("sigTimeout(" + t + ")"); });
-        QObject::connect(m, &BusinessLogicManager::sigReLogin, [=] { add("sigReLogin()"); });
-        QObject::connect(m, &BusinessLogicManager::sigUpdate, [=](bool ok, QString a, QString c, QString d, QString e) {
-            add(QStringLiteral("sigUpdate(%1,%2,%3,%4,%5)").arg(b(ok), a, c, d, e));
-        });
-        auto three = [=](const char* name) {
-            return [=](bool ok, QString text, int code) {
-                add(QStringLiteral("%1(%2,%3,%4)").arg(QLatin1String(name), b(ok), text).arg(code));
-            };
-        };
-        QObject::connect(m, &BusinessLogicManager::sigLoginCheck, three("sigLoginCheck"));
-        QObject::connect(m, &BusinessLogicManager::sigLoginVerification, three("sigLoginVerification"));
-        QObject::connect(m, &BusinessLogicManager::sigEchoServer, three("sigEchoServer"));
-        QObject::connect(m, &BusinessLogicManager::sigPersonalCenterCode, [=](bool ok, QStringList list, int code) {
-            add(QStringLiteral("sigPersonalCenterCode(%1,[%2],%3)").arg(b(ok), list.join('|')).arg(code));
-        });
-        QObject::connect(m, &BusinessLogicManager::sigUserTutorTime,
-                         [=](bool ok, QString text, std::vector<UserTutorTime> list) {
-                             QStringList items;
-                             for (const auto& t : list)
-                                 items << t.grade + "/" + t.tutor_time + "/" + t.fail_time;
-                             add(QStringLiteral("sigUserTutorTime(%1,%2,[%3])").arg(b(ok), text, items.join('|')));
-                         });
-        auto lock = [=](const char* name) {
-            return [=](bool ok, QString& status, QString message, int code) {
-                add(QStringLiteral("%1(%2,%3,%4,%5)").arg(QLatin1String(name), b(ok), status, message).arg(code));
-            };
-        };
-        QObject::connect(m, &BusinessLogicManager::sigGameCheckLockStatus, lock("sigGameCheckLockStatus"));
-        QObject::connect(m, &BusinessLogicManager::sigGameLockStatus, lock("sigGameLockStatus"));
-        QObject::connect(m, &BusinessLogicManager::sigGameLock, lock("sigGameLock"));
-        QObject::connect(m, &BusinessLogicManager::sigGameUnLock, lock("sigGameUnLock"));
-        QObject::connect(m, &BusinessLogicManager::sigGameNextLoginLock, lock("sigGameNextLoginLock"));
-        QObject::connect(m, &BusinessLogicManager::sigMenuFeedback, lock("sigMenuFeedback"));
-        // A few of the other families, to see the error path reach them.
-        QObject::connect(m, &BusinessLogicManager::sigCheckAppointment, [=](bool ok, QString s, QString t, int code) {
-            add(QStringLiteral("sigCheckAppointment(%1,%2,%3,%4)").arg(b(ok), s, t).arg(code));
-        });
-        QObject::connect(m, &BusinessLogicManager::sigGetSubjectList,
-                         [=](bool ok, QString t, QString w, QString n, std::vector<SubjectList>& v, int code) {
-                             add(QStringLiteral("sigGetSubjectList(%1,%2,%3,%4,%5,%6)")
-                                     .arg(b(ok), t, w, n)
-                                     .arg(v.size())
-                                     .arg(code));
-                         });
-        QObject::connect(m, &BusinessLogicManager::sigCoursePicture, [=](bool ok, QString t, QByteArray d, int code) {
-            add(QStringLiteral("sigCoursePicture(%1,%2,%3,%4)").arg(b(ok), t).arg(d.size()).arg(code));
-        });
-        QObject::connect(m, &BusinessLogicManager::sigListen, [=](bool ok, QString s, QString t, QString st, QString r, int code) {
-            add(QStringLiteral("sigListen(%1,%2,%3,%4,%5,%6)").arg(b(ok), s, t, st, r).arg(code));
-        });
-        QObject::connect(m, &BusinessLogicManager::sigPersonal,
-                         [=](bool ok, QString t, std::vector<PersonalItemInf>& v, int cnt, int cur, int code) {
-                             add(QStringLiteral("sigPersonal(%1,%2,%3,%4,%5,%6)")
-                                     .arg(b(ok), t)
-                                     .arg(v.size())
-                                     .arg(cnt)
-                                     .arg(cur)
-                                     .arg(code));
-                         });
-    }
-    QStringList lines;
-};
-
-NetMessage message(const QString& type, const QString& url, const QString& method = "get",
-                   const QByteArray& body = QByteArray())
-{
-    NetMessage msg;
-    msg.type = type;
-    msg.url = url;
-    msg.method = method;
-    msg.body = body;
-    return msg;
-}
-
-QString enc(const QString& v)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(v));
-}
-
-// A fresh manager per reply, so no line of an earlier row leaks into the next.
-QStringList recordReply(const QString& type, const QByteArray& body)
-{
-    BusinessLogicManager manager;
-    Recorder rec(&manager);
-    manager.on_comming_msg(type, body);
-    return rec.lines;
-}
-
-// The table of a handler test: reply type, body, and every line it records.
-void addHandlerColumns()
-{
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("expected");
-}
-
-void addHandlerRow(const char* name, const char* type, const QByteArray& body, const QStringList& expected)
-{
-    QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
-}
-
-} // namespace
 
 class tst_Pipeline : public QObject {
     Q_OBJECT
@@ -281,10 +170,10 @@ void tst_Pipeline::errorTable_data()
     QTest::newRow("login") << "login" << "sigLoginVerification(false," + t + ",99)";
     QTest::newRow("login_check") << "login_check" << "sigLoginCheck(false," + t + ",99)";
     QTest::newRow("personal_center_code") << "personal_center_code" << "sigPersonalCenterCode(false,[" + t + "],99)";
-    QTest::newRow("personal") << "personal" << "sigPersonal(false," + t + ",0,0,0,99)";
+    QTest::newRow("personal") << "personal" << "sigPersonal(false," + t + ",[],0,0,99)";
     QTest::newRow("check_appointment") << "check_appointment" << "sigCheckAppointment(false,-1," + t + ",99)";
-    QTest::newRow("get_ask_index code 0") << "get_ask_index" << "sigGetSubjectList(false," + t + ",,,0,0)";
-    QTest::newRow("get_course_picture code 0") << "get_course_picture" << "sigCoursePicture(false," + t + ",0,0)";
+    QTest::newRow("get_ask_index code 0") << "get_ask_index" << "sigGetSubjectList(false," + t + ",,,[],0)";
+    QTest::newRow("get_course_picture code 0") << "get_course_picture" << "sigCoursePicture(false," + t + ",,0)";
     QTest::newRow("listen") << "listen" << "sigListen(false,," + t + ",,,99)";
     QTest::newRow("get_user_tutor_time") << "get_user_tutor_time" << "sigUserTutorTime(false," + t + ",[])";
     QTest::newRow("get_game_unlock") << "get_game_unlock" << "sigGameUnLock(false,," + t + ",99)";
@@ -297,7 +186,7 @@ void tst_Pipeline::errorTable()
     QFETCH(QString, type);
     QFETCH(QString, expected);
     BusinessLogicManager manager;
-    Recorder rec(&manager);
+    ReplyRecorder rec(&manager);
     manager.on_comming_error(type, 99, QStringLiteral("boom"));
     QCOMPARE(rec.lines, expected.isEmpty() ? QStringList() : QStringList{expected});
     // The error line names the type in quotes, the text and the code in brackets.
@@ -308,7 +197,7 @@ void tst_Pipeline::networkErrorEndToEnd()
 {
     m_server->on("GET", "/missing.php", [](const HttpRequest&) { return HttpResponse::notFound(); });
     Bridge bridge;
-    Recorder rec(bridge.businessLogicManager());
+    ReplyRecorder rec(bridge.businessLogicManager());
     NetMessage msg = message("login", m_server->baseUrl() + "/missing.php?userpwd=secret");
     bridge.businessLogicManager()->netRequest(msg);
     QTRY_COMPARE(rec.lines.size(), 1);
@@ -328,7 +217,7 @@ void tst_Pipeline::timeoutGivesFailureThenTimeout()
         return r;
     });
     Bridge bridge;
-    Recorder rec(bridge.businessLogicManager());
+    ReplyRecorder rec(bridge.businessLogicManager());
     NetMessage msg = message("login", m_server->baseUrl() + "/slow-login.php");
     bridge.businessLogicManager()->netRequest(msg);
     QTRY_COMPARE(rec.lines.size(), 2);
@@ -345,7 +234,7 @@ void tst_Pipeline::repliesReachOnlyTheirBridge()
                                       .toUtf8());
     });
     Bridge a, b;
-    Recorder ra(a.businessLogicManager()), rb(b.businessLogicManager());
+    ReplyRecorder ra(a.businessLogicManager()), rb(b.businessLogicManager());
     NetMessage ma = message("echo_server", m_server->baseUrl() + "/echo-addr.php?who=a");
     NetMessage mb = message("echo_server", m_server->baseUrl() + "/echo-addr.php?who=b");
     a.businessLogicManager()->netRequest(ma);
@@ -358,7 +247,7 @@ void tst_Pipeline::repliesReachOnlyTheirBridge()
 void tst_Pipeline::unknownTypeAndApiLogGiveNothing()
 {
     Bridge bridge;
-    Recorder rec(bridge.businessLogicManager());
+    ReplyRecorder rec(bridge.businessLogicManager());
     NetMessage msg;
     Utils::apiLogDebug(msg, "accept_invite", "1", "t", "c", "q", "demo");
     bridge.businessLogicManager()->netRequest(msg);
@@ -475,7 +364,7 @@ void tst_Pipeline::loginFailureTexts()
     QFETCH(QByteArray, body);
     currentSessionId = QStringLiteral("keep");
     BusinessLogicManager manager;
-    Recorder rec(&manager);
+    ReplyRecorder rec(&manager);
     manager.on_comming_msg("login", body);
     QTEST(rec.lines.value(0), "expected");
     QCOMPARE(rec.lines.size(), 1);
@@ -485,7 +374,7 @@ void tst_Pipeline::loginFailureTexts()
 void tst_Pipeline::loginCookiesRideOnNextRequest()
 {
     Bridge bridge;
-    Recorder rec(bridge.businessLogicManager());
+    ReplyRecorder rec(bridge.businessLogicManager());
     NetMessage login = message("login", m_server->baseUrl() + "/api/login.php?username=demo&userpwd="
                                             + demoCredential("demo123") + "&type=json&actor=stu");
     bridge.businessLogicManager()->netRequest(login);
@@ -496,7 +385,7 @@ void tst_Pipeline::loginCookiesRideOnNextRequest()
 
     // A second Bridge shares the process-wide jar.
     Bridge other;
-    Recorder rec2(other.businessLogicManager());
+    ReplyRecorder rec2(other.businessLogicManager());
     NetMessage check = message("login_check", m_server->baseUrl() + "/space/api/login_check.php?token=" + enc(currentSessionId));
     other.businessLogicManager()->netRequest(check);
     QTRY_COMPARE(rec2.lines.size(), 1);
@@ -583,7 +472,7 @@ void tst_Pipeline::lockHandlers()
 void tst_Pipeline::lockRequestAgainstDemoService()
 {
     Bridge bridge;
-    Recorder rec(bridge.businessLogicManager());
+    ReplyRecorder rec(bridge.businessLogicManager());
     const QString base = m_server->baseUrl() + "/space/api/game_pwd.php?user_name=" + enc("demo");
     auto send = [&](const QString& type, const QString& query) {
         NetMessage msg = message(type, base + query);

@@ -1,8 +1,9 @@
 #pragma once
-// Flattens every reply signal of the lesson, room, question and course
-// families (and sigReLogin, sigTimeout) into "name(arg,arg,...)" lines, so a
+// The tests' one recorder of the request pipeline: flattens every reply signal
+// of a BusinessLogicManager (account, lock, lesson, room, question and course
+// families, sigReLogin and sigTimeout) into "name(arg,arg,...)" lines, so a
 // test compares the whole outcome of a reply, nothing emitted included.
-// Records appear as their fields joined by "/", lists as [a|b].
+// Records appear as their fields joined by "/", lists as [a|b], bytes as hex.
 
 #include <QObject>
 #include <QUrl>
@@ -103,6 +104,11 @@ inline QStringList answerFields(const IssueAnswerData& a)
             a.answer_count, a.grades, a.comment, a.status, a.record_url, a.record_type};
 }
 
+inline QStringList tutorTimeFields(const UserTutorTime& t)
+{
+    return {t.grade, t.tutor_time, t.fail_time};
+}
+
 inline QStringList detailFields(const IssueDetailData& d)
 {
     return {d.id, d.ask_title, d.ask_content, d.is_answer, d.ask_time, d.class_, d.subject, d.ask_pic, d.check_ask,
@@ -122,6 +128,31 @@ public:
                 add(QStringLiteral("%1(%2,%3,%4)").arg(QLatin1String(name), b(ok), text).arg(code));
             };
         };
+        // Account and session
+        QObject::connect(m, &M::sigUpdate, [=](bool ok, QString a, QString c, QString d, QString e) {
+            add(QStringLiteral("sigUpdate(%1,%2,%3,%4,%5)").arg(b(ok), a, c, d, e));
+        });
+        QObject::connect(m, &M::sigLoginCheck, three("sigLoginCheck"));
+        QObject::connect(m, &M::sigLoginVerification, three("sigLoginVerification"));
+        QObject::connect(m, &M::sigEchoServer, three("sigEchoServer"));
+        QObject::connect(m, &M::sigPersonalCenterCode, [=](bool ok, QStringList items, int code) {
+            add(QStringLiteral("sigPersonalCenterCode(%1,[%2],%3)").arg(b(ok), items.join('|')).arg(code));
+        });
+        QObject::connect(m, &M::sigUserTutorTime, [=](bool ok, QString t, std::vector<UserTutorTime> v) {
+            add(QStringLiteral("sigUserTutorTime(%1,%2,%3)").arg(b(ok), t, list(v, tutorTimeFields)));
+        });
+        // Lock and feedback
+        auto lock = [=](const char* name) {
+            return [=](bool ok, QString& status, QString message, int code) {
+                add(QStringLiteral("%1(%2,%3,%4,%5)").arg(QLatin1String(name), b(ok), status, message).arg(code));
+            };
+        };
+        QObject::connect(m, &M::sigGameCheckLockStatus, lock("sigGameCheckLockStatus"));
+        QObject::connect(m, &M::sigGameLockStatus, lock("sigGameLockStatus"));
+        QObject::connect(m, &M::sigGameLock, lock("sigGameLock"));
+        QObject::connect(m, &M::sigGameUnLock, lock("sigGameUnLock"));
+        QObject::connect(m, &M::sigGameNextLoginLock, lock("sigGameNextLoginLock"));
+        QObject::connect(m, &M::sigMenuFeedback, lock("sigMenuFeedback"));
         // Lessons
         QObject::connect(m, &M::sigPersonal, [=](bool ok, QString t, std::vector<PersonalItemInf>& v, int cnt, int cur, int code) {
             add(QStringLiteral("sigPersonal(%1,%2,%3,%4,%5,%6)").arg(b(ok), t, list(v, lessonFields)).arg(cnt).arg(cur).arg(code));
@@ -219,6 +250,17 @@ public:
     }
     QStringList lines;
 };
+
+inline NetMessage message(const QString& type, const QString& url, const QString& method = "get",
+                          const QByteArray& body = QByteArray())
+{
+    NetMessage msg;
+    msg.type = type;
+    msg.url = url;
+    msg.method = method;
+    msg.body = body;
+    return msg;
+}
 
 inline QString enc(const QString& v)
 {
