@@ -120,7 +120,7 @@ void tst_BrowserWidgets::emptyAddressLoadsNothing()
     view.show();
     QTRY_COMPARE_WITH_TIMEOUT(view.browserState(), QCefWebView::Created, kLoadTimeoutMs);
     QVERIFY(!view.loadUrl(QUrl()));
-    QTest::qWait(300);
+    QTest::qWait(300); // no load starts within this time
     QCOMPARE(started.count(), 0);
     QCOMPARE(finished.count(), 0);
 }
@@ -146,7 +146,9 @@ void tst_BrowserWidgets::windowFollowsThePage()
     // A link the user clicks (the engine skips pages left without a user's action
     // when it goes back), then back through the toolbar.
     finished.clear();
-    QTest::qWait(300); // the page must have been painted once to take input
+    // The page must have been painted once to take input; the engine reports
+    // no first paint.
+    QTest::qWait(300);
     QWidget* input = view->browser()->focusProxy() ? view->browser()->focusProxy() : view->browser();
     QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(40, 140));
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, kLoadTimeoutMs);
@@ -204,7 +206,9 @@ void tst_BrowserWidgets::contextMenuLabels()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(view.browser() != nullptr, kLoadTimeoutMs);
-    QTest::qWait(300); // the page must have been painted once to take input
+    // The page must have been painted once to take input; the engine reports
+    // no first paint.
+    QTest::qWait(300);
 
     QMenu* pageMenu = rightClick(view.browser(), QPoint(400, 50));
     QVERIFY(pageMenu);

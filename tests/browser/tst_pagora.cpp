@@ -357,7 +357,8 @@ void tst_Pagora::abortedLoadShowsNoErrorPage()
     };
     QTRY_VERIFY_WITH_TIMEOUT(lastCallIsAfterAbort(), kLoadTimeoutMs);
 
-    // Past the slow page's answer the view still shows the page that replaced it.
+    // Past the slow page's answer the view still shows the page that replaced
+    // it: nothing changes within this time.
     QTest::qWait(4500);
     QCOMPARE(devtools.evaluate("location.search+'|'+(document.querySelector('h2')===null)").toString(),
              QStringLiteral("?after=abort|true"));
@@ -419,7 +420,8 @@ void tst_Pagora::geometryTitleAndScreenshot()
                    match.captured(3).toInt()),
              QRect(w / 5, h / 5, w * 3 / 5, h * 3 / 5));
 
-    // Give the compositor a moment to paint the page before taking the picture.
+    // Give the compositor a moment to paint the page before taking the picture;
+    // it reports no paint, and the picture is only looked at by people.
     QTest::qWait(1000);
     const QString folder = QDir(QStringLiteral(KOBALU_TEST_BIN_DIR "/../../screenshots")).absolutePath();
     QDir().mkpath(folder);

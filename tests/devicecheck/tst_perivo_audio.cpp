@@ -190,7 +190,7 @@ private slots:
         mic.startRecording();
         mic.stopInput();
         mic.stopPlaying();
-        QTest::qWait(300);
+        QTest::qWait(300); // no stop report comes within this time
         QCOMPARE(stopped.count(), 0);
         QVERIFY(mic.recordingPath().isEmpty());
         devcheck::timings() = devcheck::Timings();

@@ -352,7 +352,7 @@ private slots:
         }
         emit window.speakerPage()->networkBar()->sigNetworkAbnormal();
         QCOMPARE(window.currentPage(), int(StackResult));
-        QTest::qWait(devcheck::timings().waitPage * 3);
+        QTest::qWait(devcheck::timings().waitPage * 3); // the result page stays this long and longer
         QCOMPARE(window.currentPage(), int(StackResult));
     }
 
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(window.micPage()->recorder()->isRecording() || !window.micPage()->recorder()->recordingPath().isEmpty());
         QSignalSpy recorded(window.micPage()->recorder(), &ProcessMicDetect::signalStopRecord);
         emit window.speakerPage()->networkBar()->sigNetworkAbnormal();
-        QTest::qWait(400);
+        QTest::qWait(400); // no recording ends within this time
         QCOMPARE(recorded.count(), 0);
         QVERIFY(!window.micPage()->answersShown());
     }
@@ -537,6 +537,8 @@ private slots:
         pages->prePage()->cancelPending();
         pages->on_next_stack_page(ExceptionNone, StackWelcome);
         pages->welcomePage()->cancelPending();
+        // Pictures for people: each page gets a moment for its first frames
+        // (animations, GIFs), which report nothing; no assertion reads them.
         QTest::qWait(50);
         saveScreenshot(window, QStringLiteral("perivo-welcome.png"));
         pages->on_next_stack_page(ExceptionNone, StackSpeaker);

@@ -184,7 +184,7 @@ private slots:
         QSignalSpy abnormal(&bar, &ProcessNetwork::sigNetworkAbnormal);
         bar.startNetworkCheck();
         QTRY_COMPARE_WITH_TIMEOUT(abnormal.count(), 1, 5000);
-        QTest::qWait(100);
+        QTest::qWait(100); // no second report comes within this time
         QCOMPARE(abnormal.count(), 1);
     }
 

@@ -52,7 +52,7 @@ private:
             p.waitForFinished(5000);
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                 return false;
-            QTest::qWait(500);
+            QTest::qWait(500); // a pause before the next attempt
         }
         return false;
     }

@@ -108,14 +108,7 @@ Window findWindow(qint64 pid, const QSize& size)
 template <typename F>
 bool waitFor(F condition, int ms = kWaitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
+    return QTest::qWaitFor(condition, ms);
 }
 
 Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
@@ -132,6 +125,8 @@ void click(const Window& w, const QPoint& offset)
 {
     const QPoint at = w.rect.topLeft() + offset;
     xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    // The client takes the click before the next input comes; nothing outside
+    // the client shows when it has.
     QTest::qWait(150);
 }
 
@@ -143,6 +138,7 @@ void typeInto(const Window& w, const QPoint& field, const QString& text)
     click(w, field);
     xdo({"key", "ctrl+a", "BackSpace"});
     xdo({"type", "--delay", "30", text});
+    // As for a click: the client takes the keys before the next input comes.
     QTest::qWait(150);
 }
 
@@ -488,6 +484,8 @@ void tst_E2eInstallation::shot(const Window& w, const QString& name)
     if (m_screenshots.isEmpty() || !w.valid())
         return;
     QDir().mkpath(m_screenshots);
+    // A picture for people, taken from outside the client: its last paint has
+    // no signal here. No assertion depends on it.
     QTest::qWait(400);
     const QString png = QDir(m_screenshots).filePath(name + ".png");
     run(QStringLiteral("import"), {"-window", QString::number(w.id), png});
@@ -604,7 +602,7 @@ void tst_E2eInstallation::lessonPageShowsBookedLessons()
         return !lessons.isEmpty();
     }), "no lesson request");
     QVERIFY(lessons.first().header("Cookie").contains("PHPSESSID="));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // the rows' pictures for the screenshot; nothing asserted on them
     shot(m_main, "e2e-lesson-page");
 }
 
@@ -617,7 +615,7 @@ void tst_E2eInstallation::deviceCheckStartsPerivo()
     shot(windowsOf(perivo).first(), "e2e-perivo");
     // A second click starts nothing while the check runs.
     click(m_main, m_l.detection);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // no second Perivo starts within this time
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
 }
 
@@ -638,6 +636,8 @@ void tst_E2eInstallation::lockSetAndLifted()
                 return true;
         return false;
     }));
+    // The dialog turns to its "lock set" page with the reply; from outside
+    // the client nothing shows when.
     QTest::qWait(500);
     click(dialog, m_l.lockDone);
 

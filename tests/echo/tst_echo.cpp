@@ -153,7 +153,7 @@ void tst_Echo::serverStaysDownGivesFiveAttemptsThenFailure()
     server.stopListening();
     server.dropClients();
     QVERIFY(failed.wait(10000));
-    QTest::qWait(20 * kTick);
+    QTest::qWait(20 * kTick); // no further attempt comes within this time
 
     QCOMPARE(failed.count(), 1);
     QCOMPARE(reconnects.count(), 5);
@@ -207,7 +207,7 @@ void tst_Echo::serverBackOnSecondAttemptDispatchesOnce()
     QSignalSpy commands(&socket, &SslEchoWebSocket::sigEchoCommand);
     server.sendCommand("reFresh");
     QVERIFY(commands.wait(5000));
-    QTest::qWait(100);
+    QTest::qWait(100); // no second command comes within this time
     QCOMPARE(commands.count(), 1);
 }
 
@@ -255,7 +255,7 @@ void tst_Echo::selfSignedTlsIsRefused()
     QSignalSpy connected(&socket, &SslEchoWebSocket::sigEchoConnectSuccess);
     QSignalSpy login(&socket, &SslEchoWebSocket::sigLoginSuccess);
     socket.open(QUrl(server.url()));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // no connection comes about within this time
     QCOMPARE(connected.count(), 0);
     QCOMPARE(login.count(), 0);
     QVERIFY(server.received().isEmpty());
@@ -271,7 +271,7 @@ void tst_Echo::closeCodeIsNormal()
     socket.closeConnection();
     QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 5000);
     QCOMPARE(server.lastCloseCode(), 1000);
-    QTest::qWait(50);
+    QTest::qWait(50); // no drop is reported within this time
     QCOMPARE(disconnects.count(), 0); // our own close is no drop
     QVERIFY(!socket.timerRunning());
 }
@@ -423,7 +423,7 @@ void tst_Echo::pingIsAnsweredWithPong()
     server.clearReceived();
     server.sendPing();
     QVERIFY(server.waitForFrames(1));
-    QTest::qWait(100);
+    QTest::qWait(100); // no further frame comes within this time
     QCOMPARE(server.received(), QStringList{"{\"type\":\"pong\"}"});
 }
 

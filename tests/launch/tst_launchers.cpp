@@ -185,7 +185,7 @@ void tst_Launchers::secondStartWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(records("Pagora").size(), 1, 10000);
     start("u", "c", "http://127.0.0.1:9/three", "Pagora.exe");
-    QTest::qWait(300);
+    QTest::qWait(300); // no second browser starts within this time
     QCOMPARE(records("Pagora").size(), 1);
     QCOMPARE(records("Pagora").first().args, QStringList{"http://127.0.0.1:9/one"});
 
@@ -209,8 +209,7 @@ void tst_Launchers::missingProgramLeavesFlagFalse()
 {
     StartExternalProcess launcher;
     launcher.start("u", "c", "http://127.0.0.1:9/", "Absent.exe");
-    QTest::qWait(200);
-    QVERIFY(!launcher.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!launcher.isRunning(), 5000);
     StartExternalProcessEx::instance()->start("Absent.exe", "http://127.0.0.1:9/", "u", "c");
     QTRY_VERIFY_WITH_TIMEOUT(!StartExternalProcessEx::instance()->isRunning(), 5000);
     // The launcher is usable again afterwards.

@@ -186,7 +186,7 @@ void tst_Network::methodsThatSendNothing()
     Bridge bridge;
     Trace trace(bridge.netWorkManager());
     send(bridge, message("x", m_server->baseUrl() + "/api/log.php", method));
-    QTest::qWait(400);
+    QTest::qWait(400); // nothing is sent within this time
     QCOMPARE(m_server->requests().size(), 0);
     QCOMPARE(trace.events, QStringList());
 }
@@ -309,7 +309,7 @@ void tst_Network::downloadNothingForEmptyName()
     QSignalSpy done(&transfer, &FileTransfer::sigDownLoadFinished);
     transfer.download(m_server->baseUrl() + "/files/", dir.path());
     transfer.download(m_server->baseUrl() + "/files/..", dir.path());
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing is fetched or reported within this time
     QCOMPARE(done.size(), 0);
     QCOMPARE(m_server->requests().size(), 0);
 }
@@ -372,7 +372,7 @@ void tst_Network::uploadUnopenableFileSendsNothing()
     QFile missing("/nonexistent/dir/x.png");
     transfer.uploadImage(m_server->baseUrl() + "/api/log.php", {}, "f", &missing, "A.png");
     transfer.uploadMessageImage("/nonexistent/dir/y.png", "c");
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing is sent or reported within this time
     QCOMPARE(up.size(), 0);
     QCOMPARE(m_server->requests().size(), 0);
 }
@@ -412,7 +412,10 @@ void tst_Network::submitReplies()
     file.setData("x");
     transfer.upload(m_server->baseUrl() + path, {{"status", "1"}}, "PreviewImage", &file, "A.png");
     QVERIFY(m_server->waitForRequests(path.toUtf8(), 1));
-    QTest::qWait(200);
+    if (emitted > 0)
+        QTRY_COMPARE(seen.size(), emitted);
+    else
+        QTest::qWait(200); // no signal comes within this time
     QCOMPARE(seen.size(), emitted);
     if (emitted) {
         QTEST(seen.first().at(0).toBool(), "ok");
@@ -433,7 +436,7 @@ void tst_Network::chatPictureUpload()
     QSignalSpy up(&transfer, &FileTransfer::sigUpLoadFinished);
     transfer.uploadMessageImage(pic.fileName(), "room7");
     QVERIFY(m_server->waitForRequests("/kbtv/ask_image_action.php", 1));
-    QTest::qWait(200);
+    QTest::qWait(200); // no signal comes within this time
     QCOMPARE(up.size(), 0);
     const QList<MultipartPart> parts = parseMultipart(m_server->requestsTo("/kbtv/ask_image_action.php").first());
     QCOMPARE(parts.size(), 3);

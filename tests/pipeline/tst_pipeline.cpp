@@ -252,7 +252,7 @@ void tst_Pipeline::unknownTypeAndApiLogGiveNothing()
     Utils::apiLogDebug(msg, "accept_invite", "1", "t", "c", "q", "demo");
     bridge.businessLogicManager()->netRequest(msg);
     QVERIFY(m_server->waitForRequests("/api/log.php", 1));
-    QTest::qWait(200);
+    QTest::qWait(200); // its answer gives no signal within this time
     bridge.businessLogicManager()->on_comming_msg("no_such_type", "{\"status\":1}");
     QCOMPARE(rec.lines, QStringList());
 }

@@ -97,7 +97,7 @@ void tst_PlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
-    QTest::qWait(300);
+    QTest::qWait(300); // the second copy fetches nothing within this time
     QVERIFY(m_server.requestsTo(clipPath(ClipNames::sd())).isEmpty());
 
     // A copy that was killed must not block the next start.

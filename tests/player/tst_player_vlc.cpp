@@ -131,7 +131,7 @@ void tst_PlayerVlc::pauseOnlyWhilePlaying()
     QTRY_VERIFY_WITH_TIMEOUT(!control.isPlaying(), 5000);
     const qint64 at = control.getTime();
     control.pause(); // already paused: stays paused
-    QTest::qWait(600);
+    QTest::qWait(600); // nothing plays within this time
     QVERIFY(!control.isPlaying());
     QVERIFY(qAbs(control.getTime() - at) < 100);
 }
@@ -172,7 +172,7 @@ void tst_PlayerVlc::playsToTheEndAndReplaysFromStart()
     QVERIFY(!w.controlBar()->definitionButton()->isEnabled());
     QVERIFY(cinaro::g_paused);
     const QString endText = label->text();
-    QTest::qWait(1200);
+    QTest::qWait(1200); // the time shown does not move within this time
     QCOMPARE(label->text(), endText);
 
     // The start button plays it again from the beginning.
@@ -205,7 +205,7 @@ void tst_PlayerVlc::definitionSwitchRestoresPosition()
     CinaroDefinition* dialog = w.controlBar()->definitionDialog();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     dialog->findChild<QRadioButton*>(QStringLiteral("radio_shd"))->setChecked(true);
-    QTest::qWait(200); // let the new choice paint before the picture is taken
+    QTest::qWait(200); // let the new choice paint before the picture is taken; nothing reports it
     saveScreenshot(w, QStringLiteral("cinaro-definition.png"));
     dialog->findChild<QPushButton*>(QStringLiteral("btn_sure"))->click();
     const qint64 saved = w.savedPosition();

@@ -152,7 +152,7 @@ void tst_ShellLogin::emptyFieldsPrompt()
     form->nameEdit()->setText("demo");
     form->loginButton()->click();
     QCOMPARE(form->promptLabel()->text(), QStringLiteral("请你输入密码后再登录"));
-    QTest::qWait(200);
+    QTest::qWait(200); // no login is sent within this time
     QCOMPARE(m_http.requestsTo("/api/login.php").size(), 0);
 }
 

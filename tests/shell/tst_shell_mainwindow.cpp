@@ -206,7 +206,7 @@ void tst_ShellMainWindow::invitationAcceptedAfterRings()
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t1"));
     QVERIFY(m_http.waitForRequests("/api/log.php", 1));
     QVERIFY(QUrl::fromPercentEncoding(m_http.requestsTo("/api/log.php").last().body).contains("accept_invite"));
-    QTest::qWait(2300);
+    QTest::qWait(2300); // no further ring comes within this time
     QCOMPARE(m_rings, 2); // the ring stopped with the answer
 }
 
@@ -240,7 +240,7 @@ void tst_ShellMainWindow::invitationTimesOut()
     QCOMPARE(texts.at(1),
              QStringLiteral("老师邀请了您，您未接受，稍后老师会把解答步骤发送给您，在[学习记录]注意查看。"));
     QVERIFY(!cancelShown);
-    QTest::qWait(300);
+    QTest::qWait(300); // no refusal is sent within this time
     QCOMPARE(refusalsTo("t3"), 0);
     QVERIFY(!m_window->ringing());
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t3"));
@@ -266,7 +266,7 @@ void tst_ShellMainWindow::newerInvitationReplacesTheShownOne()
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t5"));
     QTRY_COMPARE_WITH_TIMEOUT(refusalsTo("t4"), 1, 3000);
     QVERIFY(!m_window->ringing());
-    QTest::qWait(2300);
+    QTest::qWait(2300); // no ring comes within this time
     QCOMPARE(m_rings, 0); // no second ring timer was left behind
 }
 
@@ -343,7 +343,7 @@ void tst_ShellMainWindow::answeredNotice()
     QCOMPARE(m_window->currentPageName(), QStringLiteral("作业辅导"));
     QCOMPARE(m_window->pageStack()->currentWidget(), m_window->homeWorkTime());
     if (!opens) {
-        QTest::qWait(300);
+        QTest::qWait(300); // no browser starts within this time
         QCOMPARE(records("Pagora").size(), before);
         return;
     }

@@ -156,11 +156,7 @@ private:
 // Waits with the event loop running: the stand-in service lives in this process.
 bool finished(QProcess* process, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (process->state() != QProcess::NotRunning && clock.elapsed() < ms)
-        QTest::qWait(50);
-    return process->state() == QProcess::NotRunning;
+    return QTest::qWaitFor([process] { return process->state() == QProcess::NotRunning; }, ms);
 }
 } // namespace
 
@@ -247,7 +243,7 @@ void tst_ShellProcess::secondInstanceEndsAtOnce()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(clock.elapsed() < 4000);
-    QTest::qWait(300);
+    QTest::qWait(300); // no second watchdog starts within this time
     QCOMPARE(app.starts("Wardel").size(), 1);
     QCOMPARE(first->state(), QProcess::Running);
     first->terminate();
@@ -403,7 +399,7 @@ void tst_ShellProcess::updateDecision()
     // Only a client whose window was shown got to log in.
     QCOMPARE(server.requestsTo("/api/login.php").size(), windowShown ? 1 : 0);
     if (updaterMode.isEmpty()) {
-        QTest::qWait(300);
+        QTest::qWait(300); // no Updater starts within this time
         QCOMPARE(app.starts("Updater").size(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(app.starts("Updater").size(), 1, 5000);
@@ -431,7 +427,7 @@ void tst_ShellProcess::restartStartsFreshCopy()
     QVERIFY(finished(client, 20000));
     QCOMPARE(client->exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(app.clients().size(), 1, 10000);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // no exit record comes within this time
     QVERIFY2(!app.watchdogLog().contains("record: code"), qPrintable(app.watchdogLog()));
     // The fresh copy runs on; its own normal end reports as usual.
     ::kill(pid_t(app.clients().first()), SIGTERM);

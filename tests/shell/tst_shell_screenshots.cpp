@@ -62,6 +62,8 @@ void tst_ShellScreenshots::loginAndMainWindow()
     UILoginModule* form = window->loginPage()->form();
     form->nameEdit()->setText("demo");
     form->passWordEdit()->setText("demo123");
+    // Pictures for people: the page gets a moment for its animations and
+    // pictures, which report nothing; no assertion reads them.
     QTest::qWait(300);
     QVERIFY(window->grab().save(screenshots::outDir() + "/shell-login.png"));
 
@@ -76,7 +78,7 @@ void tst_ShellScreenshots::loginAndMainWindow()
     question.estimation_time = 12;
     question.similar = question.similar_course = question.peak_period = "true";
     emit window->mainWindow()->homeWorkTime()->sigQuestionInf(true, question);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // as above, with the waiting panel's first seconds
     QVERIFY(window->grab().save(screenshots::outDir() + "/shell-main-window.png"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     delete window;

@@ -281,7 +281,8 @@ void tst_ShellWidgets::panelRebuildKeepsOneClock()
     QVERIFY(!panel.peakLabel());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(panel.findChildren<QPushButton*>().size(), 3); // switch button and two actions
-    // One running clock: two seconds later the count is 12, not more.
+    // One running clock: two seconds later the count is 12, not more, within
+    // this time.
     QTest::qWait(2300);
     QCOMPARE(panel.elapsed(), 12);
 }
@@ -302,7 +303,7 @@ void tst_ShellWidgets::panelSlides()
     panel.slideIn();
     QCOMPARE(panel.animation()->startValue().toPoint(), QPoint(1002, 200));
     QTRY_COMPARE_WITH_TIMEOUT(panel.pos(), QPoint(522, 200), 2000);
-    QTest::qWait(100);
+    QTest::qWait(100); // no hide report comes within this time
     QCOMPARE(hidden.count(), 1); // sliding in ends quietly
 }
 

@@ -3,7 +3,6 @@
 // finding them by their executable, and keeping Qt's System V keys private.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -76,14 +75,7 @@ inline int segmentAttachCount(const QString& key)
 // use. Waits until nobody is attached (the segment itself may stay).
 inline bool waitUntilSegmentDetached(const QString& key, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (segmentAttachCount(key) > 0) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor([&key] { return segmentAttachCount(key) <= 0; }, timeoutMs);
 }
 
 } // namespace childprograms

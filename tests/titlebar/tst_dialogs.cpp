@@ -244,7 +244,7 @@ void tst_Dialogs::feedbackChecks()
     QTest::mouseClick(dlg.findChild<QPushButton*>("commit_button"), Qt::LeftButton);
     if (!message.isEmpty()) {
         QCOMPARE(boxes.texts, QStringList{message});
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing is sent within this time
         QVERIFY(m_server->requestsTo("/api/feedback_api.php").isEmpty());
         return;
     }

@@ -214,7 +214,7 @@ void tst_NoGames::differentRepeatSendsNothing()
     field(dlg)->clear();
     enter(dlg, "1234");
     QVERIFY(m_server->waitForRequests("/space/api/game_pwd.php", 1));
-    QTest::qWait(100);
+    QTest::qWait(100); // no second request comes within this time
     QCOMPARE(lockTargets().size(), 1);
 }
 
@@ -320,7 +320,7 @@ void tst_NoGames::cancelSendsNothing()
     QTest::mouseClick(dlg.passwordPage()->findChild<QPushButton*>("cancel_button"), Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(field(dlg)->text(), QString(9, QLatin1Char(' ')));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing is sent within this time
     QVERIFY(lockTargets().isEmpty());
     QCOMPARE(unlocked.count(), 0);
 }
@@ -382,7 +382,7 @@ void tst_NoGames::nextStartDialog()
     QVERIFY(m_server->waitForRequests("/space/api/game_pwd.php", 1));
     QCOMPARE(lockTargets(), QStringList{lockUrl("nextloginstatus&next=" + next)});
     if (toast.isEmpty()) {
-        QTest::qWait(200);
+        QTest::qWait(200); // no toast comes within this time
         QVERIFY(toastTexts().isEmpty());
     } else {
         QTRY_COMPARE(toastTexts(), QStringList{toast});

@@ -209,7 +209,10 @@ void tst_TitleBar::firstLockStatus()
     UITitleBar bar;
     bar.afterLogin();
     QVERIFY(m_server->waitForRequests("/space/api/game_pwd.php", 1));
-    QTest::qWait(150); // the reply, if any, has been handled
+    if (state != UITitleBar::Undetermined)
+        QTRY_COMPARE(bar.lockState(), state);
+    else
+        QTest::qWait(150); // the reply leaves the state open: nothing changes within this time
     QCOMPARE(bar.lockState(), state);
     QCOMPARE(policySet(), policy);
     QCOMPARE(button(&bar, "gameButton")->styleSheet().contains("game_off"), state == 1);
@@ -241,13 +244,18 @@ void tst_TitleBar::lockButton()
     UITitleBar bar;
     bar.afterLogin();
     QTRY_COMPARE(m_server->requestsTo("/space/api/game_pwd.php").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(bar.lockState(), 0);
     scriptLock(HttpResponse::json(body));
     QTest::mouseClick(button(&bar, "gameButton"), Qt::LeftButton);
     QVERIFY(m_server->waitForRequests("/space/api/game_pwd.php", 2));
     QCOMPARE(QString::fromUtf8(m_server->requestsTo("/space/api/game_pwd.php").at(1).target),
              QStringLiteral("/space/api/game_pwd.php?user_name=demo&type=lockstatus"));
-    QTest::qWait(150);
+    const QStringList toasts = toast.isEmpty() ? QStringList{} : QStringList{toast};
+    if (state != UITitleBar::Undetermined || page >= 0 || !toast.isEmpty())
+        QTRY_VERIFY(bar.lockState() == state && bar.noGamesDialog()->isVisible() == (page >= 0)
+                    && toastTexts() == toasts);
+    else
+        QTest::qWait(150); // the reply changes nothing within this time
     QCOMPARE(bar.lockState(), state);
     QCOMPARE(policySet(), state == 1);
     QCOMPARE(bar.noGamesDialog()->isVisible(), page >= 0);
@@ -301,7 +309,7 @@ void tst_TitleBar::lockRouting()
     enterPin(bar, "1111");
     QTRY_COMPARE(labelText(bar->noGamesDialog()->passwordPage(), "tip_info_label"),
                  QStringLiteral("密码不正确，忘记密码请联系客服解锁"));
-    QTest::qWait(50);
+    QTest::qWait(50); // the client does not end within this time
     QVERIFY(m_quits.isEmpty());
     QCOMPARE(bar->lockState(), 1);
     QVERIFY(policySet());
@@ -322,8 +330,7 @@ void tst_TitleBar::lockRouting()
     bar = window->titleBar();
     bar->afterLogin();
     QTRY_COMPARE(m_server->requestsTo("/space/api/game_pwd.php").size(), 4);
-    QTest::qWait(100);
-    QCOMPARE(bar->lockState(), 0);
+    QTRY_COMPARE(bar->lockState(), 0);
     act();
     if (action == "window close") {
         QTRY_VERIFY(!window); // accepted: the window closed and deleted itself
@@ -354,7 +361,7 @@ void tst_TitleBar::settingEntry()
     scriptLock(HttpResponse::json(R"({"status":0})"));
     bar.afterLogin();
     QTRY_COMPARE(m_server->requestsTo("/space/api/game_pwd.php").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(bar.lockState(), 0);
     QTest::mouseClick(bar.menu()->findChild<QPushButton*>("setting_button"), Qt::LeftButton);
     QCOMPARE(toastTexts(), QStringList{"请先设置禁止游戏模式"});
     QVERIFY(!bar.menu()->forbidGameModeDialog()->isVisible());
@@ -438,7 +445,7 @@ void tst_TitleBar::tutorTimeCard()
         return r;
     });
     MessageBoxes boxes;
-    QTest::qWait(100); // requests already under way have arrived
+    QTest::qWait(100); // requests already under way have arrived; no more come within this time
     const int asked = m_server->requestsTo("/tutor_time.php").size();
     QApplication::sendEvent(label, &enter);
     QTRY_COMPARE(boxes.texts, QStringList{"网络请求异常"});
@@ -490,7 +497,7 @@ void tst_TitleBar::deviceCheckOnce()
     QTest::mouseClick(button(&bar, "detectionButton"), Qt::LeftButton);
     QTRY_COMPARE(records(m_env->dir(), "Perivo").size(), 1);
     QTest::mouseClick(button(&bar, "detectionButton"), Qt::LeftButton);
-    QTest::qWait(300);
+    QTest::qWait(300); // no second Perivo starts within this time
     QCOMPARE(records(m_env->dir(), "Perivo").size(), 1);
     QCOMPARE(records(m_env->dir(), "Perivo").at(0).args, QStringList{QString()});
     QFile::remove(hold.fileName());

@@ -23,6 +23,8 @@
 namespace {
 bool saveShot(QWidget* widget, const QString& name)
 {
+    // Pictures for people: a moment for the last paints, which report nothing;
+    // no assertion reads them.
     QTest::qWait(50);
     return screenshots::saveShot(widget, QStringLiteral("titlebar_") + name);
 }

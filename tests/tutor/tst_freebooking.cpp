@@ -184,7 +184,7 @@ void tst_FreeBooking::incompleteForm()
     form->timeBox()->setCurrentIndex(time);
     QTest::mouseClick(form->findChild<QPushButton*>("freeAppointmentButton"), Qt::LeftButton);
     QCOMPARE(m_boxes, QStringList{message});
-    QTest::qWait(100);
+    QTest::qWait(100); // no booking is sent within this time
     QCOMPARE(m_fx->requestCount(kOrder), 0);
 }
 

@@ -60,6 +60,8 @@ void tst_TutorScreenshots::lessonTable()
     // The countdown has run and the third tutor's picture has come.
     QTRY_VERIFY(home->table()->findChild<QPushButton*>("classroomButton")->isEnabled());
     QVERIFY(m_fx->server.waitForRequests("/login/v/", 1));
+    // Pictures for people: a moment for the picture just asked for and the last
+    // paints, which report nothing; no assertion reads them.
     QTest::qWait(300);
     QVERIFY(saveShot(&tab, "tutor_lesson_table"));
 }
@@ -75,7 +77,7 @@ void tst_TutorScreenshots::noCourses()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.loadPage(1);
     QTRY_VERIFY(page.message());
-    QTest::qWait(100);
+    QTest::qWait(100); // as above
     QVERIFY(saveShot(&page, "tutor_no_courses"));
 }
 
@@ -88,10 +90,10 @@ void tst_TutorScreenshots::freeBooking()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.form()->gradeBox()->setCurrentIndex(7);
     page.form()->subjectBox()->setCurrentIndex(2);
-    QTest::qWait(100);
+    QTest::qWait(100); // as above
     QVERIFY(saveShot(&page, "tutor_free_booking"));
     page.showFinished();
-    QTest::qWait(100);
+    QTest::qWait(100); // as above
     QVERIFY(saveShot(&page, "tutor_free_booking_done"));
     tutorclock::setSource({});
 }

@@ -217,7 +217,8 @@ void tst_TutorPages::menuChoices()
     tab.refresh();
     QTRY_COMPARE(bar->items().size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->records("Pagora").size(), 1, 10000);
-    QTest::qWait(100); // the first recorder has ended
+    // The first recorder has ended; the launcher's own view of it shows nowhere.
+    QTest::qWait(100);
     clickRow(bar, 1);
     QCOMPARE(tutor->currentPage(), tutor->homePage());
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->records("Pagora").size(), 2, 10000);
@@ -250,7 +251,7 @@ void tst_TutorPages::onceDetect()
     if (starts > 0) {
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->records("Perivo").size(), 1, 10000);
     } else {
-        QTest::qWait(300);
+        QTest::qWait(300); // no device check starts within this time
         QCOMPARE(m_fx->records("Perivo").size(), 0);
     }
 }
@@ -280,7 +281,7 @@ void tst_TutorPages::lessonsOverPages()
     // "<" on page 1 asks for nothing; ">" asks for page 2.
     UIAppTimeTable* table = page.table();
     QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, table->pageButtonCenter(0));
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing is asked for within this time
     QCOMPARE(m_fx->requestCount(kPersonal), 1);
     QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, table->pageButtonCenter(4));
     QVERIFY(m_fx->server.waitForRequests(kPersonal, 2));
@@ -295,7 +296,7 @@ void tst_TutorPages::lessonsOverPages()
     QCOMPARE(page.lessons().front().lessonid, QStringLiteral("106"));
     table = page.table();
     QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, table->pageButtonCenter(4));
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing is asked for within this time
     QCOMPARE(m_fx->requestCount(kPersonal), 3);
 
     // "刷新课程" reloads the current page.
@@ -320,8 +321,7 @@ void tst_TutorPages::newReplyBuildsOnlyOnce()
     lessons[0].lessonid = "a";
     lessons[1].lessonid = "b";
     page.on_personal_course(true, QString(), lessons, 1, 1, 0);
-    QTest::qWait(200);
-    QVERIFY(page.table());
+    QTRY_VERIFY(page.table());
     QVERIFY(!page.message());
     QCOMPARE(page.findChildren<UIAppTimeTable*>().size(), 1);
     QCOMPARE(page.findChildren<UIUnAppTimeTable*>().size(), 0);
@@ -333,7 +333,7 @@ void tst_TutorPages::newReplyBuildsOnlyOnce()
     page.loadPage(1);
     page.loadPage(1);
     QVERIFY(m_fx->server.waitForRequests(kPersonal, 3));
-    QTest::qWait(300);
+    QTest::qWait(300); // both replies are in and no further table comes within this time
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(page.findChildren<UIAppTimeTable*>().size(), 1);
 }
@@ -366,7 +366,7 @@ void tst_TutorPages::emptyOrFailedList()
     if (box.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->records("Pagora").size(), 1, 10000);
     } else {
-        QTest::qWait(300);
+        QTest::qWait(300); // no browser starts within this time
         QCOMPARE(m_fx->records("Pagora").size(), 0);
     }
 }
@@ -431,7 +431,7 @@ void tst_TutorPages::countdown()
     QVERIFY(!classroom->isEnabled());
     QTRY_COMPARE(classroom->text(), QStringLiteral("进入教室"));
     QVERIFY(classroom->isEnabled());
-    QTest::qWait(700);
+    QTest::qWait(700); // the text does not change within this time
     QCOMPARE(classroom->text(), QStringLiteral("进入教室")); // the countdown runs once
     QTest::mouseClick(classroom, Qt::LeftButton);
     QCOMPARE(enter.count(), 1);
@@ -448,7 +448,7 @@ void tst_TutorPages::cancelLesson()
     m_answer = 0;
     QTest::mouseClick(cancel, Qt::LeftButton);
     QCOMPARE(m_boxes, QStringList{"确认取消王老师 2024-12-28 10:00-11:00 的课程吗？"});
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing is sent within this time
     QCOMPARE(m_fx->requestCount(kLivePrep), 0);
 
     m_answer = 1;
@@ -470,7 +470,7 @@ void tst_TutorPages::cancelLesson()
     m_fx->cancelReply = standin::HttpResponse::json(R"({"status":"203","msg":"不可取消"})");
     QTest::mouseClick(button(rowsOf(page.table()).first(), "cancel_courseButton"), Qt::LeftButton);
     QTRY_COMPARE(m_boxes.last(), QStringLiteral("不可取消(203)"));
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing is reloaded within this time
     QCOMPARE(m_fx->requestCount(kPersonal), 2);
     m_fx->cancelReply = standin::HttpResponse::json(R"({"status":"202","msg":"取消成功"})");
 }
@@ -528,7 +528,7 @@ void tst_TutorPages::readAndEditLessonInfo()
     QVERIFY(m_fx->server.waitForRequests(kClassInfo, 1));
     QCOMPARE(m_fx->server.requestsTo(kClassInfo).first().queryValue("information"), info + QStringLiteral(" 100%"));
     QTRY_COMPARE(m_boxes, QStringList{"课程已开始(130)"});
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing is reloaded within this time
     QCOMPARE(m_fx->requestCount(kPersonal), 1); // a failed save reloads nothing
     m_fx->classInfoReply = standin::HttpResponse::json(R"({"status":105,"msg":"已保存"})");
 }
@@ -579,7 +579,7 @@ void tst_TutorPages::enterRoom()
 
     // A late second close report changes nothing.
     emit room->sigHideMainWnd(false);
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing changes within this time
     QCOMPARE(hides.size(), 2);
     QCOMPARE(m_fx->requestCount(kPersonal), 2);
 
@@ -627,7 +627,7 @@ void tst_TutorPages::refusedEntry()
     const int loads = m_fx->requestCount(kPersonal);
     QTest::mouseClick(enter, Qt::LeftButton);
     QTRY_COMPARE(m_boxes, QStringList{text});
-    QTest::qWait(200);
+    QTest::qWait(200); // no further reload comes within this time
     QCOMPARE(m_fx->requestCount(kPersonal) - loads, reloads);
     QCOMPARE(hide.count(), 0);
     QVERIFY(!page.tutorStudio());
@@ -646,7 +646,7 @@ void tst_TutorPages::pictures()
     QCOMPARE(asked.queryValue("url"), m_fx->server.baseUrl() + QStringLiteral("/upload/t1.png"));
     QTRY_VERIFY(showsServedPicture(rowsOf(table).at(0)));
     QVERIFY(!showsServedPicture(rowsOf(table).at(1)));
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing more is asked for within this time
     QCOMPARE(m_fx->requestCount("/login/v/"), 1); // no "?", no download
 }
 

@@ -5,7 +5,6 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -80,14 +79,7 @@ QProcess* tst_UpdaterInstance::startUpdater(const QStringList& args)
 
 bool tst_UpdaterInstance::waitUntilHeld(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!segmentHeld()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor([this] { return segmentHeld(); }, timeoutMs);
 }
 
 void tst_UpdaterInstance::noArgumentsEndsAtOnce()

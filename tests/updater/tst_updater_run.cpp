@@ -330,7 +330,7 @@ void tst_UpdaterRun::modes()
     }
     QVERIFY(!window.isVisible());
     if (started.isEmpty()) {
-        QTest::qWait(300); // a started client would have written by now
+        QTest::qWait(300); // no client starts within this time
         QCOMPARE(startedArgs(), QStringList());
     } else {
         QTRY_COMPARE(startedArgs(), started);
@@ -422,7 +422,7 @@ void tst_UpdaterRun::failures()
 
     click(m_dialogs.first(), "tipDlgCancel");
     QVERIFY(!window.isVisible());
-    QTest::qWait(300);
+    QTest::qWait(300); // no client starts within this time
     QCOMPARE(startedArgs(), QStringList());
     QSettings config(m_app + "/config.ini", QSettings::IniFormat);
     QVERIFY(!config.contains("Update/selectUpdate"));
@@ -441,7 +441,7 @@ void tst_UpdaterRun::downloadPageButton()
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(recorder.urls, QList<QUrl>{QUrl(base() + "/downloads/appdownload.html?type=windows")});
     QVERIFY(!window.isVisible());
-    QTest::qWait(300);
+    QTest::qWait(300); // no client starts within this time
     QCOMPARE(startedArgs(), QStringList());
 }
 
@@ -485,7 +485,7 @@ void tst_UpdaterRun::screenshots()
         click(&offer, "updateNowButton");
         QVERIFY(m_server->waitForRequests("/update/sub/c.dll", 1, 10000));
         QTRY_VERIFY(offer.body()->barWidth() > 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // pictures for people: a moment for the last paints, which report nothing
         QVERIFY(offer.grab().save(dir + "/updater-2-updating.png"));
         click(&offer, "closeButton");
         QVERIFY(QTest::qWaitForWindowExposed(offer.exitConfirmation()));
@@ -512,7 +512,7 @@ void tst_UpdaterRun::screenshots()
         done.body()->setInstallDelayMs(0);
         done.show();
         QTRY_COMPARE_WITH_TIMEOUT(done.state(), 3, 20000);
-        QTest::qWait(50);
+        QTest::qWait(50); // as above
         QVERIFY(done.grab().save(dir + "/updater-3-installed.png"));
     }
 }

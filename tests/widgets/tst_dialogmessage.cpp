@@ -120,7 +120,7 @@ void tst_DialogMessage::answeredBoxStopsItsTimers()
     box.startCountdown(2);
     QTimer::singleShot(0, &box, [&box] { box.done(1); });
     QCOMPARE(box.exec(), 1);
-    QTest::qWait(250);
+    QTest::qWait(250); // the pending timers change nothing within this time
     QCOMPARE(box.result(), 1);
 }
 

@@ -52,7 +52,7 @@ void tst_SmallWidgets::toastGoesAfterItsTime()
     QVERIFY(toast->isVisible());
     QCOMPARE(toast->size(), QSize(270, 60));
     QCOMPARE(toast->findChild<QLabel*>("contentLabel")->text(), QString("已复制"));
-    QTest::qWait(100);
+    QTest::qWait(100); // the toast stays at least this long
     QVERIFY(toast);
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
 }
