@@ -7,8 +7,10 @@
 // Where to click comes from the same widget classes built here, off screen of
 // the client, so the suite follows the layout instead of pinning pixels.
 //
-// The slots run in order as one session of one user; each needs the state the
-// one before it left.
+// One ordered scenario: the slots step01_ to step11_ run in order as one
+// session of one user, each from the state the step before it left. Once a
+// step fails, the steps after it are skipped (the last, which reads the logs
+// of the run, still runs): they would only fail for want of that state.
 #include "ChildPrograms.h"
 #include "BrowserPages.h"
 #include "DemoFamilies.h"
@@ -214,18 +216,20 @@ class tst_E2eInstallation : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
-    void updateAnnouncedBesideLoginPage();
-    void loginOpensMainWindowWithEcho();
-    void lessonPageShowsBookedLessons();
-    void deviceCheckStartsPerivo();
-    void lockSetAndLifted();
-    void servicePageInPagoraReceivesLogin();
-    void switchUserRestartsClient();
-    void quitLeavesWatchdogRecord();
-    void invitationRefusedAndAccepted();
-    void crashLeavesDumpAndRecord();
-    void logsHoldNoSecret();
+    void step01_updateAnnouncedBesideLoginPage();
+    void step02_loginOpensMainWindowWithEcho();
+    void step03_lessonPageShowsBookedLessons();
+    void step04_deviceCheckStartsPerivo();
+    void step05_lockSetAndLifted();
+    void step06_servicePageInPagoraReceivesLogin();
+    void step07_switchUserRestartsClient();
+    void step08_quitLeavesWatchdogRecord();
+    void step09_invitationRefusedAndAccepted();
+    void step10_crashLeavesDumpAndRecord();
+    void step11_logsHoldNoSecret();
 
 private:
     QString app(const QString& name) const { return m_app.filePath(name); }
@@ -249,6 +253,8 @@ private:
     Layout m_l;
     QStringList m_sessions; // every session id the service handed out, as the client sent it back
     qint64 m_client = 0;
+    // The step that failed, after which the session's state is unknown.
+    QString m_brokenAt;
     Window m_main;
     QList<QProcess*> m_started;
 };
@@ -324,6 +330,19 @@ void tst_E2eInstallation::initTestCase()
     settings.sync();
 
     computeLayout();
+}
+
+void tst_E2eInstallation::init()
+{
+    const QLatin1String step(QTest::currentTestFunction());
+    if (!m_brokenAt.isEmpty() && step != QLatin1String("step11_logsHoldNoSecret"))
+        QSKIP(qPrintable(QStringLiteral("the session broke at %1").arg(m_brokenAt)));
+}
+
+void tst_E2eInstallation::cleanup()
+{
+    if (QTest::currentTestFailed() && m_brokenAt.isEmpty())
+        m_brokenAt = QLatin1String(QTest::currentTestFunction());
 }
 
 void tst_E2eInstallation::computeLayout()
@@ -521,7 +540,7 @@ QString tst_E2eInstallation::wardelLog() const
 
 // ---- The session ------------------------------------------------------------
 
-void tst_E2eInstallation::updateAnnouncedBesideLoginPage()
+void tst_E2eInstallation::step01_updateAnnouncedBesideLoginPage()
 {
     m_announced = QStringLiteral("9.0.0.0");
     const qint64 first = startClient();
@@ -561,7 +580,7 @@ void tst_E2eInstallation::updateAnnouncedBesideLoginPage()
     QVERIFY(waitFor([&] { return isZombieOrGone(updater); }));
 }
 
-void tst_E2eInstallation::loginOpensMainWindowWithEcho()
+void tst_E2eInstallation::step02_loginOpensMainWindowWithEcho()
 {
     QVERIFY(m_client);
     logIn(m_client, m_main);
@@ -587,7 +606,7 @@ void tst_E2eInstallation::loginOpensMainWindowWithEcho()
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.notice).valid(); }), "notice stays");
 }
 
-void tst_E2eInstallation::lessonPageShowsBookedLessons()
+void tst_E2eInstallation::step03_lessonPageShowsBookedLessons()
 {
     shot(m_main, "e2e-main-window");
     m_http.clearRequests();
@@ -606,7 +625,7 @@ void tst_E2eInstallation::lessonPageShowsBookedLessons()
     shot(m_main, "e2e-lesson-page");
 }
 
-void tst_E2eInstallation::deviceCheckStartsPerivo()
+void tst_E2eInstallation::step04_deviceCheckStartsPerivo()
 {
     click(m_main, m_l.detection);
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started");
@@ -619,7 +638,7 @@ void tst_E2eInstallation::deviceCheckStartsPerivo()
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
 }
 
-void tst_E2eInstallation::lockSetAndLifted()
+void tst_E2eInstallation::step05_lockSetAndLifted()
 {
     click(m_main, m_l.game);
     Window dialog = waitWindow(m_client, m_l.lock);
@@ -664,7 +683,7 @@ void tst_E2eInstallation::lockSetAndLifted()
     QVERIFY(!isZombieOrGone(m_client));
 }
 
-void tst_E2eInstallation::servicePageInPagoraReceivesLogin()
+void tst_E2eInstallation::step06_servicePageInPagoraReceivesLogin()
 {
     click(m_main, m_l.contactButton);
     const Window box = waitWindow(m_client, m_l.contact);
@@ -681,7 +700,7 @@ void tst_E2eInstallation::servicePageInPagoraReceivesLogin()
         shot(windowsOf(pagora).first(), "e2e-pagora");
 }
 
-void tst_E2eInstallation::switchUserRestartsClient()
+void tst_E2eInstallation::step07_switchUserRestartsClient()
 {
     const qint64 before = m_client;
     click(m_main, m_l.menuButton);
@@ -699,7 +718,7 @@ void tst_E2eInstallation::switchUserRestartsClient()
     QVERIFY2(!wardelLog().contains("record: code"), qPrintable(wardelLog()));
 }
 
-void tst_E2eInstallation::quitLeavesWatchdogRecord()
+void tst_E2eInstallation::step08_quitLeavesWatchdogRecord()
 {
     logIn(m_client, m_main);
     const qint64 before = m_client;
@@ -710,7 +729,7 @@ void tst_E2eInstallation::quitLeavesWatchdogRecord()
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void tst_E2eInstallation::invitationRefusedAndAccepted()
+void tst_E2eInstallation::step09_invitationRefusedAndAccepted()
 {
     m_client = startClient();
     m_main = waitLoginPage(m_client);
@@ -741,7 +760,7 @@ void tst_E2eInstallation::invitationRefusedAndAccepted()
     shot(windowsOf(m_client).first(), "e2e-room");
 }
 
-void tst_E2eInstallation::crashLeavesDumpAndRecord()
+void tst_E2eInstallation::step10_crashLeavesDumpAndRecord()
 {
     // A companion runs when the client crashes.
     const QList<qint64> before = livePidsOf(app("Kobalu"));
@@ -764,7 +783,7 @@ void tst_E2eInstallation::crashLeavesDumpAndRecord()
     }), "a companion program outlived the crash");
 }
 
-void tst_E2eInstallation::logsHoldNoSecret()
+void tst_E2eInstallation::step11_logsHoldNoSecret()
 {
     QVERIFY(!m_sessions.isEmpty());
     QStringList secrets{demoCredential("demo123"), QStringLiteral("13800000000"),
