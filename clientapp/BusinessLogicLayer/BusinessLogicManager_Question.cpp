@@ -5,6 +5,7 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 
 #include "BusinessLogicLayer/JsonParse.h"
+#include "BusinessLogicLayer/SubmitReply.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 
@@ -82,40 +83,22 @@ void BusinessLogicManager::onVerifySubmit(const QString& type, const QByteArray&
 }
 
 // The two submissions share one rule; only their known refusals differ.
-static void submitReply(BusinessLogicManager* self, const QString& type, const QByteArray& body,
-                        std::initializer_list<const char*> refusals)
+static void submitReply(BusinessLogicManager* self, const QString& type, const QByteArray& body, SubmitKind kind)
 {
-    const std::string text = Utils::toStdString(body);
-    const JsonParse& json = JsonParse::instance();
-    const QString state = qs(json.getString(text, "state"));
-    const QString message = qs(json.getString(text, "message"));
-
-    if (state == QLatin1String("0")) {
-        SubmitQuestionInf info;
-        json.parseSubmitQuestionInf(text, info);
-        emit self->sigSubmitQuestion(true, message, info, 0);
-    } else if (state == QLatin1String("100004")) {
-        // The service already holds a question with this content; its id lets the page show it.
-        SubmitQuestionInf info;
-        info.ask_id = json.getNumber(text, "data", "id");
-        emit self->sigSubmitQuestion(false, message, info, 0);
-    } else if (oneOf(state, refusals)) {
-        emit self->sigSubmitQuestion(false, message, SubmitQuestionInf(), 0);
-    } else {
-        emit self->sigSubmitQuestion(false, message + QStringLiteral("php error?"), SubmitQuestionInf(), 0);
-    }
-    LOG_INFO(L"%s : msg = %s", W(type).c_str(), W(message).c_str());
+    const SubmitOutcome outcome = readSubmitReply(body, kind);
+    emit self->sigSubmitQuestion(outcome.ok, outcome.message, outcome.info, 0);
+    LOG_INFO(L"%s : msg = %s", W(type).c_str(), W(outcome.message).c_str());
 }
 
 void BusinessLogicManager::onSubmitTextQuestion(const QString& type, const QByteArray& body)
 {
-    submitReply(this, type, body, {"100001", "100002", "100003", "100005", "100010"});
+    submitReply(this, type, body, SubmitKind::Text);
     logEnd(type);
 }
 
 void BusinessLogicManager::onSubmitVideoQuestion(const QString& type, const QByteArray& body)
 {
-    submitReply(this, type, body, {"100001", "100003", "100005", "100007", "100008", "100010"});
+    submitReply(this, type, body, SubmitKind::Video);
     logEnd(type);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "BusinessLogicLayer/JsonParse.h"
+#include "BusinessLogicLayer/SubmitReply.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Utils.h"
@@ -204,7 +205,7 @@ void FileTransfer::on_upload_finished()
         emit sigUpLoadFinished(false, chinese);
 }
 
-void FileTransfer::onSubmitReply(const QStringList& knownStates)
+void FileTransfer::onSubmitReply(SubmitKind kind)
 {
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
@@ -214,32 +215,16 @@ void FileTransfer::onSubmitReply(const QStringList& knownStates)
         emit sigSubmitQuestion(false, tr("网络请求失败"), SubmitQuestionInf(), 0);
         return;
     }
-    const std::string text = Utils::toStdString(reply->readAll());
-    const JsonParse& json = JsonParse::instance();
-    const QString state = QString::fromStdString(json.getString(text, "state"));
-    const QString message = QString::fromStdString(json.getString(text, "message"));
-    if (state == QLatin1String("0")) {
-        SubmitQuestionInf info;
-        json.parseSubmitQuestionInf(text, info);
-        emit sigSubmitQuestion(true, message, info, 0);
-    } else if (knownStates.contains(state)) {
-        SubmitQuestionInf info;
-        // The service already holds this question; its id lets the page show the answer.
-        if (state == QLatin1String("100004"))
-            info.ask_id = json.getNumber(text, "data", "id");
-        emit sigSubmitQuestion(false, message, info, 0);
-    } else {
-        emit sigSubmitQuestion(false, message + QStringLiteral("php error?"),
-                               SubmitQuestionInf(), 0);
-    }
+    const SubmitOutcome outcome = readSubmitReply(reply->readAll(), kind);
+    emit sigSubmitQuestion(outcome.ok, outcome.message, outcome.info, 0);
 }
 
 void FileTransfer::on_upload_text_finished()
 {
-    onSubmitReply({"100001", "100002", "100003", "100004", "100005", "100010"});
+    onSubmitReply(SubmitKind::Text);
 }
 
 void FileTransfer::on_upload_video_finished()
 {
-    onSubmitReply({"100001", "100003", "100004", "100005", "100007", "100008", "100010"});
+    onSubmitReply(SubmitKind::Video);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "BusinessLogicLayer/Records.h"
+#include "BusinessLogicLayer/SubmitReply.h"
 
 class QIODevice;
 class QNetworkReply;
@@ -48,7 +49,7 @@ private slots:
 private:
     QNetworkReply* postMultipart(const QString& url, const QMap<QString, QString>& fields,
                                  const QString& fileFieldName, QIODevice* file, const QString& fileName);
-    void onSubmitReply(const QStringList& knownStates);
+    void onSubmitReply(SubmitKind kind);
 
     QString m_fileName;
     QString m_folder;

@@ -8,6 +8,7 @@ kobalu_layer_sources(kobalu_logic BusinessLogicLayer
   Records.h
   Requests.cpp Requests.h
   JsonParse.cpp JsonParseRecords.cpp JsonParse.h
+  SubmitReply.cpp SubmitReply.h
   BusinessLogicManager.cpp BusinessLogicManager.h
   BusinessLogicManager_Course.cpp
   BusinessLogicManager_Question.cpp
