@@ -495,11 +495,7 @@ void tst_Pipeline::lockRequestAgainstDemoService()
 
 void tst_Pipeline::accountAndLockBuilders_data()
 {
-    QTest::addColumn<NetMessage>("msg");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("url"); // "B" stands for the host
-    QTest::addColumn<QByteArray>("body");
+    addBuilderColumns(); // "B" stands for the host
 
     currentUserName = QStringLiteral("张 三&x");
     currentSessionId = QStringLiteral("s+1");
@@ -537,11 +533,7 @@ void tst_Pipeline::accountAndLockBuilders_data()
 // The requests the shell's windows send, as the service expects them.
 void tst_Pipeline::accountAndLockBuilders()
 {
-    QFETCH(NetMessage, msg);
-    QTEST(msg.type, "type");
-    QTEST(msg.method, "method");
-    QTEST(msg.url.replace(m_server->baseUrl(), "B"), "url");
-    QTEST(msg.body, "body");
+    compareBuiltRequest(m_server->baseUrl());
 }
 
 // ---- Remote log posts ----------------------------------------------------

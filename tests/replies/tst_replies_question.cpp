@@ -203,11 +203,7 @@ void tst_RepliesQuestion::lastQuestionMatrix()
 
 void tst_RepliesQuestion::builders_data()
 {
-    QTest::addColumn<NetMessage>("msg");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QByteArray>("body");
+    addBuilderColumns(); // "B" stands for the host
 
     currentUserName = QStringLiteral("demo");
     auto get = [](const char* name, const NetMessage& m, const char* type, const QString& url) {
@@ -243,11 +239,7 @@ void tst_RepliesQuestion::builders_data()
 
 void tst_RepliesQuestion::builders()
 {
-    QFETCH(NetMessage, msg);
-    QTEST(msg.type, "type");
-    QTEST(msg.method, "method");
-    QTEST(msg.url.replace(m_server->baseUrl(), "B"), "url");
-    QTEST(msg.body, "body");
+    compareBuiltRequest(m_server->baseUrl());
 }
 
 void tst_RepliesQuestion::codes()

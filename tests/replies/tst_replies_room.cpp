@@ -223,11 +223,7 @@ void tst_RepliesRoom::dateToken()
 
 void tst_RepliesRoom::builders_data()
 {
-    QTest::addColumn<NetMessage>("msg");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QByteArray>("body");
+    addBuilderColumns(); // "B" stands for the host
 
     currentUserId = QStringLiteral("10001");
     using R = Requests::Room;
@@ -265,11 +261,7 @@ void tst_RepliesRoom::builders_data()
 
 void tst_RepliesRoom::builders()
 {
-    QFETCH(NetMessage, msg);
-    QTEST(msg.type, "type");
-    QTEST(msg.method, "method");
-    QTEST(msg.url.replace(m_server->baseUrl(), "B"), "url");
-    QTEST(msg.body, "body");
+    compareBuiltRequest(m_server->baseUrl());
 }
 
 void tst_RepliesRoom::againstDemoService()

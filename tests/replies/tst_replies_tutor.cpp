@@ -163,11 +163,7 @@ void tst_RepliesTutor::lessonRecordFields()
 
 void tst_RepliesTutor::builders_data()
 {
-    QTest::addColumn<NetMessage>("msg");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("url"); // "B" stands for the host
-    QTest::addColumn<QByteArray>("body");
+    addBuilderColumns(); // "B" stands for the host
 
     currentUserName = QStringLiteral("张 三&x");
     // 1700000000 is 2023-11-15 06:13 in the tests' time zone.
@@ -192,11 +188,7 @@ void tst_RepliesTutor::builders_data()
 
 void tst_RepliesTutor::builders()
 {
-    QFETCH(NetMessage, msg);
-    QTEST(msg.type, "type");
-    QTEST(msg.method, "method");
-    QTEST(msg.url.replace(m_server->baseUrl(), "B"), "url");
-    QTEST(msg.body, "body");
+    compareBuiltRequest(m_server->baseUrl());
 }
 
 void tst_RepliesTutor::againstDemoService()

@@ -289,6 +289,27 @@ inline void addHandlerRow(const char* name, const char* type, const QByteArray& 
     QTest::newRow(name) << QString::fromLatin1(type) << body << expected;
 }
 
+// The table of a builders test: the request built, then its type word,
+// method, address ("B" standing for the host) and form body.
+inline void addBuilderColumns()
+{
+    QTest::addColumn<NetMessage>("msg");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("body");
+}
+
+// Compares the current row's request with the fields the row expects.
+inline void compareBuiltRequest(const QString& host)
+{
+    QFETCH(NetMessage, msg);
+    QTEST(msg.type, "type");
+    QTEST(msg.method, "method");
+    QTEST(msg.url.replace(host, "B"), "url");
+    QTEST(msg.body, "body");
+}
+
 // The request goes the whole way through the client; "" when no reply line comes within five seconds.
 inline QString sendAndWait(BusinessLogicManager* manager, const ReplyRecorder& rec, NetMessage msg)
 {
