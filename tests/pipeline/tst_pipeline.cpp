@@ -121,6 +121,17 @@ QStringList recordReply(const QString& type, const QByteArray& body)
     return rec.lines;
 }
 
+// 1,001 arrays ("[[...]]") or objects ("{"status":{"status":...1}}") inside each other.
+QByteArray deeplyNested(char open, int depth = 1001)
+{
+    if (open == '[')
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    QByteArray text;
+    for (int i = 0; i < depth; ++i)
+        text += "{\"status\":";
+    return text + "1" + QByteArray(depth, '}');
+}
+
 // The table of a handler test: reply type, body, and every line it records.
 void addHandlerColumns()
 {
@@ -147,6 +158,8 @@ private slots:
     void jsonGetters_data();
     void jsonGetters();
     void jsonArrayAndNested();
+    void deeplyNestedReplies_data();
+    void deeplyNestedReplies();
 
     void errorTable_data();
     void errorTable();
@@ -230,6 +243,9 @@ void TestPipeline::jsonGetters_data()
     QTest::newRow("step from a string") << QByteArray("{\"state\":\"x\"}") << QByteArray("state") << QByteArray("status") << "" << "" << 0 << -1;
     QTest::newRow("root is an array") << QByteArray("[1,2]") << QByteArray("status") << QByteArray() << "" << "" << 0 << -1;
     QTest::newRow("comments") << QByteArray("{/* c */ \"status\": // x\n 7}") << QByteArray("status") << QByteArray() << "" << "7" << 7 << 7;
+    // Deeper than the reader's stack allows: a text that does not parse.
+    QTest::newRow("array 1001 deep") << deeplyNested('[') << QByteArray("status") << QByteArray() << "" << "" << -1 << -1;
+    QTest::newRow("object 1001 deep") << deeplyNested('{') << QByteArray("status") << QByteArray() << "" << "" << -1 << -1;
 }
 
 void TestPipeline::jsonGetters()
@@ -265,6 +281,38 @@ void TestPipeline::jsonArrayAndNested()
     QCOMPARE(j.getArrayMember(Json::Value(3), "list").asString(), std::string());
     QCOMPARE(j.getStringMember(v["list"][0], "a"), std::string("x"));
     QCOMPARE(j.getStringMember(v["list"][1], "a"), std::string());
+}
+
+void TestPipeline::deeplyNestedReplies_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("body");
+    const char* const types[] = {
+        "update", "login_check", "login", "echo_server", "personal_center_code", "personal",
+        "search_living_status", "live_prep", "add_class_info", "check_appointment", "order_free",
+        "join_mic_queue", "get_mic_queue", "is_mic_queue", "get_watch_queue", "close_mic", "unreg_mic",
+        "get_message", "get_room_info", "ask_action", "show_user_first", "get_ask_index", "get_submit_verify",
+        "user_video_submit", "user_text_submit", "my_ask_answer", "video_update_text", "listen", "delete_ask",
+        "get_user_last_question", "join_watch_queue", "logout_watch_queue", "get_relevant_courses",
+        "get_course_picture", "get_courses_videos_url", "get_similar_issues", "get_similar_url",
+        "get_similar_ask_sphoto", "get_similar_answer_sphoto", "get_user_tutor_time",
+        "get_game_check_lock_status", "get_game_lock_status", "get_game_lock", "get_game_unlock",
+        "get_game_next_lock", "post_feedback"};
+    for (const char* type : types) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, array").arg(type))) << QString::fromLatin1(type) << deeplyNested('[');
+        QTest::newRow(qPrintable(QStringLiteral("%1, object").arg(type))) << QString::fromLatin1(type) << deeplyNested('{');
+    }
+}
+
+// Every handler takes a reply nested too deep to read like any other reply
+// that does not parse (one of the same size, for those that pass it on).
+void TestPipeline::deeplyNestedReplies()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, body);
+    const QByteArray other(body.size(), 'x');
+    const QStringList nested = recordReply(type, body).replaceInStrings(QString::fromLatin1(body), "<body>");
+    QCOMPARE(nested, recordReply(type, other).replaceInStrings(QString::fromLatin1(other), "<body>"));
 }
 
 // ---- Errors, time-outs, routing ------------------------------------------

@@ -179,6 +179,8 @@ private slots:
     void waitingUpdaterReplacesInstalledOne();
     void updateDecision_data();
     void updateDecision();
+    void deeplyNestedUpdateReply_data();
+    void deeplyNestedUpdateReply();
     void quitLeavesWatchdogRecord();
     void restartStartsFreshCopy();
     void companionsGetTheEnvironmentAsItWas_data();
@@ -410,6 +412,31 @@ void ProcessTest::updateDecision()
         QCOMPARE(app.starts("Updater").first(),
                  (QStringList{"http://" + demo.updatePath + "/config/updateCfg.json", updaterMode}));
     }
+}
+
+void ProcessTest::deeplyNestedUpdateReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("array 1001 deep") << QByteArray(1001, '[') + QByteArray(1001, ']');
+    QTest::newRow("object 1001 deep") << QByteArray("{\"new_version\":").repeated(1001) + "1" + QByteArray(1001, '}');
+}
+
+// A start-up answer too deeply nested to read is one that does not parse: the
+// client goes on to the login page instead of ending.
+void ProcessTest::deeplyNestedUpdateReply()
+{
+    QFETCH(QByteArray, body);
+    StandinHttpServer server;
+    QVERIFY(server.listen());
+    installDemoService(server);
+    server.on("GET", "/client/update_student.php", [body](const HttpRequest&) { return HttpResponse::json(body); });
+    Installation app(server.baseUrl());
+    QProcess* client = app.start({"login demo demo123", "wait-main", "quit 0"});
+    QVERIFY(finished(client, 20000));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    QCOMPARE(server.requestsTo("/api/login.php").size(), 1);
+    QCOMPARE(app.starts("Updater").size(), 0);
 }
 
 void ProcessTest::quitLeavesWatchdogRecord()
