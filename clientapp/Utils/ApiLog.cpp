@@ -11,6 +11,7 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include "NetWorkLayer/LogMask.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -103,7 +104,7 @@ void apiLogPushStream(NetMessage& msg, QString state, QString roomId, QString gr
         member("groupId", valueOrNull(groupId)),
         QStringLiteral("\"data\":[") + student + QLatin1Char(',') + teacher + QLatin1Char(']'),
     });
-    qDebug().noquote() << QStringLiteral("messageLog: ") + json;
+    qDebug().noquote() << QStringLiteral("messageLog: ") + maskForLog(json);
     fillLogMessage(msg, "push_stream", json);
 }
 

@@ -12,6 +12,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/JsonParse.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "ClientTestEnv.h"
 #include "DemoService.h"
 #include "NetWorkLayer/NetWork.h"
@@ -416,33 +417,43 @@ void TestPipeline::unknownTypeAndApiLogGiveNothing()
 void TestPipeline::requestLogIsMaskedWireIsNot()
 {
     Bridge bridge;
+    // A phone number as the account name.
+    const QString account = QStringLiteral("13722223333");
     const QString credential = demoCredential("demo123");
-    const QString url = m_server->baseUrl() + "/api/login.php?username=demo&userpwd=" + credential
+    const QString url = m_server->baseUrl() + "/api/login.php?username=" + account + "&userpwd=" + credential
         + "&type=json&actor=stu";
     NetMessage get = message("login", url);
     bridge.businessLogicManager()->netRequest(get);
     QVERIFY(m_server->waitForRequests("/api/login.php", 1));
     QCOMPARE(m_server->requestsTo("/api/login.php").first().queryValue("userpwd"), credential);
+    QCOMPARE(m_server->requestsTo("/api/login.php").first().queryValue("username"), account);
 
     NetMessage post = message("post_feedback", m_server->baseUrl() + "/api/feedback_api.php", "post",
-                              "user_name=demo&channel=x&phone=13911112222&content=hi");
+                              "user_name=" + account.toUtf8() + "&channel=x&phone=13911112222&content=hi");
     bridge.businessLogicManager()->netRequest(post);
     QVERIFY(m_server->waitForRequests("/api/feedback_api.php", 1));
     QCOMPARE(m_server->requestsTo("/api/feedback_api.php").first().formValue("phone"), QStringLiteral("13911112222"));
 
     NetMessage log;
-    currentUserName = "demo";
+    currentUserName = account;
     Utils::apiLogDebug(log, "join_mic", "2", "t", "c", "q", "15800001111");
     bridge.businessLogicManager()->netRequest(log);
     QVERIFY(m_server->waitForRequests("/api/log.php", 1));
 
+    // Every request that carries the user name.
+    NetMessage check = Requests::checkAppointment();
+    bridge.businessLogicManager()->netRequest(check);
+    QVERIFY(m_server->waitForRequests("/one_on_one/personal/api/check_appointment_app.php", 1));
+
     const QString text = ClientTestEnv::logText();
     QVERIFY(text.contains("login : request_type = get"));
     QVERIFY(text.contains("login : request_params = " + m_server->baseUrl()
-                          + "/api/login.php?username=demo&userpwd=***&type=json&actor=stu"));
+                          + "/api/login.php?username=***&userpwd=***&type=json&actor=stu"));
     QVERIFY(text.contains("post_feedback : request_url = " + m_server->baseUrl() + "/api/feedback_api.php"));
-    QVERIFY(text.contains("post_feedback : request_params = user_name=demo&channel=x&phone=***&content=hi"));
+    QVERIFY(text.contains("post_feedback : request_params = user_name=***&channel=x&phone=***&content=hi"));
     QVERIFY(text.contains("api_log : request_params = filename=global_debug&data="));
+    QVERIFY(text.contains("check_appointment_app.php?user_name=***"));
+    QVERIFY(!text.contains(account));
     QVERIFY(!text.contains(credential));
     QVERIFY(!text.contains("13911112222"));
     QVERIFY(!text.contains("15800001111"));
