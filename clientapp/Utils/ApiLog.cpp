@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "NetWorkLayer/LogMask.h"
+#include "NetWorkLayer/NetWork.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -112,6 +113,7 @@ QString httpGetSync(const QString& url, int timeoutMs)
 {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
+    limitReplySize(reply);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -121,7 +123,7 @@ QString httpGetSync(const QString& url, int timeoutMs)
     if (reply->isRunning())
         loop.exec();
     QString page;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
+    if (reply->isFinished() && !replyFailed(reply)) {
         const QByteArray body = reply->readAll();
         QTextCodec* gbk = QTextCodec::codecForName("GBK");
         page = gbk ? gbk->toUnicode(body) : QString::fromUtf8(body);

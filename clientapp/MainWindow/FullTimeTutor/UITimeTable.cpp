@@ -18,6 +18,7 @@
 #include "MainWindow/FullTimeTutor/OptionStrip.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/TutorSettings.h"
+#include "NetWorkLayer/NetWork.h"
 #include "Utils/ServiceConfig.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
@@ -397,6 +398,7 @@ void UITimeTableItem::loadAvatar(QString address)
     // is on its way, and then this row and its reply go together.
     QNetworkReply* reply = m_avatarManager->get(QNetworkRequest(QUrl(address)));
     m_avatarReply = reply;
+    limitReplySize(reply);
     connect(reply, &QNetworkReply::finished, this, &UITimeTableItem::onAvatarReply);
     QTimer::singleShot(kAvatarTimeoutMs, reply, [reply] {
         if (reply->isRunning())
@@ -412,7 +414,7 @@ void UITimeTableItem::onAvatarReply()
         return;
     reply->deleteLater();
     QPixmap picture;
-    if (reply->error() == QNetworkReply::NoError)
+    if (!replyFailed(reply))
         picture.loadFromData(reply->readAll());
     else
         LOG_INFO(L"avatar : download failed, code %d", static_cast<int>(reply->error()));
