@@ -8,6 +8,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -136,7 +137,7 @@ void UILoginModule::showPrompt(const QString& text)
 {
     m_promptLabel->setVisible(true);
     m_promptImgLabel->setVisible(true);
-    m_promptLabel->setText(text);
+    m_promptLabel->setText(widgets::shownText(text));
     m_promptShown = true;
     update();
 }

@@ -75,6 +75,7 @@ private slots:
     void lessonsOverPages();
     void pagerOfExtremeCounts_data();
     void pagerOfExtremeCounts();
+    void thousandsOfLessonsBuildBoundedRows();
     void newReplyBuildsOnlyOnce();
     void emptyOrFailedList_data();
     void emptyOrFailedList();
@@ -368,6 +369,25 @@ void TestTutorPages::pagerOfExtremeCounts()
         QTest::mouseClick(&table, Qt::LeftButton, Qt::NoModifier, table.pageButtonCenter(last));
         QCOMPARE(chosen.takeFirst().at(0).toInt(), last);
     }
+}
+
+// A reply of 20,000 lessons (short ones, to stay below the reply size
+// limit): the page builds the rows one page can hold.
+void TestTutorPages::thousandsOfLessonsBuildBoundedRows()
+{
+    QJsonArray lessons;
+    for (int i = 0; i < 20000; ++i)
+        lessons << QJsonObject{{"lessonid", QString::number(i)}, {"status", 1}, {"s_time", "1700000000"}};
+    UIHomePage page;
+    page.resize(1100, 900);
+    page.show();
+    QElapsedTimer clock;
+    clock.start();
+    UIAppTimeTable* table = showLessons(page, lessons);
+    QVERIFY(table);
+    QCOMPARE(page.lessons().size(), std::size_t(20000));
+    QCOMPARE(rowsOf(table).size(), 50);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void TestTutorPages::newReplyBuildsOnlyOnce()

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "MainWindow/FullTimeTutor/OptionStrip.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/TutorSettings.h"
@@ -22,6 +24,7 @@
 #include "Utils/ServiceConfig.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/WidgetStyle.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ constexpr int kAvatarTimeoutMs = 10000;
 constexpr int kMaxPageCount = 9999;
 // Page buttons shown at once, a window around the current page.
 constexpr int kPageWindow = 9;
+// Rows built for one page: a page of the service holds a handful of lessons,
+// and each row is a widget with its own timers and picture download.
+constexpr int kMaxRows = 50;
 
 QLabel* makeLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -263,7 +269,7 @@ UITimeTableItem::UITimeTableItem(const PersonalItemInf& lesson, QWidget* parent)
     setMinimumWidth(770);
 
     m_dateLabel = makeLabel("dateLabel", m_timeRange, this);
-    m_subjectLabel = makeLabel("subjectLabel", tr("【%1 %2】").arg(m_stage, m_subject), this);
+    m_subjectLabel = makeLabel("subjectLabel", widgets::shownText(tr("【%1 %2】").arg(m_stage, m_subject)), this);
 
     auto* buttonLine = new QHBoxLayout;
     buttonLine->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +320,7 @@ UITimeTableItem::UITimeTableItem(const PersonalItemInf& lesson, QWidget* parent)
 
     m_avatarLabel = makeLabel("avatarLabel", QString(), this);
     m_avatarLabel->setFixedSize(2 * m_avatarRadius, 2 * m_avatarRadius);
-    m_nameLabel = makeLabel("nameLabel", m_nickName, this);
+    m_nameLabel = makeLabel("nameLabel", widgets::shownText(m_nickName), this);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(m_avatarLabel);
@@ -458,8 +464,9 @@ UIAppTimeTable::UIAppTimeTable(std::vector<PersonalItemInf> lessons, int* pageCo
     m_rowsLayout = new QVBoxLayout(this);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(10);
-    for (const PersonalItemInf& lesson : m_lessons) {
-        auto* row = new UITimeTableItem(lesson);
+    const std::size_t rows = std::min<std::size_t>(m_lessons.size(), kMaxRows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        auto* row = new UITimeTableItem(m_lessons[i]);
         connect(row, &UITimeTableItem::sigEnterClassRoom, this, &UIAppTimeTable::on_item_enter_classroom);
         connect(row, &UITimeTableItem::sigCancelCourse, this, &UIAppTimeTable::on_item_cancel_course);
         connect(row, &UITimeTableItem::sigWriteCourse, this, &UIAppTimeTable::on_item_write_course);
