@@ -37,7 +37,7 @@ struct Outcome {
     bool ok = false;
     QString text;
     qint64 size = -1;
-    qint64 worstGapMs = 0;
+    qint64 heldMs = 0;
 };
 
 } // namespace
@@ -104,7 +104,7 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
     }
     if (!QTest::qWaitFor([&] { return done; }, 60000))
         outcome.text = QStringLiteral("<no outcome>");
-    outcome.worstGapMs = probe.stop();
+    outcome.heldMs = probe.stop();
     return outcome;
 }
 
@@ -137,20 +137,13 @@ void tst_ReplyLimits::largeRepliesAreRefused()
     FloodServer server(options);
     QVERIFY(server.listen());
 
-    // The window must answer within 100 ms throughout. A loaded machine may
-    // stall any process now and then, so one clean run of three counts; a
-    // window held by the reply itself fails all three.
+    // The window answers within 100 ms throughout: its thread never works
+    // that long without getting back to its events.
     const qint64 memoryBefore = peakMemory();
-    Outcome outcome;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        outcome = request(channel, server.baseUrl());
-        QCOMPARE(outcome.ok, false);
-        QCOMPARE(outcome.text, failure);
-        if (outcome.worstGapMs < 100)
-            break;
-        qWarning("attempt %d: the window did not answer for %lld ms", attempt + 1, outcome.worstGapMs);
-    }
-    QVERIFY2(outcome.worstGapMs < 100, qPrintable(QStringLiteral("worst gap %1 ms").arg(outcome.worstGapMs)));
+    const Outcome outcome = request(channel, server.baseUrl());
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.text, failure);
+    QVERIFY2(outcome.heldMs < 100, qPrintable(QStringLiteral("held for %1 ms").arg(outcome.heldMs)));
     // What is held stays far below the body (Qt reads a little ahead of the abort).
     QVERIFY2(peakMemory() - memoryBefore < 64 * 1024 * 1024,
              qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(peakMemory() - memoryBefore)));
