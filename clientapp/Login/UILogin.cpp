@@ -113,6 +113,7 @@ void UILoginModule::initLoginInfo()
     connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigLoginVerification, this,
             &UILoginModule::on_login_verification);
     LoginCfgInfo* info = LoginCfgInfo::instance();
+    connect(info, &LoginCfgInfo::sigPassWordLoaded, this, &UILoginModule::showStoredCredential);
     info->load();
     m_userName = info->userName();
     m_passWord = info->passWord();
@@ -131,6 +132,16 @@ void UILoginModule::initLoginInfo()
         m_rememberButton->setChecked(false);
     }
     m_initialised = true;
+}
+
+void UILoginModule::showStoredCredential(const QString& credential)
+{
+    if (!m_initialised || m_storedCredential || !m_rememberButton->isChecked() || m_nameEdit->text() != m_userName
+        || !m_passWordEdit->text().isEmpty())
+        return;
+    m_passWord = credential;
+    m_passWordEdit->setText(placeholderText());
+    m_storedCredential = true;
 }
 
 void UILoginModule::showPrompt(const QString& text)
