@@ -4,6 +4,7 @@
 // elsewhere (environment or setter) so a test never touches a real installation.
 
 #include <QString>
+#include <functional>
 
 namespace updater {
 
@@ -20,6 +21,13 @@ void setTempDir(const QString& dir);
 // "Service/MainWebHost" of the application folder's "config.ini", without a
 // trailing "/"; "http://127.0.0.1:8080" when unset.
 QString mainWebHost();
+
+// Bytes free for this user on the file system of `path`; tests put a probe
+// of their own in place (an empty function restores the real one).
+qint64 freeSpace(const QString& path);
+void setFreeSpaceProbe(std::function<qint64(const QString&)> probe);
+// Room left free on a disk the update writes to, for the system and the logs.
+constexpr qint64 kFreeSpaceReserve = 64LL * 1024 * 1024;
 
 // Makes the compiled-in pictures available (the library is static).
 void initResources();

@@ -7,6 +7,7 @@
 #include "StandinHttpServer.h"
 
 #include "Application/Application.h"
+#include "InstallJournal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -177,6 +178,7 @@ private slots:
     void cleanUp_data();
     void cleanUp();
     void waitingUpdaterReplacesInstalledOne();
+    void interruptedUpdateIsFinishedAtStart();
     void updateDecision_data();
     void updateDecision();
     void deeplyNestedUpdateReply_data();
@@ -358,6 +360,42 @@ void ProcessTest::waitingUpdaterReplacesInstalledOne()
     QFile installed(app.path("Updater"));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QVERIFY(installed.readAll().startsWith("#!/bin/sh\necho new"));
+}
+
+// An Updater killed while it replaced the files: the client's next start
+// finishes that installation.
+void ProcessTest::interruptedUpdateIsFinishedAtStart()
+{
+    Installation app(m_http.baseUrl());
+    QTemporaryDir downloaded;
+    for (const auto& file : {qMakePair(app.path("wanted.dll"), QByteArray("old")),
+                             qMakePair(downloaded.filePath("wanted.dll"), QByteArray("new")),
+                             qMakePair(downloaded.filePath("added.dll"), QByteArray("added")),
+                             qMakePair(downloaded.filePath("updateCfg.json"), QByteArray("{\"data\":[]}"))}) {
+        QFile f(file.first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
+    }
+    {
+        const QString appDir = QFileInfo(app.path("Kobalu")).path();
+        updater::Installation installation({appDir, downloaded.path(), {"/wanted.dll", "/added.dll"}, {},
+                                            downloaded.filePath("updateCfg.json")});
+        QString error;
+        QVERIFY2(installation.prepare(&error), qPrintable(error));
+        QVERIFY(!installation.commit(&error, 1)); // killed after the old wanted.dll was moved away
+        QVERIFY(!QFile::exists(app.path("wanted.dll")));
+    }
+    QProcess* client = app.start({"sleep 200", "quit 0"});
+    QVERIFY(finished(client, 15000));
+    for (const auto& file : {qMakePair(QStringLiteral("wanted.dll"), QByteArray("new")),
+                             qMakePair(QStringLiteral("added.dll"), QByteArray("added")),
+                             qMakePair(QStringLiteral("config/updateCfg.json"), QByteArray("{\"data\":[]}"))}) {
+        QFile f(app.path(file.first));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file.first));
+        QCOMPARE(f.readAll(), file.second);
+    }
+    QVERIFY(!QFile::exists(app.path("config/updateJournal.json")));
+    QVERIFY(!QFile::exists(app.path("config/updateInstall")));
 }
 
 void ProcessTest::updateDecision_data()

@@ -7,6 +7,7 @@
 #include "NetUpdateErrLog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -38,6 +39,9 @@ public:
 
     // Pause per installed file (500 ms); tests and benchmarks shorten it.
     void setInstallDelayMs(int ms) { m_installDelayMs = ms; }
+    // Time the manifest may take in all (a minute: a real one comes in
+    // seconds even on a slow line); tests shorten it for every later run.
+    static void setManifestTimeoutMs(int ms);
     // Replaces the modal run of the failure dialog (tests answer it).
     static void setTipDialogHook(std::function<void(UpdateTipDlg*)> hook);
 
@@ -60,11 +64,11 @@ private:
     int compare2JsonFile();
     void downloadNextFile();
     QString makeLocalDir(const QString& fname);
-    void deleteFiles(const QVector<QString>& list);
     bool installFiles(const QVector<QString>& list, QString* error);
     bool clearDir(const QString& folder);
     void waitMs(int ms);
     void showUpdateTipDlg();
+    bool verifyArrived(const QString& name);
     bool verifyFiles(QString* error);
     void finishDownloads();
     void reportFailure(const QString& description);
@@ -100,6 +104,7 @@ private:
     NetUpdateErrLog m_errLog;
 
     QHash<QString, QString> m_digests;
+    QSet<QString> m_fetchedAgain;
     bool m_reuseStaged = false;
     bool m_failed = false;
     int m_installDelayMs = 500;
