@@ -5,6 +5,7 @@
 // start: it loads the remembered login from the file and the store afresh.
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "LoginFixture.h"
 #include "StandinHttpServer.h"
 
 #include "Login/LoginCfgInfo.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 using namespace standin;
+using namespace loginfixture;
 
 class tst_Keyring : public QObject {
     Q_OBJECT
@@ -32,11 +34,8 @@ private slots:
     void rememberRestartForget();
 
 private:
-    std::unique_ptr<UILogin> newPage();
-    bool logIn(UILogin* page, const QString& password, bool remember);
     // What the real store holds for this application folder; empty when nothing.
     QString storedCredential();
-    QString settingsValue(const QString& key) const;
 
     StandinHttpServer m_http;
     std::unique_ptr<ClientTestEnv> m_env;
@@ -62,28 +61,6 @@ void tst_Keyring::cleanup()
     m_env.reset();
 }
 
-std::unique_ptr<UILogin> tst_Keyring::newPage()
-{
-    auto page = std::make_unique<UILogin>();
-    page->resize(1000, 700);
-    page->show();
-    return page;
-}
-
-// Logs in as the demo user; an empty password sends what the form remembers.
-bool tst_Keyring::logIn(UILogin* page, const QString& password, bool remember)
-{
-    UILoginModule* form = page->form();
-    form->nameEdit()->setText("demo");
-    if (!password.isEmpty())
-        form->passWordEdit()->setText(password);
-    if (form->rememberButton()->isChecked() != remember)
-        form->rememberButton()->click();
-    QSignalSpy success(page, &UILogin::sigLoginSuccess);
-    form->loginButton()->click();
-    return success.wait(5000);
-}
-
 QString tst_Keyring::storedCredential()
 {
     KeychainSecretStore store;
@@ -98,19 +75,13 @@ QString tst_Keyring::storedCredential()
     return result;
 }
 
-QString tst_Keyring::settingsValue(const QString& key) const
-{
-    QSettings settings(LoginCfgInfo::filePath(), QSettings::IniFormat);
-    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<missing>");
-}
-
 void tst_Keyring::fileWhenNoServiceAnswers()
 {
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_env->dir()) + "/no-bus");
     {
         auto page = newPage();
-        QVERIFY(logIn(page.get(), "demo123", true));
+        QVERIFY(logInAsDemo(page.get(), "demo123", true));
     }
     // The store's refusal comes later; then the credential is in the file, for its owner only.
     QTRY_COMPARE_WITH_TIMEOUT(settingsValue("Login/passWord"), m_credential, 6000);
@@ -118,7 +89,7 @@ void tst_Keyring::fileWhenNoServiceAnswers()
     {
         auto page = newPage();
         QCOMPARE(page->form()->passWordEdit()->text(), UILoginModule::placeholderText());
-        QVERIFY(logIn(page.get(), QString(), true));
+        QVERIFY(logInAsDemo(page.get(), QString(), true));
         QCOMPARE(currentUserPwdHash, m_credential);
     }
     if (bus.isNull())
@@ -133,7 +104,7 @@ void tst_Keyring::rememberRestartForget()
         QSKIP("no secret service on the session bus (scripts/test starts one)");
     {
         auto page = newPage();
-        QVERIFY(logIn(page.get(), "demo123", true));
+        QVERIFY(logInAsDemo(page.get(), "demo123", true));
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedCredential(), m_credential, 5000);
     QCOMPARE(settingsValue("Login/passWord"), QStringLiteral("<missing>"));
@@ -144,7 +115,7 @@ void tst_Keyring::rememberRestartForget()
     {
         auto page = newPage();
         QTRY_COMPARE_WITH_TIMEOUT(page->form()->passWordEdit()->text(), UILoginModule::placeholderText(), 5000);
-        QVERIFY(logIn(page.get(), QString(), false)); // and forgets it
+        QVERIFY(logInAsDemo(page.get(), QString(), false)); // and forgets it
         QVERIFY(m_http.requestsTo("/api/login.php").last().target.contains("&userpwd=" + m_credential.toUtf8()));
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedCredential(), QString(), 5000);

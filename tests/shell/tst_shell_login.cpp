@@ -4,6 +4,7 @@
 #include "ClientTestEnv.h"
 #include "DemoService.h"
 #include "LatencyProbe.h"
+#include "LoginFixture.h"
 #include "StandinHttpServer.h"
 
 #include "Login/LoginCfgInfo.h"
@@ -24,7 +25,7 @@
 #include <functional>
 
 using namespace standin;
-using standin::LatencyProbe;
+using namespace loginfixture;
 
 namespace {
 // A secret store in memory that answers at once, or after delayMs.
@@ -108,8 +109,6 @@ private slots:
     void slowStoreAfterLogin();
 
 private:
-    std::unique_ptr<UILogin> newPage();
-    QString settingsValue(const QString& key) const;
     QString lastLoginTarget() const;
 
     StandinHttpServer m_http;
@@ -149,20 +148,6 @@ void LoginTest::cleanup()
     // A late answer of the store belongs to this case, not to the next.
     QTRY_COMPARE_WITH_TIMEOUT(m_store.pending, 0, 5000);
     m_env.reset();
-}
-
-std::unique_ptr<UILogin> LoginTest::newPage()
-{
-    auto page = std::make_unique<UILogin>();
-    page->resize(1000, 700);
-    page->show();
-    return page;
-}
-
-QString LoginTest::settingsValue(const QString& key) const
-{
-    QSettings settings(LoginCfgInfo::filePath(), QSettings::IniFormat);
-    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<missing>");
 }
 
 QString LoginTest::lastLoginTarget() const
@@ -221,14 +206,7 @@ void LoginTest::rememberedLogin()
     const QString credential = demoCredential("demo123");
     {
         auto page = newPage();
-        UILoginModule* form = page->form();
-        QSignalSpy success(page.get(), &UILogin::sigLoginSuccess);
-        form->nameEdit()->setText("demo");
-        form->passWordEdit()->setText("demo123");
-        form->rememberButton()->click();
-        QVERIFY(form->rememberButton()->isChecked());
-        form->loginButton()->click();
-        QVERIFY(success.wait(5000));
+        QVERIFY(logInAsDemo(page.get(), "demo123", true));
     }
     QCOMPARE(settingsValue("Login/rememberPwd"), QStringLiteral("true"));
     if (secretService) {
@@ -373,10 +351,7 @@ void LoginTest::slowStoreAtStart()
     QVERIFY2(probe.stop() < 100, "the window stopped answering while the store was asked");
     QCOMPARE(form->passWordEdit()->text(), typeFirst ? QStringLiteral("demo123") : form->placeholderText());
     QCOMPARE(form->storedCredential(), !typeFirst);
-
-    QSignalSpy success(page.get(), &UILogin::sigLoginSuccess);
-    form->loginButton()->click();
-    QVERIFY(success.wait(5000));
+    QVERIFY(logInAsDemo(page.get(), QString(), true));
     QCOMPARE(currentUserPwdHash, demoCredential("demo123"));
 }
 
@@ -395,17 +370,11 @@ void LoginTest::slowStoreAfterLogin()
     m_store.available = secretService;
     m_store.delayMs = 2000;
     auto page = newPage();
-    UILoginModule* form = page->form();
-    QSignalSpy success(page.get(), &UILogin::sigLoginSuccess);
-    form->nameEdit()->setText("demo");
-    form->passWordEdit()->setText("demo123");
-    form->rememberButton()->click();
-    QElapsedTimer clock;
-    clock.start();
-    form->loginButton()->click();
     LatencyProbe probe;
     probe.start();
-    QVERIFY(success.wait(5000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(logInAsDemo(page.get(), "demo123", true));
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(settingsValue("Login/passWord"), QStringLiteral("<missing>"));
 

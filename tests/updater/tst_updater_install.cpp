@@ -19,12 +19,6 @@ using Tree = QMap<QString, QByteArray>;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
 
 // Every entry below `dir`, links not followed: files by content, folders as
 // "<dir>", links as "-> target".

@@ -32,12 +32,6 @@ using namespace updaterfixture;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
 
 class FakeProcesses : public platform::ProcessControl {
 public:
