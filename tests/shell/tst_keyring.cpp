@@ -44,6 +44,9 @@ private:
 
 void tst_Keyring::initTestCase()
 {
+    // The bus of the secret service that scripts/test starts, as this test's session bus.
+    if (qEnvironmentVariableIsSet("KOBALU_SECRET_BUS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv("KOBALU_SECRET_BUS"));
     QVERIFY(m_http.listen());
     installDemoService(m_http);
     SecretStore::setInstance(nullptr); // the real keychain
@@ -100,8 +103,8 @@ void tst_Keyring::fileWhenNoServiceAnswers()
 
 void tst_Keyring::rememberRestartForget()
 {
-    if (qEnvironmentVariableIsEmpty("KOBALU_SECRET_SERVICE"))
-        QSKIP("no secret service on the session bus (scripts/test starts one)");
+    if (qEnvironmentVariableIsEmpty("KOBALU_SECRET_BUS"))
+        QSKIP("no secret service (scripts/test starts one)");
     {
         auto page = newPage();
         QVERIFY(logInAsDemo(page.get(), "demo123", true));
