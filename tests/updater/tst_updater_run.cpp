@@ -193,7 +193,7 @@ QString TestUpdaterRun::runUpdate(const QString& manifestUrl)
 {
     BodyWidget::setManifestTimeoutMs(1000);
     UpdateKobalu window(manifestUrl, "handleSelectUpdate");
-    BodyWidget::setManifestTimeoutMs(60 * 1000);
+    BodyWidget::setManifestTimeoutMs(0);
     window.body()->setInstallDelayMs(0);
     window.show();
     if (!QTest::qWaitFor([&] { return window.state() == 3 || !m_dialogs.isEmpty(); }, 20000))

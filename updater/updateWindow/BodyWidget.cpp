@@ -40,10 +40,13 @@ constexpr int kInstallWidth = 114;
 // The manifest lists at most 32,767 files (what a run handles), a few hundred
 // bytes each: 16 MiB is far beyond any real one, and a longer one is refused.
 constexpr qint64 kMaxManifestBytes = 16LL * 1024 * 1024;
+// A real manifest comes in seconds even on a slow line; one that never ends
+// or barely trickles is given up after a minute.
+constexpr int kManifestTimeoutMs = 60 * 1000;
 
 int& manifestTimeoutMs()
 {
-    static int ms = 60 * 1000;
+    static int ms = kManifestTimeoutMs;
     return ms;
 }
 
@@ -123,7 +126,7 @@ BodyWidget::BodyWidget(QString* manifestUrl, QWidget* parent)
 
 void BodyWidget::setTipDialogHook(std::function<void(UpdateTipDlg*)> hook) { tipDialogHook() = std::move(hook); }
 
-void BodyWidget::setManifestTimeoutMs(int ms) { manifestTimeoutMs() = ms; }
+void BodyWidget::setManifestTimeoutMs(int ms) { manifestTimeoutMs() = ms > 0 ? ms : kManifestTimeoutMs; }
 
 QString BodyWidget::percentText() const { return m_percent->text(); }
 int BodyWidget::barWidth() const { return m_redBar->width(); }

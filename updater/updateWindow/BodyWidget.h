@@ -39,8 +39,8 @@ public:
 
     // Pause per installed file (500 ms); tests and benchmarks shorten it.
     void setInstallDelayMs(int ms) { m_installDelayMs = ms; }
-    // Time the manifest may take in all (a minute: a real one comes in
-    // seconds even on a slow line); tests shorten it for every later run.
+    // Time the manifest may take in all (a minute); tests shorten it for
+    // every later run, and 0 restores the minute.
     static void setManifestTimeoutMs(int ms);
     // Replaces the modal run of the failure dialog (tests answer it).
     static void setTipDialogHook(std::function<void(UpdateTipDlg*)> hook);
