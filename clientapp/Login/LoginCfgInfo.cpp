@@ -73,23 +73,33 @@ void LoginCfgInfo::save()
         writeFile(true);
         return;
     }
-    // Until the store has answered, the credential is in neither place.
+    // Until the store has answered, the credential is in neither place; what
+    // was saved is kept, whatever a load in between read meanwhile.
     writeFile(false);
-    store.write(secretKey(), m_passWord, this, [this, generation](bool stored) {
+    store.write(secretKey(), m_passWord, this, [this, generation, credential = m_passWord](bool stored) {
         if (!stored && generation == m_saveGeneration)
-            writeFile(true);
+            writePassWord(credential);
     });
 }
 
 void LoginCfgInfo::writeFile(bool withPassWord)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Login/userName"), m_userName);
+    {
+        QSettings settings(filePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/userName"), m_userName);
+        settings.setValue(QStringLiteral("Login/rememberPwd"), m_rememberPwd);
+        if (!withPassWord)
+            settings.remove(QStringLiteral("Login/passWord"));
+    }
     if (withPassWord)
-        settings.setValue(QStringLiteral("Login/passWord"), m_rememberPwd ? m_passWord : QString());
-    else
-        settings.remove(QStringLiteral("Login/passWord"));
-    settings.setValue(QStringLiteral("Login/rememberPwd"), m_rememberPwd);
-    settings.sync();
+        writePassWord(m_rememberPwd ? m_passWord : QString());
+}
+
+void LoginCfgInfo::writePassWord(const QString& credential)
+{
+    {
+        QSettings settings(filePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/passWord"), credential);
+    }
     QFile::setPermissions(filePath(), ownerOnly);
 }

@@ -37,6 +37,8 @@ private:
     static QString secretKey();
 
     void writeFile(bool withPassWord);
+    // "Login/passWord" alone, in the owner-only file.
+    void writePassWord(const QString& credential);
 
     QString m_userName;
     QString m_passWord;
