@@ -42,9 +42,6 @@ PingEvaluator::Report PingEvaluator::hostNotFound()
 bool PingEvaluator::take(const platform::PingLine& line, Report* report)
 {
     switch (line.kind) {
-    case platform::PingLineKind::Fatal:
-        *report = hostNotFound();
-        return true;
     case platform::PingLineKind::Reply: {
         ++m_successes;
         m_failures = 0;

@@ -43,7 +43,7 @@ PingLine parsePingLine(const QString& rawLine)
     PingLine result;
     const QString line = rawLine.trimmed();
     if (line.startsWith(QLatin1String("ping: "))) {
-        result.kind = PingLineKind::Fatal;
+        result.kind = PingLineKind::NoReply;
         return result;
     }
     if (line.contains(QLatin1String(" bytes from "))) {

@@ -27,8 +27,11 @@ PingCommand pingCommand(const QString& host);
 
 enum class PingLineKind {
     Reply,    // an answer arrived; roundTripMs holds its time
-    NoReply,  // an answer is missing or the destination is unreachable
-    Fatal,    // ping gave up: unknown host, no network; nothing more will come
+    // An answer is missing, the destination is unreachable, or ping reports
+    // an error ("ping: ..."). Some errors end ping, others only one send
+    // ("ping: sendmsg: Network is unreachable"); only the end of the process
+    // tells which.
+    NoReply,
     Other,    // anything else, e.g. the opening "PING host (address) ..." line
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QStorageInfo>
 
 static void initUpdaterResources() { Q_INIT_RESOURCE(updater); }
 
@@ -17,6 +18,11 @@ QString& tempDirOverride()
 {
     static QString dir;
     return dir;
+}
+std::function<qint64(const QString&)>& freeSpaceProbe()
+{
+    static std::function<qint64(const QString&)> probe;
+    return probe;
 }
 } // namespace
 
@@ -59,6 +65,17 @@ QString mainWebHost()
         host.chop(1);
     return host;
 }
+
+qint64 freeSpace(const QString& path)
+{
+    if (freeSpaceProbe())
+        return freeSpaceProbe()(path);
+    return QStorageInfo(path).bytesAvailable();
+}
+
+#ifdef KOBALU_TEST_HOOKS
+void setFreeSpaceProbe(std::function<qint64(const QString&)> probe) { freeSpaceProbe() = std::move(probe); }
+#endif
 
 void initResources() { initUpdaterResources(); }
 

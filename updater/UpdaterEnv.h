@@ -4,6 +4,7 @@
 // elsewhere (environment or setter) so a test never touches a real installation.
 
 #include <QString>
+#include <functional>
 
 namespace updater {
 
@@ -23,6 +24,15 @@ QString configFilePath();
 // "Service/MainWebHost" of the application folder's "config.ini", without a
 // trailing "/"; "http://127.0.0.1:8080" when unset.
 QString mainWebHost();
+
+// Bytes free for this user on the file system of `path`.
+qint64 freeSpace(const QString& path);
+#ifdef KOBALU_TEST_HOOKS
+// Tests put a probe of their own in place (an empty function restores the real one).
+void setFreeSpaceProbe(std::function<qint64(const QString&)> probe);
+#endif
+// Room left free on a disk the update writes to, for the system and the logs.
+constexpr qint64 kFreeSpaceReserve = 64LL * 1024 * 1024;
 
 // Makes the compiled-in pictures available (the library is static).
 void initResources();

@@ -8,6 +8,7 @@
 #include "BusinessLogicLayer/NetMessage.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "Dump/Daemon.h"
+#include "InstallJournal.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/UITitleBar.h"
 #include "Utils/ServiceConfig.h"
@@ -62,6 +63,7 @@ int Application::run(int& argc, char** argv)
         if (!single.acquire())
             return 0;
 
+        finishInterruptedUpdate();
         initWorkDirectories();
         replaceUpdater();
         if (!checkInstallFiles())
@@ -149,6 +151,17 @@ void Application::initWorkDirectories()
     settings.sync();
     Utils::makePath(inAppDir(QStringLiteral("dumpFile")));
     Utils::makePath(inAppDir(QStringLiteral("TempFiles/Images")));
+}
+
+void Application::finishInterruptedUpdate()
+{
+    // A running Updater finishes its own installation.
+    if (Utils::isProcessRunning(platform::programFileName(QStringLiteral("Updater"))))
+        return;
+    QString error;
+    const QString text = updater::recoveryText(updater::recoverInstallation(Utils::appDir(), &error), error);
+    if (!text.isEmpty())
+        LOG_INFO(L"%s", W(text).c_str());
 }
 
 void Application::replaceUpdater()

@@ -32,6 +32,8 @@ private slots:
 private:
     Application() = default;
     void initWorkDirectories();
+    // An installation that a killed Updater left is finished, or rolled back.
+    void finishInterruptedUpdate();
     void replaceUpdater();
     bool checkInstallFiles();
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <sstream>
 
 JsonParse& JsonParse::instance()
@@ -13,7 +14,14 @@ JsonParse& JsonParse::instance()
 bool JsonParse::parse(const std::string& text, Json::Value& root)
 {
     Json::Reader reader; // default features: comments allowed and collected, not strict
-    return reader.parse(text, root, true);
+    try {
+        return reader.parse(text, root, true);
+    } catch (const std::exception&) {
+        // The reader throws instead of failing on input nested deeper than its
+        // stack limit; such a reply is one that does not parse.
+        root = Json::Value();
+        return false;
+    }
 }
 
 Json::Value JsonParse::walk(const Json::Value& root, const std::string& key, const std::string& subkey)

@@ -47,34 +47,59 @@ QString LoginCfgInfo::secretKey()
 void LoginCfgInfo::load()
 {
     ensureFile();
+    const int generation = ++m_loadGeneration;
     QSettings settings(filePath(), QSettings::IniFormat);
     m_userName = settings.value(QStringLiteral("Login/userName")).toString();
     m_rememberPwd = settings.value(QStringLiteral("Login/rememberPwd"), false).toBool();
     m_passWord = settings.value(QStringLiteral("Login/passWord")).toString();
-    if (m_passWord.isEmpty() && m_rememberPwd) {
-        QString secret;
-        if (SecretStore::instance().read(secretKey(), secret))
-            m_passWord = secret;
-    }
+    if (!m_passWord.isEmpty() || !m_rememberPwd)
+        return;
+    SecretStore::instance().read(secretKey(), this, [this, generation](bool found, const QString& secret) {
+        if (!found || generation != m_loadGeneration)
+            return;
+        m_passWord = secret;
+        emit sigPassWordLoaded(secret);
+    });
 }
 
 void LoginCfgInfo::save()
 {
     ensureFile();
+    ++m_loadGeneration; // a stored credential still on its way is an old one now
+    const int generation = ++m_saveGeneration;
     SecretStore& store = SecretStore::instance();
-    bool inStore = false;
-    if (m_rememberPwd && !m_passWord.isEmpty())
-        inStore = store.write(secretKey(), m_passWord);
-    else
+    if (!m_rememberPwd || m_passWord.isEmpty()) {
         store.remove(secretKey());
+        writeFile(true);
+        return;
+    }
+    // Until the store has answered, the credential is in neither place; what
+    // was saved is kept, whatever a load in between read meanwhile.
+    writeFile(false);
+    store.write(secretKey(), m_passWord, this, [this, generation, credential = m_passWord](bool stored) {
+        if (!stored && generation == m_saveGeneration)
+            writePassWord(credential);
+    });
+}
 
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Login/userName"), m_userName);
-    if (inStore)
-        settings.remove(QStringLiteral("Login/passWord"));
-    else
-        settings.setValue(QStringLiteral("Login/passWord"), m_rememberPwd ? m_passWord : QString());
-    settings.setValue(QStringLiteral("Login/rememberPwd"), m_rememberPwd);
-    settings.sync();
+void LoginCfgInfo::writeFile(bool withPassWord)
+{
+    {
+        QSettings settings(filePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/userName"), m_userName);
+        settings.setValue(QStringLiteral("Login/rememberPwd"), m_rememberPwd);
+        if (!withPassWord)
+            settings.remove(QStringLiteral("Login/passWord"));
+    }
+    if (withPassWord)
+        writePassWord(m_rememberPwd ? m_passWord : QString());
+}
+
+void LoginCfgInfo::writePassWord(const QString& credential)
+{
+    {
+        QSettings settings(filePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/passWord"), credential);
+    }
     QFile::setPermissions(filePath(), ownerOnly);
 }

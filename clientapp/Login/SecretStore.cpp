@@ -2,29 +2,39 @@
 
 #include <qt5keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace {
 const QString serviceName = QStringLiteral("Kobalu");
 
 SecretStore* replacementStore = nullptr;
 
-// Runs a job to its end or until the time runs out; true when it succeeded.
-bool runJob(QKeychain::Job& job, int timeoutMs)
+// Starts a job and calls `done` once: when the job finishes, or with a failed
+// job (nullptr) when it has not finished after timeoutMs. The job deletes
+// itself when it ends, also after its time-out.
+void startJob(QKeychain::Job* job, int timeoutMs, QObject* context,
+              std::function<void(QKeychain::Job* finished)> done)
 {
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished && job.error() == QKeychain::NoError;
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QObject> receiver(context);
+    auto answer = [answered, receiver, done](QKeychain::Job* finished) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (receiver)
+            done(finished);
+    };
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* finished) { answer(finished); });
+    QTimer::singleShot(timeoutMs, context, [answer] { answer(nullptr); });
+    job->start();
+}
+
+bool succeeded(const QKeychain::Job* job)
+{
+    return job && job->error() == QKeychain::NoError;
 }
 } // namespace
 
@@ -41,32 +51,29 @@ void SecretStore::setInstance(SecretStore* replacement)
 }
 #endif
 
-bool KeychainSecretStore::write(const QString& key, const QString& secret)
+void KeychainSecretStore::write(const QString& key, const QString& secret, QObject* context, WriteDone done)
 {
-    // A job that times out may still finish later; it must not outlive its loop.
     auto* job = new QKeychain::WritePasswordJob(serviceName);
     job->setKey(key);
     job->setTextData(secret);
-    const bool ok = runJob(*job, m_timeoutMs);
-    job->deleteLater();
-    return ok;
+    startJob(job, m_timeoutMs, context, [done](QKeychain::Job* finished) { done(succeeded(finished)); });
 }
 
-bool KeychainSecretStore::read(const QString& key, QString& secret)
+void KeychainSecretStore::read(const QString& key, QObject* context, ReadDone done)
 {
     auto* job = new QKeychain::ReadPasswordJob(serviceName);
     job->setKey(key);
-    const bool ok = runJob(*job, m_timeoutMs);
-    if (ok)
-        secret = job->textData();
-    job->deleteLater();
-    return ok && !secret.isEmpty();
+    startJob(job, m_timeoutMs, context, [done](QKeychain::Job* finished) {
+        const QString secret =
+            succeeded(finished) ? static_cast<QKeychain::ReadPasswordJob*>(finished)->textData() : QString();
+        done(!secret.isEmpty(), secret);
+    });
 }
 
 void KeychainSecretStore::remove(const QString& key)
 {
     auto* job = new QKeychain::DeletePasswordJob(serviceName);
     job->setKey(key);
-    runJob(*job, m_timeoutMs);
-    job->deleteLater();
+    job->setAutoDelete(true);
+    job->start();
 }

@@ -9,6 +9,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -113,6 +114,7 @@ void UILoginModule::initLoginInfo()
     connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigLoginVerification, this,
             &UILoginModule::on_login_verification);
     LoginCfgInfo* info = LoginCfgInfo::instance();
+    connect(info, &LoginCfgInfo::sigPassWordLoaded, this, &UILoginModule::showStoredCredential);
     info->load();
     m_userName = info->userName();
     m_passWord = info->passWord();
@@ -133,11 +135,21 @@ void UILoginModule::initLoginInfo()
     m_initialised = true;
 }
 
+void UILoginModule::showStoredCredential(const QString& credential)
+{
+    if (!m_initialised || m_storedCredential || !m_rememberButton->isChecked() || m_nameEdit->text() != m_userName
+        || !m_passWordEdit->text().isEmpty())
+        return;
+    m_passWord = credential;
+    m_passWordEdit->setText(placeholderText());
+    m_storedCredential = true;
+}
+
 void UILoginModule::showPrompt(const QString& text)
 {
     m_promptLabel->setVisible(true);
     m_promptImgLabel->setVisible(true);
-    m_promptLabel->setText(text);
+    m_promptLabel->setText(widgets::shownText(text));
     m_promptShown = true;
     update();
 }

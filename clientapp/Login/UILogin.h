@@ -49,6 +49,9 @@ protected:
 private:
     void initUi();
     void initLoginInfo();
+    // A remembered credential that the secret store delivers after the form
+    // was filled; taken while the student has not started typing.
+    void showStoredCredential(const QString& credential);
 
     Bridge* m_bridge = nullptr;
     QLabel* m_promptImgLabel;

@@ -10,6 +10,7 @@
 
 #include "BusinessLogicLayer/JsonParse.h"
 #include "BusinessLogicLayer/SubmitReply.h"
+#include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Utils.h"
@@ -146,7 +147,9 @@ QNetworkReply* FileTransfer::postMultipart(const QString& url, const QMap<QStrin
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Content-Type", "multipart/form-data;boundary=" + boundary);
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
-    return manager->post(request, body);
+    QNetworkReply* reply = manager->post(request, body);
+    limitReplySize(reply);
+    return reply;
 }
 
 void FileTransfer::upload(QString url, QMap<QString, QString> fields, QString fileFieldName, QIODevice* file,
@@ -192,7 +195,7 @@ void FileTransfer::on_upload_finished()
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (replyFailed(reply)) {
         emit sigUpLoadFinished(false, tr("请求失败"));
         return;
     }
@@ -211,7 +214,7 @@ void FileTransfer::onSubmitReply(SubmitKind kind)
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (replyFailed(reply)) {
         emit sigSubmitQuestion(false, tr("网络请求失败"), SubmitQuestionInf(), 0);
         return;
     }

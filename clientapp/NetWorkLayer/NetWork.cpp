@@ -11,6 +11,35 @@
 
 namespace {
 int g_timeoutMs = 3000;
+const char* const kTooLargeProperty = "kobaluReplyTooLarge";
+} // namespace
+
+void limitReplySize(QNetworkReply* reply, qint64 maxBytes)
+{
+    auto check = [reply, maxBytes](qint64 received) {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (received <= maxBytes && !(length.isValid() && length.toLongLong() > maxBytes))
+            return;
+        reply->setProperty(kTooLargeProperty, true);
+        // The last bytes of a body are counted once the reply is already
+        // complete; such a reply is only marked, and its reader refuses it.
+        if (reply->isRunning())
+            reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [check] { check(0); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) {
+        check(received);
+    });
+}
+
+bool replyTooLarge(const QNetworkReply* reply)
+{
+    return reply && reply->property(kTooLargeProperty).toBool();
+}
+
+bool replyFailed(const QNetworkReply* reply)
+{
+    return reply->error() != QNetworkReply::NoError || replyTooLarge(reply);
 }
 
 QReplyTimeout::QReplyTimeout(QNetworkReply* reply, int ms)
@@ -80,6 +109,7 @@ void NetWork::watch(QNetworkReply* reply)
 {
     connect(reply, &QNetworkReply::finished, this, &NetWork::on_finished);
     connect(reply, &QNetworkReply::errorOccurred, this, &NetWork::on_error);
+    limitReplySize(reply);
     auto* timeout = new QReplyTimeout(reply, g_timeoutMs);
     connect(timeout, &QReplyTimeout::sigTimeOut, this, &NetWork::on_timeOut);
 }
@@ -100,11 +130,14 @@ void NetWork::on_finished()
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        const int code = static_cast<int>(reply->error());
+    if (replyFailed(reply)) {
+        const int code = replyTooLarge(reply) ? int(QNetworkReply::OperationCanceledError) : int(reply->error());
         LOG_INFO(L"%s : net_reply_network_error_code = %d", W(m_type).c_str(), code);
-        platform::debugOutput(QStringLiteral("__________1") + maskForLog(reply->errorString()) + QLatin1Char('\n'));
-        emit sigRequestNetError(m_type, code, reply->errorString());
+        const QString text = replyTooLarge(reply)
+            ? QStringLiteral("reply larger than %1 bytes refused").arg(kMaxReplyBytes)
+            : reply->errorString();
+        platform::debugOutput(QStringLiteral("__________1") + maskForLog(text) + QLatin1Char('\n'));
+        emit sigRequestNetError(m_type, code, text);
     } else {
         const QByteArray body = reply->readAll();
         LOG_INFO(L"%s : net_reply_source_data = %s", W(m_type).c_str(),

@@ -11,6 +11,19 @@
 
 class QNetworkCookieJar;
 
+// Replies above this size are aborted as a network failure. A JSON reply of
+// the service is at most tens of kilobytes and a picture a few hundred; a
+// larger body would be held, logged and parsed whole on the GUI thread.
+constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
+// Aborts `reply` as soon as its announced length or the bytes received pass
+// maxBytes; replyTooLarge then tells such a refusal from any other failure.
+void limitReplySize(QNetworkReply* reply, qint64 maxBytes = kMaxReplyBytes);
+bool replyTooLarge(const QNetworkReply* reply);
+// An error, or a body past the limit (its last bytes can arrive with the end
+// of the reply, too late for the abort): what readers of a limited reply check.
+bool replyFailed(const QNetworkReply* reply);
+
 // Aborts the reply it watches when it is still running after `ms`.
 class QReplyTimeout : public QObject {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -329,7 +330,7 @@ void UITitleBar::on_UISetting_clicked()
 void UITitleBar::on_personal_center_code(bool ok, QStringList values)
 {
     if (ok && !values.isEmpty())
-        m_userLabel->setText(values.first());
+        m_userLabel->setText(widgets::shownText(values.first()));
     else
         m_userLabel->setText(currentNickName);
 }

@@ -9,6 +9,7 @@
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -258,7 +259,7 @@ void StackedPassword::clearInput()
 
 void StackedPassword::showTip(const QString& text)
 {
-    m_tipText->setText(text);
+    m_tipText->setText(widgets::shownText(text));
     m_tipPicture->show();
     m_tipText->show();
 }

@@ -2,6 +2,7 @@
 
 #include "Utils/Utils.h"
 #include "log/Logger.h"
+#include "widgets/WidgetStyle.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -129,7 +130,7 @@ void UITitleUpdateVersion::setMode()
     switch (m_mode) {
     case 0:
         m_title->setText(QStringLiteral("发现Kobalu新版本"));
-        m_notes->setText(m_info);
+        m_notes->setText(widgets::shownText(m_info));
         m_mainButton->setText(QStringLiteral("一键升级"));
         break;
     case 1:

@@ -3,6 +3,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "launch/StartExternalProcess.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,7 +146,8 @@ void UITitleUserInfo::setUserInfo(bool withTime)
         // Values come from the service; the rich text must not take markup from them.
         const QString text = QStringLiteral("作业辅导时间:<font color=#DA3B38>%1</font>分钟<br>"
                                             "(有效期 <font color=#DA3B38>%2</font>天)")
-                                 .arg(entry.tutor_time.toHtmlEscaped(), entry.fail_time.toHtmlEscaped());
+                                 .arg(widgets::shownText(entry.tutor_time).toHtmlEscaped(),
+                                      widgets::shownText(entry.fail_time).toHtmlEscaped());
         int stage = -1;
         for (int i = 0; i < 3; ++i) {
             if (entry.grade == QString::fromUtf8(kStages[i]))

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "BusinessLogicLayer/Requests.h"
+#include "NetWorkLayer/NetWork.h"
+#include "log/LogMask.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -95,7 +97,7 @@ void apiLogPushStream(NetMessage& msg, QString state, QString roomId, QString gr
         member("groupId", valueOrNull(groupId)),
         QStringLiteral("\"data\":[") + student + QLatin1Char(',') + teacher + QLatin1Char(']'),
     });
-    qDebug().noquote() << QStringLiteral("messageLog: ") + json;
+    qDebug().noquote() << QStringLiteral("messageLog: ") + maskForLog(json);
     msg = Requests::apiLog("push_stream", json);
 }
 
@@ -103,6 +105,7 @@ QString httpGetSync(const QString& url, int timeoutMs)
 {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
+    limitReplySize(reply);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -112,7 +115,7 @@ QString httpGetSync(const QString& url, int timeoutMs)
     if (reply->isRunning())
         loop.exec();
     QString page;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
+    if (reply->isFinished() && !replyFailed(reply)) {
         const QByteArray body = reply->readAll();
         QTextCodec* gbk = QTextCodec::codecForName("GBK");
         page = gbk ? gbk->toUnicode(body) : QString::fromUtf8(body);

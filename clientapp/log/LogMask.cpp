@@ -5,7 +5,11 @@
 
 namespace {
 
-const char* const kMaskedKeys = "phone|userpwd|pwd|token|access_token|PHPSESSID|key";
+// The account name may be a phone number (the login asks for "用户名或手机号"),
+// so every user name counts as one: "username", "user_name", "userName", and
+// those names behind a prefix ("stu_userName", "teach_userName").
+const char* const kMaskedKeys =
+    "phone|userpwd|pwd|token|access_token|PHPSESSID|key|(?:[A-Za-z]+_)?(?:username|user_name|userName)";
 
 const QRegularExpression& jsonMemberPattern()
 {

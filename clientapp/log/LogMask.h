@@ -2,9 +2,10 @@
 // Log lines never show credentials. maskForLog returns a copy of a text about to
 // be logged (URL, form body, reply body, echo frame, transport error text) in
 // which the values of "phone", "userpwd", "pwd", "token", "access_token",
-// "PHPSESSID" and "key" read "***": as JSON members ("phone":"138..." or a bare
-// number) and as query or form pairs (phone=138...). The text actually sent or
-// delivered is never changed.
+// "PHPSESSID", "key" and of every user name ("username", "user_name",
+// "userName", also with a prefix such as "stu_") read "***": as JSON members
+// ("phone":"138..." or a bare number) and as query or form pairs
+// (phone=138...). The text actually sent or delivered is never changed.
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "widgets/DialogMessage.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
@@ -87,7 +89,7 @@ void DialogMessage::setCountdownTickMs(int ms)
 
 void DialogMessage::setText(const QString& text)
 {
-    m_contentLabel->setText(text);
+    m_contentLabel->setText(widgets::shownText(text));
 }
 
 QString DialogMessage::text() const

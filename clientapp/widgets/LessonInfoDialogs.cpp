@@ -1,5 +1,7 @@
 #include "widgets/LessonInfoDialogs.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,7 +64,7 @@ UIEditControl::UIEditControl(const QString& text, QWidget* parent)
     m_inputEdit->setObjectName(QStringLiteral("inputEdit"));
     m_inputEdit->setGeometry(30, 70, 560, 150);
     m_inputEdit->setPlaceholderText(tr("请输入200字以内的上课信息"));
-    m_inputEdit->setPlainText(text);
+    m_inputEdit->setPlainText(widgets::shownText(text));
     m_okButton = makeButton("okButton", tr("确定"), QRect(60, 225, 130, 35), this);
     m_cancelButton = makeButton("cancelButton", tr("取消"), QRect(430, 225, 130, 35), this);
     m_closeButton->raise();
@@ -144,7 +146,7 @@ UIViewControl::UIViewControl(const QString& text, QWidget* parent)
     m_closeButton = makeButton("closeButton", QString(), QRect(580, 20, 20, 20), this);
     m_titleLabel = makeLabel("titleLabel", tr("查看上课信息"), QRect(30, 20, 560, 20), this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_contentLabel = makeLabel("contentLabel", m_text, QRect(30, 55, 560, 150), this);
+    m_contentLabel = makeLabel("contentLabel", widgets::shownText(m_text), QRect(30, 55, 560, 150), this);
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_editButton = makeButton("editButton", tr("编辑"), QRect(60, 210, 130, 35), this);

@@ -1,5 +1,7 @@
 #include "widgets/UIToast.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -18,7 +20,7 @@ UIToast::UIToast(const QString& text, int ms, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(270, 60);
 
-    m_label = new QLabel(text, this);
+    m_label = new QLabel(widgets::shownText(text), this);
     m_label->setObjectName(QStringLiteral("contentLabel"));
     m_label->setGeometry(0, 15, 270, 30);
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

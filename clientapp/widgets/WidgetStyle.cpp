@@ -22,4 +22,14 @@ QString commonStyleSheet()
     return QString::fromUtf8(file.readAll());
 }
 
+QString shownText(const QString& text)
+{
+    if (text.size() <= kMaxShownChars)
+        return text;
+    int cut = kMaxShownChars - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace widgets

@@ -13,4 +13,11 @@ void installFontSubstitutions();
 // buttons (the resource ":/qss/widgets"); part of the application style sheet.
 QString commonStyleSheet();
 
+// A text from the service as it may be shown: no message, name or notice of
+// the service comes near this length, while laying out millions of characters
+// would hold the window for seconds.
+constexpr int kMaxShownChars = 2000;
+// The text, or its first kMaxShownChars - 1 characters followed by "…".
+QString shownText(const QString& text);
+
 } // namespace widgets

@@ -87,8 +87,10 @@ private slots:
         QTest::newRow("old time format") << "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time<1 ms" << PingLineKind::Reply << 1;
         QTest::newRow("no answer") << "no answer yet for icmp_seq=5" << PingLineKind::NoReply << 0;
         QTest::newRow("unreachable") << "From 10.0.0.1 icmp_seq=1 Destination Host Unreachable" << PingLineKind::NoReply << 0;
-        QTest::newRow("unknown host") << "ping: nohost.test: Name or service not known" << PingLineKind::Fatal << 0;
-        QTest::newRow("no network") << "ping: connect: Network is unreachable" << PingLineKind::Fatal << 0;
+        // An error line is one missing answer; whether ping goes on shows in its process.
+        QTest::newRow("unknown host") << "ping: nohost.test: Name or service not known" << PingLineKind::NoReply << 0;
+        QTest::newRow("no network") << "ping: connect: Network is unreachable" << PingLineKind::NoReply << 0;
+        QTest::newRow("one send failed") << "ping: sendmsg: Network is unreachable" << PingLineKind::NoReply << 0;
         QTest::newRow("opening") << "PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data." << PingLineKind::Other << 0;
         QTest::newRow("reply without time") << "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64" << PingLineKind::Other << 0;
     }
@@ -143,8 +145,15 @@ private slots:
         QTest::newRow("reply clears the misses") << QList<QByteArray>{kOpening + kMissing + kMissing + kMissing, reply(5),
                                                                        kMissing + kMissing + kMissing + kMissing}
                                                  << QStringList{};
-        QTest::newRow("unknown host at once") << QList<QByteArray>{"ping: nohost.test: Name or service not known\n"}
-                                              << QStringList{down};
+        const QByteArray sendFailed = "ping: sendmsg: Network is unreachable\n";
+        QTest::newRow("a failed send is one miss") << QList<QByteArray>{sendFailed, replies({20, 20, 20, 20, 20})}
+                                                   << QStringList{good};
+        QTest::newRow("a failed send breaks a run")
+            << QList<QByteArray>{replies({20, 20, 20}), sendFailed, replies({250, 250, 250, 250, 250})}
+            << QStringList{poor};
+        QTest::newRow("five failed sends") << QList<QByteArray>{sendFailed + sendFailed + sendFailed + sendFailed,
+                                                                sendFailed}
+                                           << QStringList{down};
         QTest::newRow("all in one read") << QList<QByteArray>{kOpening + replies({20, 20, 20, 20, 20, 20})}
                                          << QStringList{good};
         QTest::newRow("split lines") << QList<QByteArray>{"64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 ti",
@@ -186,6 +195,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(abnormal.count(), 1, 5000);
         QTest::qWait(100); // no second report comes within this time
         QCOMPARE(abnormal.count(), 1);
+    }
+
+    // Ping reports one failed send and goes on: the check goes on with it, and
+    // grades the answers that follow (slow ones, so that their report shows).
+    void failedSendDoesNotEndTheCheck()
+    {
+        devcheck::pingCommandFactory() = [] {
+            return shell(QStringLiteral("echo 'ping: sendmsg: Network is unreachable'; printf '%s' '")
+                         + QString::fromLatin1(replies({250, 250, 250, 250, 250})) + QStringLiteral("'; exec sleep 30"));
+        };
+        ProcessNetwork bar;
+        QSignalSpy abnormal(&bar, &ProcessNetwork::sigNetworkAbnormal);
+        bar.startNetworkCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(bar.text().contains(QStringLiteral("较差")), 5000);
+        QCOMPARE(abnormal.count(), 0);
+        QVERIFY(bar.isChecking());
     }
 
     void fiveMissingAnswersEndTheCheck()

@@ -290,6 +290,10 @@ void tst_Echo::dispatchTable_data()
         QTest::newRow(ignored) << QStringLiteral("{\"type\":\"%1\"}").arg(ignored) << "" << QStringList();
     QTest::newRow("not json") << "hello" << "" << QStringList();
     QTest::newRow("empty") << "" << "" << QStringList();
+    // Deeper than the JSON reader's stack allows: read as a frame that does not parse.
+    QTest::newRow("array 1001 deep") << QString(1001, '[') + QString(1001, ']') << "" << QStringList();
+    QTest::newRow("object 1001 deep") << QStringLiteral("{\"type\":").repeated(1001) + "\"state\"" + QString(1001, '}')
+                                      << "" << QStringList();
     for (const char* plain : {"joinMicQueue", "joinWatchQueue", "logoutWatchQueue", "unRegMic", "removeMic",
                               "cleanMic", "homeworkClose", "reFresh"})
         QTest::newRow(plain) << QStringLiteral("{\"type\":\"command\",\"commands\":\"%1\",\"data\":\"x\"}").arg(plain)

@@ -112,7 +112,13 @@ void tst_Network::maskForLog_data()
     QTest::newRow("json string") << R"({"phone":"13800000000","nick":"a"})" << R"({"phone":***,"nick":"a"})";
     QTest::newRow("json number and blanks") << R"({"phone" : 13800000000})" << R"({"phone" : ***})";
     QTest::newRow("json escaped quote") << R"({"token":"a\"b","x":1})" << R"({"token":***,"x":1})";
-    QTest::newRow("query") << "http://h/a.php?username=u&userpwd=abc&type=json" << "http://h/a.php?username=u&userpwd=***&type=json";
+    QTest::newRow("query") << "http://h/a.php?username=u&userpwd=abc&type=json" << "http://h/a.php?username=***&userpwd=***&type=json";
+    // The account name may be a phone number: every user name is masked.
+    QTest::newRow("user name in a query") << "http://h/c.php?user_name=13800000000&get_the_type=index"
+                                          << "http://h/c.php?user_name=***&get_the_type=index";
+    QTest::newRow("user names in json") << R"({"stu_userName":"13800000000","teach_userName":"t1","user_name":"x"})"
+                                        << R"({"stu_userName":***,"teach_userName":***,"user_name":***})";
+    QTest::newRow("nick name stays") << R"({"nick_name":"小明","userNameTip":"a"})" << R"({"nick_name":"小明","userNameTip":"a"})";
     QTest::newRow("first pair of a form") << "pwd=1234&x=1" << "pwd=***&x=1";
     QTest::newRow("tokens") << "?token=t1&access_token=t2" << "?token=***&access_token=***";
     QTest::newRow("push key") << "?url=rtmp://x&key=s3cr3t" << "?url=rtmp://x&key=***";

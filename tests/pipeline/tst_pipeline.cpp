@@ -25,6 +25,29 @@
 using namespace standin;
 using namespace replies;
 
+namespace {
+
+// 1,001 arrays ("[[...]]") or objects ("{"status":{"status":...1}}") inside each other.
+QByteArray deeplyNested(char open, int depth = 1001)
+{
+    if (open == '[')
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    QByteArray text;
+    for (int i = 0; i < depth; ++i)
+        text += "{\"status\":";
+    return text + "1" + QByteArray(depth, '}');
+}
+
+// The lines a reply records, its body (as text, or in hex where a handler
+// passes a picture on) reading "<body>".
+QStringList recordWithoutBody(const QString& type, const QByteArray& body)
+{
+    return recordReply(type, body)
+        .replaceInStrings(QString::fromLatin1(body), "<body>")
+        .replaceInStrings(QString::fromLatin1(body.toHex()), "<body>");
+}
+
+} // namespace
 
 class tst_Pipeline : public QObject {
     Q_OBJECT
@@ -37,6 +60,8 @@ private slots:
     void jsonGetters_data();
     void jsonGetters();
     void jsonArrayAndNested();
+    void deeplyNestedReplies_data();
+    void deeplyNestedReplies();
 
     void errorTable_data();
     void errorTable();
@@ -122,6 +147,9 @@ void tst_Pipeline::jsonGetters_data()
     QTest::newRow("step from a string") << QByteArray("{\"state\":\"x\"}") << QByteArray("state") << QByteArray("status") << "" << "" << 0 << -1;
     QTest::newRow("root is an array") << QByteArray("[1,2]") << QByteArray("status") << QByteArray() << "" << "" << 0 << -1;
     QTest::newRow("comments") << QByteArray("{/* c */ \"status\": // x\n 7}") << QByteArray("status") << QByteArray() << "" << "7" << 7 << 7;
+    // Deeper than the reader's stack allows: a text that does not parse.
+    QTest::newRow("array 1001 deep") << deeplyNested('[') << QByteArray("status") << QByteArray() << "" << "" << -1 << -1;
+    QTest::newRow("object 1001 deep") << deeplyNested('{') << QByteArray("status") << QByteArray() << "" << "" << -1 << -1;
 }
 
 void tst_Pipeline::jsonGetters()
@@ -157,6 +185,36 @@ void tst_Pipeline::jsonArrayAndNested()
     QCOMPARE(j.getArrayMember(Json::Value(3), "list").asString(), std::string());
     QCOMPARE(j.getStringMember(v["list"][0], "a"), std::string("x"));
     QCOMPARE(j.getStringMember(v["list"][1], "a"), std::string());
+}
+
+void tst_Pipeline::deeplyNestedReplies_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("body");
+    const char* const types[] = {
+        "update", "login_check", "login", "echo_server", "personal_center_code", "personal",
+        "search_living_status", "live_prep", "add_class_info", "check_appointment", "order_free",
+        "join_mic_queue", "get_mic_queue", "is_mic_queue", "get_watch_queue", "close_mic", "unreg_mic",
+        "get_message", "get_room_info", "ask_action", "show_user_first", "get_ask_index", "get_submit_verify",
+        "user_video_submit", "user_text_submit", "my_ask_answer", "video_update_text", "listen", "delete_ask",
+        "get_user_last_question", "join_watch_queue", "logout_watch_queue", "get_relevant_courses",
+        "get_course_picture", "get_courses_videos_url", "get_similar_issues", "get_similar_url",
+        "get_similar_ask_sphoto", "get_similar_answer_sphoto", "get_user_tutor_time",
+        "get_game_check_lock_status", "get_game_lock_status", "get_game_lock", "get_game_unlock",
+        "get_game_next_lock", "post_feedback"};
+    for (const char* type : types) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, array").arg(type))) << QString::fromLatin1(type) << deeplyNested('[');
+        QTest::newRow(qPrintable(QStringLiteral("%1, object").arg(type))) << QString::fromLatin1(type) << deeplyNested('{');
+    }
+}
+
+// Every handler takes a reply nested too deep to read like any other reply
+// that does not parse (one of the same size, for those that pass it on).
+void tst_Pipeline::deeplyNestedReplies()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, body);
+    QCOMPARE(recordWithoutBody(type, body), recordWithoutBody(type, QByteArray(body.size(), 'x')));
 }
 
 // ---- Errors, time-outs, routing ------------------------------------------
@@ -260,33 +318,43 @@ void tst_Pipeline::unknownTypeAndApiLogGiveNothing()
 void tst_Pipeline::requestLogIsMaskedWireIsNot()
 {
     Bridge bridge;
+    // A phone number as the account name.
+    const QString account = QStringLiteral("13722223333");
     const QString credential = demoCredential("demo123");
-    const QString url = m_server->baseUrl() + "/api/login.php?username=demo&userpwd=" + credential
+    const QString url = m_server->baseUrl() + "/api/login.php?username=" + account + "&userpwd=" + credential
         + "&type=json&actor=stu";
     NetMessage get = message("login", url);
     bridge.businessLogicManager()->netRequest(get);
     QVERIFY(m_server->waitForRequests("/api/login.php", 1));
     QCOMPARE(m_server->requestsTo("/api/login.php").first().queryValue("userpwd"), credential);
+    QCOMPARE(m_server->requestsTo("/api/login.php").first().queryValue("username"), account);
 
     NetMessage post = message("post_feedback", m_server->baseUrl() + "/api/feedback_api.php", "post",
-                              "user_name=demo&channel=x&phone=13911112222&content=hi");
+                              "user_name=" + account.toUtf8() + "&channel=x&phone=13911112222&content=hi");
     bridge.businessLogicManager()->netRequest(post);
     QVERIFY(m_server->waitForRequests("/api/feedback_api.php", 1));
     QCOMPARE(m_server->requestsTo("/api/feedback_api.php").first().formValue("phone"), QStringLiteral("13911112222"));
 
     NetMessage log;
-    currentUserName = "demo";
+    currentUserName = account;
     Utils::apiLogDebug(log, "join_mic", "2", "t", "c", "q", "15800001111");
     bridge.businessLogicManager()->netRequest(log);
     QVERIFY(m_server->waitForRequests("/api/log.php", 1));
 
+    // Every request that carries the user name.
+    NetMessage check = Requests::checkAppointment();
+    bridge.businessLogicManager()->netRequest(check);
+    QVERIFY(m_server->waitForRequests("/one_on_one/personal/api/check_appointment_app.php", 1));
+
     const QString text = ClientTestEnv::logText();
     QVERIFY(text.contains("login : request_type = get"));
     QVERIFY(text.contains("login : request_params = " + m_server->baseUrl()
-                          + "/api/login.php?username=demo&userpwd=***&type=json&actor=stu"));
+                          + "/api/login.php?username=***&userpwd=***&type=json&actor=stu"));
     QVERIFY(text.contains("post_feedback : request_url = " + m_server->baseUrl() + "/api/feedback_api.php"));
-    QVERIFY(text.contains("post_feedback : request_params = user_name=demo&channel=x&phone=***&content=hi"));
+    QVERIFY(text.contains("post_feedback : request_params = user_name=***&channel=x&phone=***&content=hi"));
     QVERIFY(text.contains("api_log : request_params = filename=global_debug&data="));
+    QVERIFY(text.contains("check_appointment_app.php?user_name=***"));
+    QVERIFY(!text.contains(account));
     QVERIFY(!text.contains(credential));
     QVERIFY(!text.contains("13911112222"));
     QVERIFY(!text.contains("15800001111"));

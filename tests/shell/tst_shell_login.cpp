@@ -3,6 +3,8 @@
 // and the credential kept out of the log.
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "LatencyProbe.h"
+#include "LoginFixture.h"
 #include "StandinHttpServer.h"
 
 #include "Login/LoginCfgInfo.h"
@@ -11,36 +13,58 @@
 #include "Utils/Session.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 using namespace standin;
+using namespace loginfixture;
 
 namespace {
+// A secret store in memory that answers at once, or after delayMs.
 class MemoryStore : public SecretStore {
 public:
-    bool write(const QString& key, const QString& secret) override
+    void write(const QString& key, const QString& secret, QObject* context, WriteDone done) override
     {
-        if (!available)
-            return false;
-        entries[key] = secret;
-        return true;
+        answer(context, [this, key, secret, done] {
+            if (available)
+                entries[key] = secret;
+            done(available);
+        });
     }
-    bool read(const QString& key, QString& secret) override
+    void read(const QString& key, QObject* context, ReadDone done) override
     {
-        if (!available || !entries.contains(key))
-            return false;
-        secret = entries[key];
-        return true;
+        answer(context, [this, key, done] {
+            const bool found = available && entries.contains(key);
+            done(found, found ? entries[key] : QString());
+        });
     }
     void remove(const QString& key) override { entries.remove(key); }
     bool available = true;
+    int delayMs = 0;
+    int pending = 0; // answers still to come
     QHash<QString, QString> entries;
+
+private:
+    void answer(QObject* context, std::function<void()> reply)
+    {
+        if (delayMs <= 0) {
+            reply();
+            return;
+        }
+        ++pending;
+        QTimer::singleShot(delayMs, context, [this, reply] {
+            --pending;
+            reply();
+        });
+    }
 };
 
 // The demo account as a login saved with "remember password" on an earlier run.
@@ -79,10 +103,12 @@ private slots:
     void nameSentEncoded();
     void failedLoginShowsReply();
     void links();
+    void slowStoreAtStart_data();
+    void slowStoreAtStart();
+    void slowStoreAfterLogin_data();
+    void slowStoreAfterLogin();
 
 private:
-    std::unique_ptr<UILogin> newPage();
-    QString settingsValue(const QString& key) const;
     QString lastLoginTarget() const;
 
     StandinHttpServer m_http;
@@ -110,6 +136,7 @@ void tst_ShellLogin::init()
     m_env = std::make_unique<ClientTestEnv>(m_http.baseUrl());
     resetLogFiles();
     m_store.available = true;
+    m_store.delayMs = 0;
     m_store.entries.clear();
     m_http.clearRequests();
     currentUserName.clear();
@@ -118,21 +145,9 @@ void tst_ShellLogin::init()
 
 void tst_ShellLogin::cleanup()
 {
+    // A late answer of the store belongs to this case, not to the next.
+    QTRY_COMPARE_WITH_TIMEOUT(m_store.pending, 0, 5000);
     m_env.reset();
-}
-
-std::unique_ptr<UILogin> tst_ShellLogin::newPage()
-{
-    auto page = std::make_unique<UILogin>();
-    page->resize(1000, 700);
-    page->show();
-    return page;
-}
-
-QString tst_ShellLogin::settingsValue(const QString& key) const
-{
-    QSettings settings(LoginCfgInfo::filePath(), QSettings::IniFormat);
-    return settings.contains(key) ? settings.value(key).toString() : QStringLiteral("<missing>");
 }
 
 QString tst_ShellLogin::lastLoginTarget() const
@@ -191,14 +206,7 @@ void tst_ShellLogin::rememberedLogin()
     const QString credential = demoCredential("demo123");
     {
         auto page = newPage();
-        UILoginModule* form = page->form();
-        QSignalSpy success(page.get(), &UILogin::sigLoginSuccess);
-        form->nameEdit()->setText("demo");
-        form->passWordEdit()->setText("demo123");
-        form->rememberButton()->click();
-        QVERIFY(form->rememberButton()->isChecked());
-        form->loginButton()->click();
-        QVERIFY(success.wait(5000));
+        QVERIFY(logInAsDemo(page.get(), "demo123", true));
     }
     QCOMPARE(settingsValue("Login/rememberPwd"), QStringLiteral("true"));
     if (secretService) {
@@ -310,6 +318,76 @@ void tst_ShellLogin::links()
     QTest::mousePress(form->forgetLabel(), Qt::LeftButton);
     QTest::mousePress(form->registerLabel(), Qt::LeftButton);
     QCOMPARE(m_catcher.urls, (QList<QUrl>{QUrl(m_http.baseUrl() + "/login/retpwd/"), QUrl(m_http.baseUrl() + "/login/")}));
+}
+
+void tst_ShellLogin::slowStoreAtStart_data()
+{
+    QTest::addColumn<bool>("typeFirst");
+    QTest::newRow("the credential arrives") << false;
+    QTest::newRow("the student types first") << true;
+}
+
+// A secret store that answers after 2 s: the page is there at once and the
+// window keeps answering; the remembered credential fills the form when it
+// comes, unless the student has started typing the password.
+void tst_ShellLogin::slowStoreAtStart()
+{
+    QFETCH(bool, typeFirst);
+    rememberDemoLogin();
+    QCOMPARE(settingsValue("Login/passWord"), QStringLiteral("<missing>"));
+    m_store.delayMs = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    auto page = newPage();
+    UILoginModule* form = page->form();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(form->nameEdit()->text(), QStringLiteral("demo"));
+    QVERIFY(form->passWordEdit()->text().isEmpty());
+    if (typeFirst)
+        QTest::keyClicks(form->passWordEdit(), "demo123");
+    LatencyProbe probe;
+    probe.start();
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2300, 5000);
+    QVERIFY2(probe.stop() < 100, "the window stopped answering while the store was asked");
+    QCOMPARE(form->passWordEdit()->text(), typeFirst ? QStringLiteral("demo123") : form->placeholderText());
+    QCOMPARE(form->storedCredential(), !typeFirst);
+    QVERIFY(logInAsDemo(page.get(), QString(), true));
+    QCOMPARE(currentUserPwdHash, demoCredential("demo123"));
+}
+
+void tst_ShellLogin::slowStoreAfterLogin_data()
+{
+    QTest::addColumn<bool>("secretService");
+    QTest::newRow("store takes it") << true;
+    QTest::newRow("store fails: owner-only file") << false;
+}
+
+// Saving the login does not wait for the store: the main window may open at
+// once, and the credential lands where the store's late answer decides.
+void tst_ShellLogin::slowStoreAfterLogin()
+{
+    QFETCH(bool, secretService);
+    m_store.available = secretService;
+    m_store.delayMs = 2000;
+    auto page = newPage();
+    LatencyProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(logInAsDemo(page.get(), "demo123", true));
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(settingsValue("Login/passWord"), QStringLiteral("<missing>"));
+
+    const QString credential = demoCredential("demo123");
+    if (secretService) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.entries.size(), 1, 5000);
+        QCOMPARE(m_store.entries.values(), QStringList{credential});
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(settingsValue("Login/passWord"), credential, 5000);
+    }
+    QVERIFY2(probe.stop() < 100, "the window stopped answering while the store was asked");
+    QCOMPARE(settingsValue("Login/passWord"), secretService ? QStringLiteral("<missing>") : credential);
+    QCOMPARE(QFile::permissions(LoginCfgInfo::filePath()) & 0x60FF, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QTEST_MAIN(tst_ShellLogin)

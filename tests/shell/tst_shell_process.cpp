@@ -6,6 +6,7 @@
 #include "DemoService.h"
 #include "StandinHttpServer.h"
 
+#include "InstallJournal.h"
 #include "Utils/Utils.h"
 
 #include <QDateTime>
@@ -173,8 +174,11 @@ private slots:
     void cleanUp_data();
     void cleanUp();
     void waitingUpdaterReplacesInstalledOne();
+    void interruptedUpdateIsFinishedAtStart();
     void updateDecision_data();
     void updateDecision();
+    void deeplyNestedUpdateReply_data();
+    void deeplyNestedUpdateReply();
     void quitLeavesWatchdogRecord();
     void restartStartsFreshCopy();
     void companionsGetTheEnvironmentAsItWas_data();
@@ -354,6 +358,42 @@ void tst_ShellProcess::waitingUpdaterReplacesInstalledOne()
     QVERIFY(installed.readAll().startsWith("#!/bin/sh\necho new"));
 }
 
+// An Updater killed while it replaced the files: the client's next start
+// finishes that installation.
+void tst_ShellProcess::interruptedUpdateIsFinishedAtStart()
+{
+    Installation app(m_http.baseUrl());
+    QTemporaryDir downloaded;
+    for (const auto& file : {qMakePair(app.path("wanted.dll"), QByteArray("old")),
+                             qMakePair(downloaded.filePath("wanted.dll"), QByteArray("new")),
+                             qMakePair(downloaded.filePath("added.dll"), QByteArray("added")),
+                             qMakePair(downloaded.filePath("updateCfg.json"), QByteArray("{\"data\":[]}"))}) {
+        QFile f(file.first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
+    }
+    {
+        const QString appDir = QFileInfo(app.path("Kobalu")).path();
+        updater::Installation installation({appDir, downloaded.path(), {"/wanted.dll", "/added.dll"}, {},
+                                            downloaded.filePath("updateCfg.json")});
+        QString error;
+        QVERIFY2(installation.prepare(&error), qPrintable(error));
+        QVERIFY(!installation.commit(&error, 1)); // killed after the old wanted.dll was moved away
+        QVERIFY(!QFile::exists(app.path("wanted.dll")));
+    }
+    QProcess* client = app.start({"sleep 200", "quit 0"});
+    QVERIFY(finished(client, 15000));
+    for (const auto& file : {qMakePair(QStringLiteral("wanted.dll"), QByteArray("new")),
+                             qMakePair(QStringLiteral("added.dll"), QByteArray("added")),
+                             qMakePair(QStringLiteral("config/updateCfg.json"), QByteArray("{\"data\":[]}"))}) {
+        QFile f(app.path(file.first));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file.first));
+        QCOMPARE(f.readAll(), file.second);
+    }
+    QVERIFY(!QFile::exists(app.path("config/updateJournal.json")));
+    QVERIFY(!QFile::exists(app.path("config/updateInstall")));
+}
+
 void tst_ShellProcess::updateDecision_data()
 {
     QTest::addColumn<QString>("version");
@@ -406,6 +446,31 @@ void tst_ShellProcess::updateDecision()
         QCOMPARE(app.starts("Updater").first(),
                  (QStringList{"http://" + demo.updatePath + "/config/updateCfg.json", updaterMode}));
     }
+}
+
+void tst_ShellProcess::deeplyNestedUpdateReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("array 1001 deep") << QByteArray(1001, '[') + QByteArray(1001, ']');
+    QTest::newRow("object 1001 deep") << QByteArray("{\"new_version\":").repeated(1001) + "1" + QByteArray(1001, '}');
+}
+
+// A start-up answer too deeply nested to read is one that does not parse: the
+// client goes on to the login page instead of ending.
+void tst_ShellProcess::deeplyNestedUpdateReply()
+{
+    QFETCH(QByteArray, body);
+    StandinHttpServer server;
+    QVERIFY(server.listen());
+    installDemoService(server);
+    server.on("GET", "/client/update_student.php", [body](const HttpRequest&) { return HttpResponse::json(body); });
+    Installation app(server.baseUrl());
+    QProcess* client = app.start({"login demo demo123", "wait-main", "quit 0"});
+    QVERIFY(finished(client, 20000));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    QCOMPARE(server.requestsTo("/api/login.php").size(), 1);
+    QCOMPARE(app.starts("Updater").size(), 0);
 }
 
 void tst_ShellProcess::quitLeavesWatchdogRecord()

@@ -29,8 +29,8 @@ using namespace standin;
 namespace {
 class NoStore : public SecretStore {
 public:
-    bool write(const QString&, const QString&) override { return false; }
-    bool read(const QString&, QString&) override { return false; }
+    void write(const QString&, const QString&, QObject*, WriteDone done) override { done(false); }
+    void read(const QString&, QObject*, ReadDone done) override { done(false, QString()); }
     void remove(const QString&) override {}
 };
 } // namespace

@@ -382,7 +382,7 @@ void StandinHttpServer::sendResponse(QTcpSocket* socket, const HttpRequest& requ
         }
         f.seek(from);
         body = f.read(to - from + 1);
-        if (partial) {
+        if (partial && !response.rangeAs200) {
             status = 206;
             headers.append({"Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(to) + "/"
                                                  + QByteArray::number(size)});
@@ -399,13 +399,16 @@ void StandinHttpServer::sendResponse(QTcpSocket* socket, const HttpRequest& requ
     for (const auto& h : headers)
         head += h.first + ": " + h.second + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    if (response.closeAfterBytes >= 0)
+    qint64 cutAfter = response.closeAfterBytes;
+    if (response.cutShortBy > 0)
+        cutAfter = qMax<qint64>(0, body.size() - response.cutShortBy);
+    if (cutAfter >= 0)
         head += "Connection: close\r\n";
     head += "\r\n";
     socket->write(head);
     if (request.method != "HEAD") {
-        if (response.closeAfterBytes >= 0) {
-            socket->write(body.left(int(response.closeAfterBytes)));
+        if (cutAfter >= 0) {
+            socket->write(body.left(int(cutAfter)));
             socket->flush();
             socket->disconnectFromHost();
             return;

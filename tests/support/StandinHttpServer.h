@@ -53,6 +53,8 @@ struct HttpResponse {
     qint64 closeAfterBytes = -1;  // send headers and only this many body bytes, then close
     QString filePath;             // serve this file (Range honoured unless ignoreRange)
     bool ignoreRange = false;
+    bool rangeAs200 = false;      // serve the range asked for, but as a whole file (200, no Content-Range)
+    qint64 cutShortBy = 0;        // announce the whole body, send this many bytes fewer, then close
 
     static HttpResponse json(const QByteArray& body, int status = 200);
     static HttpResponse text(const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8",

@@ -111,6 +111,8 @@ QString installUpdateFeed(StandinHttpServer& server, const UpdateFeedOptions& op
                 return HttpResponse::notFound();
             HttpResponse r = HttpResponse::file(state->byName.value(fname));
             r.ignoreRange = o.ignoreRange;
+            r.rangeAs200 = o.rangeAs200;
+            r.cutShortBy = o.cutShortBy;
             int& done = state->cuts[fname];
             if (o.closeAfterBytes >= 0 && (o.closeTimes < 0 || done < o.closeTimes)) {
                 r.closeAfterBytes = o.closeAfterBytes;

@@ -28,6 +28,8 @@ struct UpdateFeedOptions {
     bool withMd5 = true;                     // each entry carries "md5" beside "fkey"
     QByteArray manifestBody;                 // when set, served instead of the built manifest
     bool ignoreRange = false;                // always answer 200 with the whole file
+    bool rangeAs200 = false;                 // answer a Range with 200 and only the bytes asked for
+    qint64 cutShortBy = 0;                   // every answer ends this many bytes before its Content-Length
     qint64 closeAfterBytes = -1;             // cut a file's answer after this many body bytes ...
     int closeTimes = 1;                      // ... this many times per file (-1: every time)
     QSet<QString> notFound;                  // fnames answered with 404

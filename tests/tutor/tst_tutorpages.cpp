@@ -1,10 +1,12 @@
 // The full-time tutor tab and its lesson home page against a scripted service:
 // the menu by booking state, lessons over pages, the row forms and countdown,
 // cancelling, the lesson information, entering a room and the tutor pictures.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <climits>
 
 #include "BusinessLogicLayer/Requests.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
@@ -71,6 +73,9 @@ private slots:
     void onceDetect();
 
     void lessonsOverPages();
+    void pagerOfExtremeCounts_data();
+    void pagerOfExtremeCounts();
+    void thousandsOfLessonsBuildBoundedRows();
     void newReplyBuildsOnlyOnce();
     void emptyOrFailedList_data();
     void emptyOrFailedList();
@@ -304,6 +309,86 @@ void tst_TutorPages::lessonsOverPages()
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(150, 20));
     QVERIFY(m_fx->server.waitForRequests(kPersonal, 4));
     QCOMPARE(m_fx->server.requestsTo(kPersonal).last().queryValue("page"), QStringLiteral("3"));
+}
+
+void tst_TutorPages::pagerOfExtremeCounts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("shownCount");   // the count the pager works with
+    QTest::addColumn<int>("shownCurrent");
+    QTest::addColumn<int>("first");        // first and last page button shown
+    QTest::addColumn<int>("last");
+
+    QTest::newRow("3 pages") << 3 << 2 << 3 << 2 << 1 << 3;
+    QTest::newRow("20 pages, page 15") << 20 << 15 << 20 << 15 << 11 << 19;
+    QTest::newRow("20 pages, page 20") << 20 << 20 << 20 << 20 << 12 << 20;
+    QTest::newRow("2,000,000 pages") << 2000000 << 1 << 9999 << 1 << 1 << 9;
+    QTest::newRow("2147483646 pages, page 500000") << 2147483646 << 500000 << 9999 << 9999 << 9991 << 9999;
+    QTest::newRow("largest int, both") << INT_MAX << INT_MAX << 9999 << 9999 << 9991 << 9999;
+    QTest::newRow("page beyond the count") << 5 << 99 << 5 << 5 << 1 << 5;
+    QTest::newRow("negative count") << -7 << -3 << 0 << 1 << 1 << 0;
+}
+
+// The bar shows a bounded window of page buttons around the current page;
+// a count beyond any real one is cut to the largest sensible value.
+void tst_TutorPages::pagerOfExtremeCounts()
+{
+    QFETCH(int, count);
+    QFETCH(int, current);
+    QFETCH(int, shownCount);
+    QFETCH(int, shownCurrent);
+    QFETCH(int, first);
+    QFETCH(int, last);
+
+    UIAppTimeTable table({}, &count, &current);
+    table.resize(900, 100);
+    table.show();
+    QElapsedTimer clock;
+    clock.start();
+    const QImage drawn = table.grab().toImage();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("a paint took %1 ms").arg(clock.elapsed())));
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(table.pageCount(), shownCount);
+    QCOMPARE(table.currentPage(), shownCurrent);
+
+    const QPoint none(-1, -1);
+    QVERIFY(table.pageButtonCenter(0) != none);
+    QVERIFY(table.pageButtonCenter(shownCount + 1) != none);
+    for (int page = first; page <= last; ++page)
+        QVERIFY2(table.pageButtonCenter(page) != none, qPrintable(QString::number(page)));
+    QCOMPARE(table.pageButtonCenter(first - 1), first > 1 ? none : table.pageButtonCenter(0));
+    if (last < shownCount)
+        QCOMPARE(table.pageButtonCenter(last + 1), none);
+
+    QSignalSpy chosen(&table, &UIAppTimeTable::sigCurrentItemChanged);
+    QTest::mouseClick(&table, Qt::LeftButton, Qt::NoModifier, table.pageButtonCenter(shownCount + 1));
+    if (shownCurrent < shownCount)
+        QCOMPARE(chosen.takeFirst().at(0).toInt(), shownCurrent + 1);
+    QCOMPARE(chosen.count(), 0);
+    if (last >= first) {
+        QTest::mouseClick(&table, Qt::LeftButton, Qt::NoModifier, table.pageButtonCenter(last));
+        QCOMPARE(chosen.takeFirst().at(0).toInt(), last);
+    }
+}
+
+// A reply of 20,000 lessons (short ones, to stay below the reply size
+// limit): the page builds the rows one page can hold.
+void tst_TutorPages::thousandsOfLessonsBuildBoundedRows()
+{
+    QJsonArray lessons;
+    for (int i = 0; i < 20000; ++i)
+        lessons << QJsonObject{{"lessonid", QString::number(i)}, {"status", 1}, {"s_time", "1700000000"}};
+    UIHomePage page;
+    page.resize(1100, 900);
+    page.show();
+    QElapsedTimer clock;
+    clock.start();
+    UIAppTimeTable* table = showLessons(page, lessons);
+    QVERIFY(table);
+    QCOMPARE(page.lessons().size(), std::size_t(20000));
+    QCOMPARE(rowsOf(table).size(), 50);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void tst_TutorPages::newReplyBuildsOnlyOnce()

@@ -2,7 +2,9 @@
 // Payloads and file reads shared by the updater tests.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 namespace updaterfixture {
@@ -20,6 +22,14 @@ inline QByteArray pattern(int size, int seed)
         data[i] = char(x);
     }
     return data;
+}
+
+// Writes a file, making its folder first; false when that fails.
+inline bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 // Empty for a file that is missing or cannot be read.

@@ -78,6 +78,12 @@ void tst_UpdaterManifest::compare_data()
                                                << 0 << Names{"/a.dll", "/m.dll", "/z.dll"} << Names{};
     QTest::newRow("later entry with the same key wins") << manifest({"k1=/a.dll", "k1=/b.dll"}) << manifest({})
                                                         << 0 << Names{"/b.dll"} << Names{};
+    QTest::newRow("one name under two new keys") << manifest({"k1=/a.dll", "k2=/a.dll", "k3=/b.dll"})
+                                                 << manifest({}) << 0 << Names{"/a.dll", "/b.dll"} << Names{};
+    QTest::newRow("one dropped name under two keys") << manifest({}) << manifest({"k1=/old.dll", "k2=/old.dll"})
+                                                     << 0 << Names{} << Names{"/old.dll"};
+    QTest::newRow("installed missing, one name under two keys") << manifest({"k1=/a.dll", "k2=/a.dll"})
+                                                                << QByteArray("-") << -2 << Names{"/a.dll"} << Names{};
     QTest::newRow("installed missing: everything, resources too")
         << manifest({"k2=/b.dll", "r1=/resources/x.png"}) << QByteArray("-") << -2
         << Names{"/b.dll", "/resources/x.png"} << Names{};

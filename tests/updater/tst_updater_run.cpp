@@ -2,6 +2,8 @@
 // stopping the client, installation, failure reports and the restart.
 
 #include "BodyWidget.h"
+#include "FloodServer.h"
+#include "InstallJournal.h"
 #include "Platform.h"
 #include "StandinHttpServer.h"
 #include "TipMessageBox.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,12 +32,6 @@ using namespace updaterfixture;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
 
 class FakeProcesses : public platform::ProcessControl {
 public:
@@ -87,6 +84,14 @@ private slots:
     void downloadPageButton();
     void resumesWhatAKilledRunLeft_data();
     void resumesWhatAKilledRunLeft();
+    void truncatedFilesAreNeverInstalled_data();
+    void truncatedFilesAreNeverInstalled();
+    void oneNameUnderTwoKeys();
+    void manifestLimits_data();
+    void manifestLimits();
+    void freeSpace_data();
+    void freeSpace();
+    void interruptedInstallIsFinishedAtStart();
     void screenshots();
 
 private:
@@ -96,6 +101,11 @@ private:
     QStringList startedArgs() const;
     void click(QWidget* root, const char* name);
     QString base() const { return m_server->baseUrl(); }
+    // Runs the update in "handleSelectUpdate" mode until it is installed or
+    // has reported its failure; the failure's description, or "" when installed.
+    QString runUpdate(const QString& manifestUrl);
+    // Nothing of a failed run reached the installation.
+    void verifyUntouched(const QByteArray& manifestBefore);
 
     QTemporaryDir* m_root = nullptr;
     QString m_app;
@@ -166,6 +176,7 @@ void tst_UpdaterRun::init()
     m_processes.probe = [this] { return m_server->requests().size(); };
     m_dialogs.clear();
     platform::PolicyStore::instance().removeKey(QString::fromLatin1(UpdateKobalu::registryKey()));
+    updater::setFreeSpaceProbe({});
 }
 
 void tst_UpdaterRun::cleanup()
@@ -177,6 +188,35 @@ void tst_UpdaterRun::cleanup()
 }
 
 void tst_UpdaterRun::startFeed() { m_manifestUrl = installUpdateFeed(*m_server, m_feed); }
+
+QString tst_UpdaterRun::runUpdate(const QString& manifestUrl)
+{
+    BodyWidget::setManifestTimeoutMs(1000);
+    UpdateKobalu window(manifestUrl, "handleSelectUpdate");
+    BodyWidget::setManifestTimeoutMs(0);
+    window.body()->setInstallDelayMs(0);
+    window.show();
+    if (!QTest::qWaitFor([&] { return window.state() == 3 || !m_dialogs.isEmpty(); }, 20000))
+        return QStringLiteral("<neither installed nor failed>");
+    if (window.state() == 3)
+        return QString();
+    if (!m_server->waitForRequests("/kbtv/global_debug.php", 1, 5000))
+        return QStringLiteral("<no report>");
+    const QByteArray prefix = "client_type:client, type:student, program:Updater.exe, description: ";
+    return QString::fromUtf8(m_server->requestsTo("/kbtv/global_debug.php").first().body.mid(prefix.size()));
+}
+
+void tst_UpdaterRun::verifyUntouched(const QByteArray& manifestBefore)
+{
+    QCOMPARE(installedManifest(), manifestBefore);
+    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("old a"));
+    QVERIFY(QFile::exists(m_app + "/old.dll"));
+    QVERIFY(!QFileInfo(m_app + "/b.dll").isFile());
+    QVERIFY(!QFile::exists(updater::journalPath(m_app)));
+    QVERIFY(!QFile::exists(updater::workDir(m_app)));
+    const QString key = QString::fromLatin1(UpdateKobalu::registryKey());
+    QVERIFY(!platform::PolicyStore::instance().contains(key, "DisplayVersion"));
+}
 
 void tst_UpdaterRun::writeInstalled(const QJsonArray& data)
 {
@@ -360,7 +400,12 @@ void tst_UpdaterRun::failures_data()
         << "identical" << "read local json file failed! local json file and download json file are the same." << false;
     QTest::newRow("a name leaves the folder") << "escape" << "manifest file name refused: /../escape.dll" << false;
     QTest::newRow("a file fails verification") << "md5" << "verification failed, md5 mismatch: /b.dll" << true;
-    QTest::newRow("copy into place fails") << "copy" << "install failed, cannot create the folder of /sub/c.dll" << true;
+    QTest::newRow("a file where a folder goes") << "copy" << "install failed, /sub/c.dll needs a folder where /sub is a file" << true;
+    QTest::newRow("a folder where a file goes") << "folder" << "install failed, a folder stands where /b.dll goes" << true;
+    QTest::newRow("a folder that is a link")
+        << "link" << "install failed, /sub/c.dll would go through the symbolic link /sub" << true;
+    QTest::newRow("a dropped file behind a link")
+        << "dropped" << "install failed, /lnk/gone.dll would go through the symbolic link /lnk" << true;
 }
 
 void tst_UpdaterRun::failures()
@@ -376,6 +421,19 @@ void tst_UpdaterRun::failures()
         m_feed.manifestBody = "<html>502 Bad Gateway</html>";
     else if (setup == "copy")
         QVERIFY(writeFile(m_app + "/sub", "a file where a folder belongs"));
+    // Through a link the update would write or delete outside the application folder.
+    const QString outside = m_root->filePath("outside");
+    QVERIFY(writeFile(outside + "/gone.dll", "not the update's to delete"));
+    if (setup == "folder") {
+        QVERIFY(QDir().mkpath(m_app + "/b.dll/inside"));
+    } else if (setup == "link") {
+        QVERIFY(QFile::link(outside, m_app + "/sub"));
+    } else if (setup == "dropped") {
+        QVERIFY(QFile::link(outside, m_app + "/lnk"));
+        writeInstalled({QJsonObject{{"fkey", "a-v1"}, {"fname", "/a.dll"}},
+                        QJsonObject{{"fkey", "old-v1"}, {"fname", "/old.dll"}},
+                        QJsonObject{{"fkey", "gone-v1"}, {"fname", "/lnk/gone.dll"}}});
+    }
     if (setup == "escape" || setup == "md5") {
         QJsonDocument doc = QJsonDocument::fromJson(buildManifest(m_feed));
         QJsonObject root = doc.object();
@@ -412,10 +470,9 @@ void tst_UpdaterRun::failures()
         anyFile = anyFile || (r.path.startsWith("/update/") && !r.path.endsWith("updateCfg.json"));
     QCOMPARE(anyFile, filesRequested);
     // Nothing of the failed run reached the installation.
-    QCOMPARE(installedManifest(), before);
-    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("old a"));
-    QVERIFY(QFile::exists(m_app + "/old.dll"));
-    QVERIFY(!QFile::exists(m_app + "/b.dll"));
+    verifyUntouched(before);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"gone.dll"});
+    QCOMPARE(readAll(outside + "/gone.dll"), QByteArray("not the update's to delete"));
     QVERIFY(!QFile::exists(m_root->filePath("escape.dll")));
     QVERIFY(!QFile::exists(m_root->filePath("tmp/Kobalu/escape.dll")));
     QCOMPARE(QDir(m_app).entryList({".*.kobalu-new"}, QDir::Files | QDir::Hidden), QStringList());
@@ -448,28 +505,190 @@ void tst_UpdaterRun::downloadPageButton()
 void tst_UpdaterRun::resumesWhatAKilledRunLeft_data()
 {
     QTest::addColumn<bool>("sameManifest");
-    QTest::newRow("same manifest: resume") << true;
-    QTest::newRow("new manifest: start over") << false;
+    QTest::addColumn<bool>("withMd5");
+    QTest::addColumn<bool>("rangeAs200");  // the server answers a Range with 200 and the rest
+    QTest::addColumn<QByteArray>("stagedC"); // what the killed run left as c.dll
+    QTest::addColumn<QByteArray>("bRange");  // of b.dll's first request
+    QTest::addColumn<QByteArray>("cRange");  // of c.dll's first request; "-": none
+
+    const QByteArray c = pattern(50000, 3);
+    QTest::newRow("same manifest: resume") << true << true << false << c << QByteArray("bytes=40000-") << QByteArray("-");
+    QTest::newRow("new manifest: start over")
+        << false << true << false << QByteArray("stale") << QByteArray("bytes=0-") << QByteArray("bytes=0-");
+    // A staged file that fails verification never sticks: it is fetched again.
+    QTest::newRow("same manifest, a staged file fails its md5")
+        << true << true << false << QByteArray("stale") << QByteArray("bytes=40000-") << QByteArray("bytes=0-");
+    // Without a digest the server's length tells: a short one gets its rest.
+    QTest::newRow("same manifest without md5, a staged file short")
+        << true << false << false << c.left(20000) << QByteArray("bytes=40000-") << QByteArray("bytes=20000-");
+    QTest::newRow("same manifest without md5, the rest answered whole")
+        << true << false << true << c << QByteArray("bytes=40000-") << QByteArray("bytes=50000-");
 }
 
 void tst_UpdaterRun::resumesWhatAKilledRunLeft()
 {
     QFETCH(bool, sameManifest);
+    QFETCH(bool, withMd5);
+    QFETCH(bool, rangeAs200);
+    QFETCH(QByteArray, stagedC);
+    QFETCH(QByteArray, bRange);
+    QFETCH(QByteArray, cRange);
+    m_feed.withMd5 = withMd5;
+    m_feed.rangeAs200 = rangeAs200;
     startFeed();
-    // What a killed run left: the manifest, half of b.dll, all of c.dll (with wrong bytes when stale).
+    // What a killed run left: the manifest, half of b.dll, and c.dll.
     QVERIFY(writeFile(m_staging + "/config/updateCfg.json", sameManifest ? buildManifest(m_feed) : QByteArray("{}")));
     QVERIFY(writeFile(m_staging + "/b.dll_tmp", pattern(70000, 2).left(40000)));
-    QVERIFY(writeFile(m_staging + "/sub/c.dll", sameManifest ? pattern(50000, 3) : QByteArray("stale")));
+    QVERIFY(writeFile(m_staging + "/sub/c.dll", stagedC));
 
-    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
-    window.body()->setInstallDelayMs(0);
-    window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(window.state(), 3, 20000);
-    QCOMPARE(m_server->requestsTo("/update/b.dll").first().header("Range"),
-             sameManifest ? QByteArray("bytes=40000-") : QByteArray("bytes=0-"));
-    QCOMPARE(m_server->requestsTo("/update/sub/c.dll").isEmpty(), sameManifest);
+    QCOMPARE(runUpdate(m_manifestUrl), QString());
+    QCOMPARE(m_server->requestsTo("/update/b.dll").first().header("Range"), bRange);
+    const auto cRequests = m_server->requestsTo("/update/sub/c.dll");
+    QCOMPARE(cRequests.isEmpty() ? QByteArray("-") : cRequests.first().header("Range"), cRange);
     QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
     QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+}
+
+void tst_UpdaterRun::truncatedFilesAreNeverInstalled_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("every answer 3,000 bytes short of its length") << "short" << false;
+    QTest::newRow("a resumed request answered with 200 and the rest") << "rest" << true;
+}
+
+// A manifest without "md5": only the announced length tells a whole file.
+void tst_UpdaterRun::truncatedFilesAreNeverInstalled()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, installs);
+    m_feed.withMd5 = false;
+    QVERIFY(writeFile(m_served + "/a.dll", pattern(10000, 1)));
+    if (server == "short") {
+        m_feed.cutShortBy = 3000;
+    } else {
+        m_feed.closeAfterBytes = 40000;
+        m_feed.rangeAs200 = true;
+    }
+    startFeed();
+    const QByteArray before = installedManifest();
+    const QString failure = runUpdate(m_manifestUrl);
+    if (!installs) {
+        QVERIFY2(failure.contains("/update/a.dll"), qPrintable(failure));
+        verifyUntouched(before);
+        return;
+    }
+    QCOMPARE(failure, QString());
+    QCOMPARE(readAll(m_app + "/a.dll"), pattern(10000, 1));
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+    // The rest that came as a whole file made b.dll start over from byte 0.
+    QByteArrayList ranges;
+    for (const auto& request : m_server->requestsTo("/update/b.dll"))
+        ranges << request.header("Range");
+    QVERIFY2(ranges.contains("bytes=40000-") && ranges.last() == "bytes=0-", ranges.join(' ').constData());
+}
+
+void tst_UpdaterRun::oneNameUnderTwoKeys()
+{
+    m_feed.files.append({"/b.dll", m_served + "/b.dll", "b-v1-again"});
+    startFeed();
+    QCOMPARE(runUpdate(m_manifestUrl), QString());
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QCOMPARE(installedManifest(), buildManifest(m_feed));
+}
+
+void tst_UpdaterRun::manifestLimits_data()
+{
+    QTest::addColumn<qint64>("bodyBytes");  // -1: never ends
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("trickleBytes");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("endless") << qint64(-1) << false << 0 << "is larger than 16777216 bytes";
+    QTest::newRow("announced far too large") << qint64(1) << true << 0 << "is larger than 16777216 bytes";
+    QTest::newRow("trickling") << qint64(-1) << false << 16 << "took longer than 1 s";
+}
+
+// A manifest that never ends, or never arrives, is given up within its limits:
+// the disk is not filled and the run ends with its report.
+void tst_UpdaterRun::manifestLimits()
+{
+    QFETCH(qint64, bodyBytes);
+    QFETCH(bool, announced);
+    QFETCH(int, trickleBytes);
+    QFETCH(QString, failure);
+    FloodOptions options;
+    options.bodyBytes = bodyBytes == 1 ? 1LL << 40 : bodyBytes;
+    options.announceLength = announced;
+    options.trickleBytes = trickleBytes;
+    options.trickleMs = 50;
+    FloodServer flood(options);
+    QVERIFY(flood.listen());
+    const QByteArray before = installedManifest();
+    const QString manifestUrl = flood.baseUrl() + "/update/config/updateCfg.json";
+    const QString description = runUpdate(manifestUrl);
+    QVERIFY2(description.contains(manifestUrl) && description.endsWith(failure), qPrintable(description));
+    QCOMPARE(flood.requestCount(), 1);
+    qint64 staged = 0;
+    QDirIterator it(m_staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        staged += QFileInfo(it.next()).size();
+    QCOMPARE(staged, qint64(0));
+    verifyUntouched(before);
+}
+
+void tst_UpdaterRun::freeSpace_data()
+{
+    QTest::addColumn<QString>("full");  // "staging" or "application folder"
+    QTest::newRow("no room for the downloads") << "staging";
+    QTest::newRow("no room to install") << "application folder";
+}
+
+// Free space is checked before a file's bytes are written and before the
+// installation starts; a full disk ends the run with nothing installed.
+void tst_UpdaterRun::freeSpace()
+{
+    QFETCH(QString, full);
+    const qint64 left = updater::kFreeSpaceReserve + 60000;
+    const QString app = m_app;
+    updater::setFreeSpaceProbe([full, app, left](const QString& path) {
+        const bool inApp = path.startsWith(app);
+        return (full == "staging") != inApp ? left : qint64(1) << 40;
+    });
+    startFeed();
+    const QByteArray before = installedManifest();
+    const QString description = runUpdate(m_manifestUrl);
+    if (full == "staging") {
+        QCOMPARE(description, QStringLiteral("not enough free space for %1/update/b.dll: 70000 bytes needed, %2 free")
+                                  .arg(base()).arg(left));
+        QVERIFY(!QFile::exists(m_staging + "/b.dll_tmp"));
+    } else {
+        const qint64 needed = 5 + 70000 + 50000 + buildManifest(m_feed).size();
+        QCOMPARE(description,
+                 QStringLiteral("install failed, not enough free space: %1 bytes needed, %2 free").arg(needed).arg(left));
+    }
+    verifyUntouched(before);
+}
+
+// A run killed while it replaced the files is finished by the next start of Updater.
+void tst_UpdaterRun::interruptedInstallIsFinishedAtStart()
+{
+    QVERIFY(writeFile(m_served + "/config/updateCfg.json", "{\"Info\":{},\"data\":[]}"));
+    {
+        updater::Installation installation({m_app, m_served, {"/a.dll", "/b.dll"}, {"/old.dll"},
+                                            m_served + "/config/updateCfg.json"});
+        QString error;
+        QVERIFY2(installation.prepare(&error), qPrintable(error));
+        QVERIFY(!installation.commit(&error, 2)); // killed after a.dll
+    }
+    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
+    QVERIFY(!QFile::exists(m_app + "/b.dll"));
+    UpdateKobalu window(m_manifestUrl, "loginSelectUpdate");
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QVERIFY(!QFile::exists(m_app + "/old.dll"));
+    QCOMPARE(installedManifest(), QByteArray("{\"Info\":{},\"data\":[]}"));
+    QVERIFY(!QFile::exists(updater::journalPath(m_app)));
+    QVERIFY(!QFile::exists(updater::workDir(m_app)));
 }
 
 void tst_UpdaterRun::screenshots()

@@ -1,3 +1,4 @@
+#include "widgets/DialogMessage.h"
 #include "widgets/UICommon.h"
 #include "widgets/UIEditControl.h"
 #include "widgets/UIFramelessWindow.h"
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <QtTest>
+#include <memory>
 
 class tst_SmallWidgets : public QObject {
     Q_OBJECT
@@ -39,6 +41,10 @@ private slots:
     void sliderClosesWhenLeft();
     void framelessWindowDrags();
     void chineseUiFontResolves();
+    void shownTextCut_data();
+    void shownTextCut();
+    void longTextsShownElided_data();
+    void longTextsShownElided();
 };
 
 void tst_SmallWidgets::toastGoesAfterItsTime()
@@ -307,6 +313,63 @@ void tst_SmallWidgets::chineseUiFontResolves()
         QFont font(QString::fromUtf8(family));
         QVERIFY2(QFontInfo(font).family().contains("Noto Sans CJK"), qPrintable(QFontInfo(font).family()));
     }
+}
+
+void tst_SmallWidgets::shownTextCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const int max = widgets::kMaxShownChars;
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("short") << "班级信息" << "班级信息";
+    QTest::newRow("at the limit") << QString(max, 'a') << QString(max, 'a');
+    QTest::newRow("one over") << QString(max + 1, 'a') << QString(max - 1, 'a') + ellipsis;
+    // A character outside the basic plane is never cut in half.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("pair at the cut") << QString(max - 2, 'a') + pair + "bb" << QString(max - 2, 'a') + ellipsis;
+}
+
+void tst_SmallWidgets::shownTextCut()
+{
+    QFETCH(QString, text);
+    QTEST(widgets::shownText(text), "shown");
+}
+
+void tst_SmallWidgets::longTextsShownElided_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("message box") << "box";
+    QTest::newRow("toast") << "toast";
+    QTest::newRow("lesson information") << "view";
+}
+
+// Eight million characters from the service reach the screen as a short text,
+// at once, instead of being laid out for seconds.
+void tst_SmallWidgets::longTextsShownElided()
+{
+    QFETCH(QString, widget);
+    const QString text = QStringLiteral("很长的说明").repeated(1600000);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QWidget> shown;
+    QString label;
+    if (widget == "box") {
+        auto* box = new DialogMessage;
+        box->setText(text);
+        shown.reset(box);
+        label = box->text();
+    } else if (widget == "toast") {
+        shown = std::make_unique<UIToast>(text, 10000, nullptr);
+        label = shown->findChild<QLabel*>("contentLabel")->text();
+    } else {
+        shown = std::make_unique<UIViewControl>(text);
+        label = shown->findChild<QLabel*>("contentLabel")->text();
+    }
+    shown->show();
+    QCoreApplication::processEvents();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(label, widgets::shownText(text));
+    QCOMPARE(label.size(), widgets::kMaxShownChars);
 }
 
 QTEST_MAIN(tst_SmallWidgets)

@@ -1,6 +1,7 @@
 #include "UpdateKobalu.h"
 
 #include "BodyWidget.h"
+#include "InstallJournal.h"
 #include "TipMessageBox.h"
 #include "TitleWidget.h"
 #include "UpdaterEnv.h"
@@ -43,8 +44,17 @@ UpdateKobalu::UpdateKobalu(QString manifestUrl, QString mode, QWidget* parent)
     , m_state(Offer)
 {
     updater::initResources();
+    finishInterruptedInstall();
     InitGui();
     applyStartMode(m_mode);
+}
+
+void UpdateKobalu::finishInterruptedInstall()
+{
+    QString error;
+    const QString text = updater::recoveryText(updater::recoverInstallation(updater::appDir(), &error), error);
+    if (!text.isEmpty())
+        LOG_INFO(L"%s", W(text).c_str());
 }
 
 void UpdateKobalu::InitGui()

@@ -49,6 +49,8 @@ protected:
 private:
     void InitGui();
     void applyStartMode(const QString& mode);
+    // An installation that a killed run left is finished, or rolled back.
+    void finishInterruptedInstall();
 
     TitleWidget* m_title = nullptr;
     BodyWidget* m_body = nullptr;

@@ -1,6 +1,7 @@
 #include "BodyWidget.h"
 
 #include "DealJsonFile.h"
+#include "InstallJournal.h"
 #include "StagingDir.h"
 #include "UpdateManager.h"
 #include "UpdateTipDlg.h"
@@ -36,6 +37,18 @@ const char* kOtherStyle =
 const QString kManifestName = QStringLiteral("updateCfg.json");
 constexpr int kDownloadWidth = 454;
 constexpr int kInstallWidth = 114;
+// The manifest lists at most 32,767 files (what a run handles), a few hundred
+// bytes each: 16 MiB is far beyond any real one, and a longer one is refused.
+constexpr qint64 kMaxManifestBytes = 16LL * 1024 * 1024;
+// A real manifest comes in seconds even on a slow line; one that never ends
+// or barely trickles is given up after a minute.
+constexpr int kManifestTimeoutMs = 60 * 1000;
+
+int& manifestTimeoutMs()
+{
+    static int ms = kManifestTimeoutMs;
+    return ms;
+}
 
 std::function<void(UpdateTipDlg*)>& tipDialogHook()
 {
@@ -62,29 +75,6 @@ QString md5Of(const QString& path)
     if (!hash.addData(&file))
         return {};
     return QString::fromLatin1(hash.result().toHex());
-}
-
-// Programs keep being programs: a replaced file keeps the rights of the one it
-// replaces, a new one is executable when it is a binary or a script.
-QFile::Permissions permissionsFor(const QString& source, const QString& target)
-{
-    if (QFileInfo::exists(target))
-        return QFile::permissions(target);
-    QFile file(source);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(4);
-    const QFile::Permissions readable =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-    if (head.startsWith("\x7f" "ELF") || head.startsWith("#!"))
-        return readable | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
-    return readable;
-}
-
-QString stagedName(const QString& target)
-{
-    const QFileInfo info(target);
-    return info.path() + "/." + info.fileName() + ".kobalu-new";
 }
 
 } // namespace
@@ -135,6 +125,10 @@ BodyWidget::BodyWidget(QString* manifestUrl, QWidget* parent)
 }
 
 void BodyWidget::setTipDialogHook(std::function<void(UpdateTipDlg*)> hook) { tipDialogHook() = std::move(hook); }
+
+#ifdef KOBALU_TEST_HOOKS
+void BodyWidget::setManifestTimeoutMs(int ms) { manifestTimeoutMs() = ms > 0 ? ms : kManifestTimeoutMs; }
+#endif
 
 QString BodyWidget::percentText() const { return m_percent->text(); }
 int BodyWidget::barWidth() const { return m_redBar->width(); }
@@ -211,6 +205,7 @@ void BodyWidget::downloadConfig()
     }
     const QString folder = m_tempDir + "/config/";
     QDir().mkpath(folder);
+    m_downloader->setLimits(kMaxManifestBytes, manifestTimeoutMs());
     m_downloader->downloadFile(m_manifestUrl, folder);
 }
 
@@ -256,6 +251,8 @@ void BodyWidget::on_reply_finished(int kind)
         downloadNextFile();
         return;
     }
+    if (!verifyArrived(m_downloadList.at(m_fileNumber - 2)))
+        return;
     if (m_fileNumber > m_downloadList.size()) {
         finishDownloads();
         return;
@@ -323,12 +320,21 @@ void BodyWidget::downloadNextFile()
     const QString folder = makeLocalDir(name);
     m_fileCount = qint16(m_downloadList.size());
     m_step = double(kDownloadWidth) / m_fileCount;
-    if (m_reuseStaged && QFileInfo(m_tempDir + name).isFile()) {
-        // Finished by the last run for this same manifest.
-        on_downLoad_progress(1, 1);
-        QTimer::singleShot(0, this, [this] { on_reply_finished(2); });
-        return;
+    const QString staged = m_tempDir + name;
+    if (m_reuseStaged && QFileInfo(staged).isFile()) {
+        if (!m_digests.value(name).isEmpty()) {
+            // Finished by the last run for this same manifest; its digest is
+            // checked like that of any file that arrives.
+            on_downLoad_progress(1, 1);
+            QTimer::singleShot(0, this, [this] { on_reply_finished(2); });
+            return;
+        }
+        // Without a digest the server tells by its length whether the file is
+        // whole; what is missing, if anything, is fetched.
+        QFile::remove(staged + "_tmp");
+        QFile::rename(staged, staged + "_tmp");
     }
+    m_downloader->setLimits(-1, 0);
     m_downloader->downloadFile(url, folder);
 }
 
@@ -338,17 +344,32 @@ void BodyWidget::on_downLoad_progress(qlonglong bytesReceived, qlonglong bytesTo
     moveBar(pos.x, pos.percent);
 }
 
+// A file that fails its digest is dropped and fetched once more; when it
+// fails again the run ends, and the next run fetches it anew.
+bool BodyWidget::verifyArrived(const QString& name)
+{
+    const QString path = m_tempDir + name;
+    const QString expected = m_digests.value(name);
+    if (expected.isEmpty() || md5Of(path) == expected)
+        return true;
+    QFile::remove(path);
+    if (m_fetchedAgain.contains(name)) {
+        on_error(QStringLiteral("verification failed, md5 mismatch: %1").arg(name));
+        return false;
+    }
+    m_fetchedAgain.insert(name);
+    --m_fileNumber;
+    downloadNextFile();
+    return false;
+}
+
+// Every file was verified as it arrived (or before it was taken over from
+// the last run); here only what has gone missing since is caught.
 bool BodyWidget::verifyFiles(QString* error)
 {
     for (const QString& name : qAsConst(m_downloadList)) {
-        const QString path = m_tempDir + name;
-        if (!QFileInfo(path).isFile()) {
+        if (!QFileInfo(m_tempDir + name).isFile()) {
             *error = QStringLiteral("verification failed, file missing: %1").arg(name);
-            return false;
-        }
-        const QString expected = m_digests.value(name);
-        if (!expected.isEmpty() && md5Of(path) != expected) {
-            *error = QStringLiteral("verification failed, md5 mismatch: %1").arg(name);
             return false;
         }
     }
@@ -370,78 +391,32 @@ void BodyWidget::finishDownloads()
     emit finishedDlFileSignal();
 }
 
-void BodyWidget::deleteFiles(const QVector<QString>& list)
-{
-    for (const QString& name : list) {
-        const QString path = m_appDir + name;
-        QFileInfo info(path);
-        if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
-            LOG_INFO(L"%s", W("cannot delete " + path).c_str());
-    }
-}
-
-// All or nothing: every file is first copied beside its target under a
-// temporary name; only when all copies are there do they replace the targets,
-// and the installed manifest, which says what is installed, comes last.
+// All or nothing: the installation checks every target, stages the new files
+// in the application folder and records itself in a journal before the first
+// target changes, so that a failure puts the old files back and a killed run
+// is finished at the next start.
 bool BodyWidget::installFiles(const QVector<QString>& list, QString* error)
 {
-    QStringList staged;
-    auto discard = [&staged] {
-        for (const QString& path : qAsConst(staged))
-            QFile::remove(path);
-    };
-    const int count = list.size();
-    for (int i = 1; i <= count; ++i) {
-        const QString& name = list.at(i - 1);
-        const QString source = m_tempDir + name;
-        const QString target = m_appDir + name;
-        const BarPosition pos = installBarPosition(i, count);
-        moveBar(pos.x, pos.percent);
-        waitMs(m_installDelayMs);
-        const QString temporary = stagedName(target);
-        if (!QDir().mkpath(QFileInfo(target).path())) {
-            discard();
-            *error = QStringLiteral("install failed, cannot create the folder of %1").arg(name);
-            return false;
-        }
-        QFile::remove(temporary);
-        if (!QFile::copy(source, temporary)) {
-            discard();
-            *error = QStringLiteral("install failed, cannot copy %1").arg(name);
-            return false;
-        }
-        staged.append(temporary);
-        QFile::setPermissions(temporary, permissionsFor(source, target));
-    }
-
     QVector<QString> dropped;
     for (const QString& name : qAsConst(m_deleteList))
         if (!list.contains(name))
             dropped.append(name);
-    if (!dropped.isEmpty())
-        deleteFiles(dropped);
-
-    for (int i = 0; i < count; ++i) {
-        const QString target = m_appDir + list.at(i);
-        const QString temporary = staged.at(i);
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-            for (int j = i; j < count; ++j)
-                QFile::remove(staged.at(j));
-            *error = QStringLiteral("install failed, cannot replace %1").arg(list.at(i));
-            return false;
-        }
-    }
-
-    const QString installed = m_appDir + "/config/" + kManifestName;
-    const QString temporary = stagedName(installed);
-    QDir().mkpath(m_appDir + "/config");
-    QFile::remove(temporary);
-    if (!QFile::copy(m_tempDir + "/config/" + kManifestName, temporary)
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(installed).constData()) != 0) {
-        QFile::remove(temporary);
-        *error = QStringLiteral("install failed, cannot write %1").arg("/config/" + kManifestName);
+    updater::Installation installation(
+        {m_appDir, m_tempDir, list, dropped, m_tempDir + "/config/" + kManifestName});
+    const qint64 free = updater::freeSpace(m_appDir);
+    if (free >= 0 && installation.bytesNeeded() + updater::kFreeSpaceReserve > free) {
+        *error = QStringLiteral("install failed, not enough free space: %1 bytes needed, %2 free")
+                     .arg(installation.bytesNeeded())
+                     .arg(free);
         return false;
     }
+    const bool prepared = installation.prepare(error, [this](int file, int count) {
+        const BarPosition pos = installBarPosition(file, count);
+        moveBar(pos.x, pos.percent);
+        waitMs(m_installDelayMs);
+    });
+    if (!prepared || !installation.commit(error))
+        return false;
     clearDir(m_tempDir);
     return true;
 }

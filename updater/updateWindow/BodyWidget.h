@@ -7,6 +7,7 @@
 #include "NetUpdateErrLog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -38,6 +39,11 @@ public:
 
     // Pause per installed file (500 ms); tests and benchmarks shorten it.
     void setInstallDelayMs(int ms) { m_installDelayMs = ms; }
+#ifdef KOBALU_TEST_HOOKS
+    // Time the manifest may take in all (a minute); tests shorten it for
+    // every later run, and 0 restores the minute.
+    static void setManifestTimeoutMs(int ms);
+#endif
     // Replaces the modal run of the failure dialog (tests answer it).
     static void setTipDialogHook(std::function<void(UpdateTipDlg*)> hook);
 
@@ -60,11 +66,11 @@ private:
     int compare2JsonFile();
     void downloadNextFile();
     QString makeLocalDir(const QString& fname);
-    void deleteFiles(const QVector<QString>& list);
     bool installFiles(const QVector<QString>& list, QString* error);
     bool clearDir(const QString& folder);
     void waitMs(int ms);
     void showUpdateTipDlg();
+    bool verifyArrived(const QString& name);
     bool verifyFiles(QString* error);
     void finishDownloads();
     void reportFailure(const QString& description);
@@ -100,6 +106,7 @@ private:
     NetUpdateErrLog m_errLog;
 
     QHash<QString, QString> m_digests;
+    QSet<QString> m_fetchedAgain;
     bool m_reuseStaged = false;
     bool m_failed = false;
     int m_installDelayMs = 500;

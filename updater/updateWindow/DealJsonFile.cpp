@@ -11,6 +11,13 @@ const QString kVersion = QStringLiteral("version");
 
 bool isInfoKey(const QString& key) { return key == kAppName || key == kVersion; }
 
+// One file may stand under several keys; it is fetched, installed or dropped once.
+void appendOnce(QVector<QString>& list, const QString& name)
+{
+    if (!list.contains(name))
+        list.append(name);
+}
+
 // A member that is missing reads as empty text; one of another type makes the
 // whole manifest unusable rather than guessing what it meant.
 bool readText(const Json::Value& object, const char* name, QString* out)
@@ -111,14 +118,14 @@ int DealJsonFile::compareFiles()
         if (isInfoKey(it.key()) || it.value().contains(resources))
             continue;
         if (!m_installedMap.contains(it.key()))
-            m_downloadList.append(it.value());
+            appendOnce(m_downloadList, it.value());
     }
     for (auto it = m_installedMap.cbegin(); it != m_installedMap.cend(); ++it) {
         if (isInfoKey(it.key()) || it.value().contains(resources))
             continue;
         const auto found = m_downloadedMap.constFind(it.key());
         if (found == m_downloadedMap.cend() || found.value().isEmpty())
-            m_deleteList.append(it.value());
+            appendOnce(m_deleteList, it.value());
     }
     return 0;
 }
@@ -127,7 +134,7 @@ void DealJsonFile::allFiles(QVector<QString>& list) const
 {
     for (auto it = m_downloadedMap.cbegin(); it != m_downloadedMap.cend(); ++it)
         if (!isInfoKey(it.key()))
-            list.append(it.value());
+            appendOnce(list, it.value());
 }
 
 void DealJsonFile::takeLists(QVector<QString>& downloadList, QVector<QString>& deleteList)

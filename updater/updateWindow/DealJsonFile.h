@@ -20,6 +20,7 @@ public:
                      QHash<QString, QString>* digests = nullptr);
     // -1: the downloaded manifest is unusable; -2: the installed one; else 0.
     int readBothFiles();
+    // Both lists name each file once, also one that stands under two keys.
     int compareFiles();
     void allFiles(QVector<QString>& list) const;
     void takeLists(QVector<QString>& downloadList, QVector<QString>& deleteList);

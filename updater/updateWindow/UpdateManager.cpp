@@ -1,27 +1,61 @@
 #include "UpdateManager.h"
 
+#include "UpdaterEnv.h"
+
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
 
+namespace {
+// Files that answer every request for their rest with another whole length
+// are asked from byte 0 again this many times, then they fail.
+constexpr int kMaxStartsOver = 2;
+} // namespace
+
 UpdateManager::UpdateManager(QObject* parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
 {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("download of %1 took longer than %2 s").arg(m_url).arg(m_timeoutMs / 1000.0));
+    });
 }
 
 UpdateManager::~UpdateManager() { stopDownload(); }
 
+void UpdateManager::setLimits(qint64 maxBytes, int timeoutMs)
+{
+    m_maxBytes = maxBytes;
+    m_timeoutMs = timeoutMs;
+}
+
 void UpdateManager::downloadFile(const QString& url, const QString& folder)
 {
-    if (url != m_url || folder != m_folder)
-        m_emptyResumes = 0;
+    const bool resumed = url == m_url && folder == m_folder;
     m_url = url;
     m_folder = folder;
-    const QString name = url.mid(url.lastIndexOf('/') + 1);
-    m_tmpPath = folder + name + "_tmp";
+    if (!resumed)
+        startNewDownload();
+    sendRequest();
+}
+
+void UpdateManager::startNewDownload()
+{
+    m_emptyResumes = 0;
+    m_startsOver = 0;
+    m_fileTotal = -1;
+    m_deadline.stop();
+    if (m_timeoutMs > 0)
+        m_deadline.start(m_timeoutMs);
+}
+
+void UpdateManager::sendRequest()
+{
+    const QString name = m_url.mid(m_url.lastIndexOf('/') + 1);
+    m_tmpPath = m_folder + name + "_tmp";
     // Whatever an earlier request (or an earlier run) saved is kept.
     m_saved = QFileInfo(m_tmpPath).size();
     m_requestedFrom = m_saved;
@@ -31,7 +65,7 @@ void UpdateManager::downloadFile(const QString& url, const QString& folder)
     m_checked = false;
     m_alreadyComplete = false;
 
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{QUrl(m_url)};
     request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_saved) + "-");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_manager->get(request);
@@ -65,61 +99,118 @@ void UpdateManager::resetDownload()
 
 void UpdateManager::fail(const QString& text)
 {
+    m_deadline.stop();
     resetDownload();
+    m_url.clear();
+    m_folder.clear();
     emit onSignalDownLoadError(text);
+}
+
+// What was saved cannot be trusted to continue: the file is asked for again from byte 0.
+void UpdateManager::startOver(const QString& why)
+{
+    if (++m_startsOver > kMaxStartsOver) {
+        fail(why);
+        return;
+    }
+    stopDownload();
+    QFile::remove(m_tmpPath);
+    m_fileTotal = -1;
+    sendRequest();
 }
 
 // A reply counts only as the whole file (200) or as exactly the part after the
 // bytes already saved (206 with a matching Content-Range); anything else would
-// splice unrelated bytes into the file.
+// splice unrelated bytes into the file. Every answer must agree with the
+// length the first one announced.
 bool UpdateManager::checkReply()
 {
     if (m_checked)
         return true;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray range = m_reply->rawHeader("Content-Range");
+    if (!checkStatus(status, m_reply->rawHeader("Content-Range").trimmed(),
+                     m_reply->header(QNetworkRequest::ContentLengthHeader)))
+        return false;
+    if (m_fileTotal < 0)
+        m_fileTotal = m_expectedSize;
+    if (!checkRoom())
+        return false;
+    m_checked = true;
+    return true;
+}
+
+bool UpdateManager::checkStatus(int status, const QByteArray& range, const QVariant& length)
+{
     static const QRegularExpression partial(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"));
     static const QRegularExpression unsatisfied(QStringLiteral("^bytes\\s+\\*/(\\d+)$"));
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 announced = length.isValid() ? length.toLongLong() : -1;
+    const QString changed = QStringLiteral("%1 changes its length between requests").arg(m_url);
     if (status == 200) {
+        // A whole file for a ranged request: taken only when it is the length
+        // this download already knows; a server may also send just the rest.
+        if (m_requestedFrom > 0 && (m_fileTotal < 0 || announced != m_fileTotal)) {
+            startOver(changed);
+            return false;
+        }
         m_replyBase = 0;
-        m_expectedSize = length.isValid() ? length.toLongLong() : -1;
+        m_expectedSize = announced;
         m_replyEnd = m_expectedSize;
         if (m_saved > 0) {
-            // The server sent the whole file again: start the file over.
             QFile::remove(m_tmpPath);
             m_saved = 0;
         }
-    } else if (status == 206) {
-        const auto m = partial.match(QString::fromLatin1(range.trimmed()));
+        return true;
+    }
+    if (status == 206) {
+        const auto m = partial.match(QString::fromLatin1(range));
         if (!m.hasMatch() || m.captured(1).toLongLong() != m_saved) {
             fail(QStringLiteral("Range answer \"%1\" does not continue at byte %2 of %3")
                      .arg(QString::fromLatin1(range), QString::number(m_saved), m_url));
             return false;
         }
-        m_replyBase = m_saved;
-        m_expectedSize = m.captured(3) == "*" ? -1 : m.captured(3).toLongLong();
-        // Qt hands over Content-Length bytes, so that is what a body that was not cut brings.
-        m_replyEnd = length.isValid() ? m_saved + length.toLongLong() : m.captured(2).toLongLong() + 1;
-    } else if (status == 416 && m_saved > 0) {
-        // Everything was saved before (a run that stopped right before renaming).
-        const auto m = unsatisfied.match(QString::fromLatin1(range.trimmed()));
-        if (!m.hasMatch() || m.captured(1).toLongLong() != m_saved) {
-            fail(QStringLiteral("Range not satisfiable for %1").arg(m_url));
+        const qint64 total = m.captured(3) == "*" ? -1 : m.captured(3).toLongLong();
+        if (m_fileTotal >= 0 && total >= 0 && total != m_fileTotal) {
+            startOver(changed);
             return false;
         }
+        m_replyBase = m_saved;
+        m_expectedSize = total >= 0 ? total : m_fileTotal;
+        // Qt hands over Content-Length bytes, so that is what a body that was not cut brings.
+        m_replyEnd = announced >= 0 ? m_saved + announced : m.captured(2).toLongLong() + 1;
+        return true;
+    }
+    const auto m = unsatisfied.match(QString::fromLatin1(range));
+    if (status == 416 && m.hasMatch() && m.captured(1).toLongLong() == m_saved
+        && (m_fileTotal < 0 || m_fileTotal == m_saved)) {
+        // Everything was saved before (a run that stopped right before renaming), or the file is empty.
         m_alreadyComplete = true;
         m_expectedSize = m_saved;
         m_replyEnd = m_saved;
-    } else if (status == 416 && m_saved == 0 && unsatisfied.match(QString::fromLatin1(range.trimmed())).captured(1) == "0") {
-        m_alreadyComplete = true; // an empty file
-        m_expectedSize = 0;
-        m_replyEnd = 0;
-    } else {
-        fail(QStringLiteral("unexpected HTTP status %1 for %2").arg(status).arg(m_url));
+        return true;
+    }
+    if (status == 416 && m_saved > 0) {
+        startOver(QStringLiteral("Range not satisfiable for %1").arg(m_url)); // what was saved is too long
         return false;
     }
-    m_checked = true;
+    fail(QStringLiteral("unexpected HTTP status %1 for %2").arg(status).arg(m_url));
+    return false;
+}
+
+// A file beyond the size limit, or one the disk has no room for, is refused
+// before its bytes are written.
+bool UpdateManager::checkRoom()
+{
+    const qint64 end = qMax(m_replyEnd, m_expectedSize);
+    if (m_maxBytes >= 0 && end > m_maxBytes) {
+        fail(QStringLiteral("%1 is larger than %2 bytes").arg(m_url).arg(m_maxBytes));
+        return false;
+    }
+    const qint64 free = updater::freeSpace(m_folder);
+    if (end > m_saved && free >= 0 && end - m_saved + updater::kFreeSpaceReserve > free) {
+        fail(QStringLiteral("not enough free space for %1: %2 bytes needed, %3 free")
+                 .arg(m_url).arg(end - m_saved).arg(free));
+        return false;
+    }
     return true;
 }
 
@@ -148,6 +239,10 @@ bool UpdateManager::writeAvailable()
             return false;
         }
         m_saved += n;
+        if (m_maxBytes >= 0 && m_saved > m_maxBytes) {
+            fail(QStringLiteral("%1 is larger than %2 bytes").arg(m_url).arg(m_maxBytes));
+            return false;
+        }
     }
 }
 
@@ -221,7 +316,8 @@ void UpdateManager::resume()
     const bool progressed = m_saved > m_requestedFrom;
     m_emptyResumes = progressed ? 0 : m_emptyResumes + 1;
     if (m_emptyResumes > m_maxEmptyResumes) {
-        fail(m_reply->error() == QNetworkReply::NoError ? shortText() : m_reply->errorString());
+        fail(m_reply->error() == QNetworkReply::NoError ? shortText()
+                                                        : shortText() + QStringLiteral(" (%1)").arg(m_reply->errorString()));
         return;
     }
     stopDownload();
@@ -272,6 +368,7 @@ void UpdateManager::on_finished()
         return;
     }
     m_tmpPath = finalPath;
+    m_deadline.stop();
     m_reply->deleteLater();
     disconnect(m_reply, nullptr, this, nullptr);
     m_reply = nullptr;

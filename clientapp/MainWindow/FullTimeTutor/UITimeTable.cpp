@@ -15,17 +15,30 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "MainWindow/FullTimeTutor/OptionStrip.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/TutorSettings.h"
+#include "NetWorkLayer/NetWork.h"
 #include "Utils/ServiceConfig.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/WidgetStyle.h"
 
 namespace {
 
 // A picture that never arrives must not keep its request open for good.
 constexpr int kAvatarTimeoutMs = 10000;
+
+// No student has more pages of booked lessons; a larger count from the
+// service is taken as this one. Its four digits still fit a page button.
+constexpr int kMaxPageCount = 9999;
+// Page buttons shown at once, a window around the current page.
+constexpr int kPageWindow = 9;
+// Rows built for one page: a page of the service holds a handful of lessons,
+// and each row is a widget with its own timers and picture download.
+constexpr int kMaxRows = 50;
 
 QLabel* makeLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -256,7 +269,7 @@ UITimeTableItem::UITimeTableItem(const PersonalItemInf& lesson, QWidget* parent)
     setMinimumWidth(770);
 
     m_dateLabel = makeLabel("dateLabel", m_timeRange, this);
-    m_subjectLabel = makeLabel("subjectLabel", tr("【%1 %2】").arg(m_stage, m_subject), this);
+    m_subjectLabel = makeLabel("subjectLabel", widgets::shownText(tr("【%1 %2】").arg(m_stage, m_subject)), this);
 
     auto* buttonLine = new QHBoxLayout;
     buttonLine->setContentsMargins(0, 0, 0, 0);
@@ -307,7 +320,7 @@ UITimeTableItem::UITimeTableItem(const PersonalItemInf& lesson, QWidget* parent)
 
     m_avatarLabel = makeLabel("avatarLabel", QString(), this);
     m_avatarLabel->setFixedSize(2 * m_avatarRadius, 2 * m_avatarRadius);
-    m_nameLabel = makeLabel("nameLabel", m_nickName, this);
+    m_nameLabel = makeLabel("nameLabel", widgets::shownText(m_nickName), this);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(m_avatarLabel);
@@ -397,6 +410,7 @@ void UITimeTableItem::loadAvatar(QString address)
     // is on its way, and then this row and its reply go together.
     QNetworkReply* reply = m_avatarManager->get(QNetworkRequest(QUrl(address)));
     m_avatarReply = reply;
+    limitReplySize(reply);
     connect(reply, &QNetworkReply::finished, this, &UITimeTableItem::onAvatarReply);
     QTimer::singleShot(kAvatarTimeoutMs, reply, [reply] {
         if (reply->isRunning())
@@ -412,7 +426,7 @@ void UITimeTableItem::onAvatarReply()
         return;
     reply->deleteLater();
     QPixmap picture;
-    if (reply->error() == QNetworkReply::NoError)
+    if (!replyFailed(reply))
         picture.loadFromData(reply->readAll());
     else
         LOG_INFO(L"avatar : download failed, code %d", static_cast<int>(reply->error()));
@@ -443,15 +457,16 @@ UIAppTimeTable::UIAppTimeTable(std::vector<PersonalItemInf> lessons, int* pageCo
                                QWidget* parent)
     : QWidget(parent)
     , m_lessons(std::move(lessons))
-    , m_pageCount(pageCount ? *pageCount : 0)
-    , m_currentPage(currentPage ? *currentPage : 1)
+    , m_pageCount(qBound(0, pageCount ? *pageCount : 0, kMaxPageCount))
+    , m_currentPage(qBound(1, currentPage ? *currentPage : 1, qMax(1, m_pageCount)))
 {
     setMouseTracking(true);
     m_rowsLayout = new QVBoxLayout(this);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(10);
-    for (const PersonalItemInf& lesson : m_lessons) {
-        auto* row = new UITimeTableItem(lesson);
+    const std::size_t rows = std::min<std::size_t>(m_lessons.size(), kMaxRows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        auto* row = new UITimeTableItem(m_lessons[i]);
         connect(row, &UITimeTableItem::sigEnterClassRoom, this, &UIAppTimeTable::on_item_enter_classroom);
         connect(row, &UITimeTableItem::sigCancelCourse, this, &UIAppTimeTable::on_item_cancel_course);
         connect(row, &UITimeTableItem::sigWriteCourse, this, &UIAppTimeTable::on_item_write_course);
@@ -489,9 +504,29 @@ void UIAppTimeTable::on_item_view_course(QString _lessonid)
     emit sigViewCourse(_lessonid);
 }
 
+int UIAppTimeTable::shownPages() const
+{
+    return qMin(m_pageCount, kPageWindow);
+}
+
+int UIAppTimeTable::firstShownPage() const
+{
+    return qBound(1, m_currentPage - kPageWindow / 2, qMax(1, m_pageCount - shownPages() + 1));
+}
+
+int UIAppTimeTable::pageAtSlot(int slot) const
+{
+    if (slot <= 0)
+        return 0;
+    if (slot > shownPages())
+        return m_pageCount + 1;
+    return firstShownPage() + slot - 1;
+}
+
 int UIAppTimeTable::barLeft() const
 {
-    return (width() - (m_pageCount + 2) * m_buttonWidth - m_pageCount * m_gap) / 2;
+    const int shown = shownPages();
+    return (width() - (shown + 2) * m_buttonWidth - shown * m_gap) / 2;
 }
 
 int UIAppTimeTable::barTop() const
@@ -507,14 +542,21 @@ bool UIAppTimeTable::inBar(const QPoint& pos) const
 
 QPoint UIAppTimeTable::pageButtonCenter(int k) const
 {
-    return QPoint(barLeft() + (m_buttonWidth + m_gap) * k + m_buttonWidth / 2, barTop() + m_buttonHeight / 2);
+    int slot = 0;
+    if (k == m_pageCount + 1)
+        slot = shownPages() + 1;
+    else if (k >= 1 && k <= m_pageCount && pageAtSlot(k - firstShownPage() + 1) == k)
+        slot = k - firstShownPage() + 1;
+    else if (k != 0)
+        return QPoint(-1, -1);
+    return QPoint(barLeft() + (m_buttonWidth + m_gap) * slot + m_buttonWidth / 2, barTop() + m_buttonHeight / 2);
 }
 
 void UIAppTimeTable::mousePressEvent(QMouseEvent* event)
 {
     if (!inBar(event->pos()))
         return;
-    const int k = (event->pos().x() - barLeft()) / (m_buttonWidth + m_gap);
+    const int k = pageAtSlot((event->pos().x() - barLeft()) / (m_buttonWidth + m_gap));
     if (k == 0) {
         if (m_currentPage > 1)
             emit sigCurrentItemChanged(m_currentPage - 1);
@@ -553,11 +595,13 @@ void UIAppTimeTable::paintEvent(QPaintEvent*)
     painter.setFont(stripFont(14));
     const int x0 = barLeft();
     const int y0 = barTop();
-    for (int k = 0; k <= m_pageCount + 1; ++k) {
-        const QRect button(x0 + (m_buttonWidth + m_gap) * k, y0, m_buttonWidth, m_buttonHeight);
+    // m_hover is a button position in the bar; k is what that button stands for.
+    for (int slot = 0; slot <= shownPages() + 1; ++slot) {
+        const int k = pageAtSlot(slot);
+        const QRect button(x0 + (m_buttonWidth + m_gap) * slot, y0, m_buttonWidth, m_buttonHeight);
         painter.setPen(Qt::NoPen);
         if (k == 0 || k == m_pageCount + 1) {
-            painter.setBrush(k == m_hover ? QColor(248, 248, 248) : QColor(QStringLiteral("#FFFFFF")));
+            painter.setBrush(slot == m_hover ? QColor(248, 248, 248) : QColor(QStringLiteral("#FFFFFF")));
             painter.drawRoundedRect(button, 3, 3);
             const QPixmap arrow(k == 0 ? QStringLiteral(":/mianwindow_tutor/pre_page")
                                        : QStringLiteral(":/mianwindow_tutor/next_page"));
@@ -571,7 +615,7 @@ void UIAppTimeTable::paintEvent(QPaintEvent*)
         if (k == m_currentPage) {
             fill = QColor(QStringLiteral("#c62f2f"));
             text = Qt::white;
-        } else if (k == m_hover) {
+        } else if (slot == m_hover) {
             fill = QColor(QStringLiteral("#ce3d3a"));
             text = Qt::white;
         }

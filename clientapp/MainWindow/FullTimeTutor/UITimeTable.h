@@ -151,9 +151,12 @@ class UIAppTimeTable : public QWidget {
 public:
     UIAppTimeTable(std::vector<PersonalItemInf> lessons, int* pageCount, int* currentPage, QWidget* parent = nullptr);
 
+    // The page count and the current page as shown: a count beyond any real
+    // one is cut to the largest sensible value, the page kept within the count.
     int pageCount() const { return m_pageCount; }
     int currentPage() const { return m_currentPage; }
-    // Centre of page button k (0 previous, 1..n pages, n + 1 next), for clicks.
+    // Centre of page button k (0 previous, 1..n pages, n + 1 next), for clicks;
+    // (-1, -1) for a page outside the window of buttons shown.
     QPoint pageButtonCenter(int k) const;
 
 signals:
@@ -176,6 +179,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The bar shows a bounded window of page buttons between "<" and ">".
+    int shownPages() const;
+    int firstShownPage() const;
+    // What the button at a position of the bar stands for: 0 previous, a page, n + 1 next.
+    int pageAtSlot(int slot) const;
     int barLeft() const;
     int barTop() const;
     bool inBar(const QPoint& pos) const;

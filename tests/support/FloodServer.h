@@ -1,0 +1,47 @@
+#pragma once
+// A hostile HTTP server on 127.0.0.1, in a thread of its own so that the GUI
+// thread under test does not carry its work: it answers every request with a
+// body far larger than any real reply, one that never ends, or one that
+// trickles in a few bytes at a time.
+
+#include <QAtomicInteger>
+#include <QByteArray>
+#include <QString>
+
+class QThread;
+
+namespace standin {
+
+class FloodWorker;
+
+struct FloodOptions {
+    qint64 bodyBytes = 100LL * 1024 * 1024;    // -1: the body never ends
+    bool announceLength = true;                // send Content-Length (never for an endless body)
+    QByteArray filler = "0123456789abcdef";    // repeated to make the body
+    int trickleBytes = 0;                      // > 0: this many bytes per tick instead of full speed
+    int trickleMs = 100;
+    QByteArray contentType = "application/json";
+};
+
+class FloodServer {
+public:
+    explicit FloodServer(const FloodOptions& options = FloodOptions());
+    ~FloodServer();
+    FloodServer(const FloodServer&) = delete;
+    FloodServer& operator=(const FloodServer&) = delete;
+
+    bool listen();
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    int requestCount() const { return m_requests.loadAcquire(); }
+    qint64 bytesSent() const { return m_bytesSent.loadAcquire(); }
+
+private:
+    FloodOptions m_options;
+    QThread* m_thread = nullptr;
+    FloodWorker* m_worker = nullptr;
+    quint16 m_port = 0;
+    QAtomicInteger<int> m_requests{0};
+    QAtomicInteger<qint64> m_bytesSent{0};
+};
+
+} // namespace standin
