@@ -1,6 +1,7 @@
 // Process and thread ids, plain files, time, standard input, termination
-// signals and private folders: the system calls that the logger, the crash
-// guard, the start-up, the browser and the updater need beyond Qt.
+// signals, private folders and file-system entries: the system calls that the
+// logger, the crash guard, the start-up, the browser and the updater need
+// beyond Qt.
 
 #include "Platform.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -218,6 +220,41 @@ bool isSafeParentFolder(const QString& path)
     const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const bool trustedOwner = st.st_uid == ::getuid() || st.st_uid == 0;
     return trustedOwner && (!othersWrite || (st.st_mode & S_ISVTX));
+}
+
+// ---- Entries of the file system ----------------------------------------------
+
+EntryKind entryKind(const QString& path, QString* error)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return EntryKind::Missing;
+        if (error)
+            *error = systemError();
+        return EntryKind::Unreadable;
+    }
+    if (S_ISLNK(st.st_mode))
+        return EntryKind::SymbolicLink;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+bool moveEntry(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = systemError();
+    return false;
+}
+
+bool canWriteIn(const QString& folder, QString* error)
+{
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return true;
+    if (error)
+        *error = systemError();
+    return false;
 }
 
 } // namespace platform

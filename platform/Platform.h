@@ -88,6 +88,19 @@ FolderCheck checkPrivateFolder(const QString& path, QString* error);
 // to this user or the superuser, and others may not write to it unless it is sticky.
 bool isSafeParentFolder(const QString& path);
 
+// ---- Entries of the file system (links never followed) -------------------
+
+enum class EntryKind { Missing, Folder, SymbolicLink, Other, Unreadable };
+// What stands at `path` itself: Missing when nothing does, Unreadable (the
+// system's error text in `error`) when that cannot be told.
+EntryKind entryKind(const QString& path, QString* error = nullptr);
+// Renames an entry within one file system, replacing what stands at `to` in
+// one step; the system's error text of a failure goes to `error`.
+bool moveEntry(const QString& from, const QString& to, QString* error);
+// True when this user may add and remove entries in `folder`; the system's
+// error text of a refusal goes to `error`.
+bool canWriteIn(const QString& folder, QString* error);
+
 // ---- Debugger output -----------------------------------------------------
 
 // Writes text as UTF-8 to standard error, unbuffered, in one write (a partial

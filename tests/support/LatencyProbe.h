@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+// The thread's own CPU time comes from the system clock of that name.
 #include <time.h>
 
 namespace standin {

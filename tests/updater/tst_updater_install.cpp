@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 using namespace updaterfixture;
 using Tree = QMap<QString, QByteArray>;
 

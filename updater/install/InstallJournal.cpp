@@ -8,11 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Platform.h"
 
 namespace updater {
 namespace {
@@ -27,21 +23,19 @@ struct Step {
     bool hadOld = false;
 };
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
+// Something stands there, a link counting as itself.
 bool lexists(const QString& path)
 {
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
+    const platform::EntryKind kind = platform::entryKind(path);
+    return kind != platform::EntryKind::Missing && kind != platform::EntryKind::Unreadable;
 }
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 bool renamePath(const QString& from, const QString& to, QString* error)
 {
-    if (std::rename(native(from).constData(), native(to).constData()) == 0)
+    QString reason;
+    if (platform::moveEntry(from, to, &reason))
         return true;
-    *error = QStringLiteral("cannot move %1 to %2: %3").arg(from, to, systemError());
+    *error = QStringLiteral("cannot move %1 to %2: %3").arg(from, to, reason);
     return false;
 }
 
@@ -65,17 +59,15 @@ QFile::Permissions permissionsFor(const QString& source, const QString& target)
 // Removes a folder with everything below it; links are removed, never followed.
 void removeTree(const QString& path)
 {
-    struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
+    const platform::EntryKind kind = platform::entryKind(path);
+    if (kind == platform::EntryKind::Folder) {
         const QStringList entries =
             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& entry : entries)
             removeTree(path + QLatin1Char('/') + entry);
-        ::rmdir(native(path).constData());
-    } else {
-        ::unlink(native(path).constData());
+        QDir().rmdir(path);
+    } else if (kind != platform::EntryKind::Missing && kind != platform::EntryKind::Unreadable) {
+        QFile::remove(path);
     }
 }
 
@@ -154,7 +146,7 @@ bool rollBack(const QString& appDir, const QVector<Step>& steps, QString* error)
         if (lexists(work + s.oldCopy)) {
             ok = renamePath(work + s.oldCopy, target, error) && ok;
         } else if (!s.newCopy.isEmpty() && !s.hadOld && !lexists(work + s.newCopy) && lexists(target)) {
-            ok = ::unlink(native(target).constData()) == 0 && ok; // new, and in place already
+            ok = QFile::remove(target) && ok; // new, and in place already
         }
     }
     return ok;
@@ -200,33 +192,35 @@ bool checkTarget(const QString& appDir, const QString& name, QString* error)
     QString existing = appDir;
     for (int i = 0; i < parts.size(); ++i) {
         path += QLatin1Char('/') + parts.at(i);
-        struct stat st {};
-        if (::lstat(native(path).constData(), &st) != 0) {
-            if (errno == ENOENT)
-                break; // made when needed, below the last folder that exists
-            *error = QStringLiteral("install failed, cannot check %1: %2").arg(name, systemError());
+        QString reason;
+        const platform::EntryKind kind = platform::entryKind(path, &reason);
+        if (kind == platform::EntryKind::Missing)
+            break; // made when needed, below the last folder that exists
+        if (kind == platform::EntryKind::Unreadable) {
+            *error = QStringLiteral("install failed, cannot check %1: %2").arg(name, reason);
             return false;
         }
         const bool last = i == parts.size() - 1;
         const QString relative = path.mid(appDir.size());
-        if (!last && S_ISLNK(st.st_mode)) {
+        if (!last && kind == platform::EntryKind::SymbolicLink) {
             *error = QStringLiteral("install failed, %1 would go through the symbolic link %2").arg(name, relative);
             return false;
         }
-        if (!last && !S_ISDIR(st.st_mode)) {
+        if (!last && kind != platform::EntryKind::Folder) {
             *error = QStringLiteral("install failed, %1 needs a folder where %2 is a file").arg(name, relative);
             return false;
         }
-        if (last && S_ISDIR(st.st_mode)) {
+        if (last && kind == platform::EntryKind::Folder) {
             *error = QStringLiteral("install failed, a folder stands where %1 goes").arg(name);
             return false;
         }
         if (!last)
             existing = path;
     }
-    if (::access(native(existing).constData(), W_OK) != 0) {
+    QString reason;
+    if (!platform::canWriteIn(existing, &reason)) {
         const QString where = existing == appDir ? QStringLiteral("the application folder") : existing.mid(appDir.size());
-        *error = QStringLiteral("install failed, cannot write in %1: %2").arg(where, systemError());
+        *error = QStringLiteral("install failed, cannot write in %1: %2").arg(where, reason);
         return false;
     }
     return true;
