@@ -4,6 +4,8 @@
 #include <gst/video/videooverlay.h>
 
 #include <QDebug>
+#include <cstdio>
+#include <cstring>
 
 #include "LiveDevices.h"
 
@@ -69,33 +71,32 @@ BusFact classifyNetworkError(GstMessage* message, bool dataSeen)
     if (dataSeen)
         return BusFact::ConnectionLost;
     GError* error = nullptr;
-    GError* cause = nullptr;
-    const GstStructure* details = nullptr;
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        gst_message_parse_error(message, &error, nullptr);
-        gst_message_parse_error_details(message, &details);
-    } else {
-        gst_message_parse_warning(message, &error, nullptr);
-        gst_message_parse_warning_details(message, &details);
-    }
-    // rtmp2src/rtmp2sink attach the socket's own error as "error".
-    if (details && gst_structure_has_field_typed(details, "error", G_TYPE_ERROR))
-        gst_structure_get(details, "error", G_TYPE_ERROR, &cause, nullptr);
-    const GError* which = cause ? cause : error;
+    gchar* debug = nullptr;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        gst_message_parse_error(message, &error, &debug);
+    else
+        gst_message_parse_warning(message, &error, &debug);
+    // rtmp2src/rtmp2sink report a refused connection as OPEN_READ/OPEN_WRITE
+    // and other socket errors with "domain <quark>, code <n>" in the debug text.
     BusFact fact = BusFact::HandshakeFailed;
-    if (which && which->domain == G_RESOLVER_ERROR)
+    gchar domain[64] = {};
+    int code = -1;
+    const bool socketError = debug && strstr(debug, "domain ")
+        && sscanf(strstr(debug, "domain "), "domain %63[^,], code %d", domain, &code) == 2;
+    if (error && error->domain == GST_RESOURCE_ERROR
+        && (error->code == GST_RESOURCE_ERROR_OPEN_READ || error->code == GST_RESOURCE_ERROR_OPEN_WRITE))
+        fact = BusFact::ConnectFailed;
+    else if (socketError && g_quark_from_string(domain) == G_RESOLVER_ERROR)
         fact = BusFact::ResolveFailed;
-    else if (which && which->domain == G_IO_ERROR
-             && (which->code == G_IO_ERROR_CONNECTION_REFUSED || which->code == G_IO_ERROR_HOST_UNREACHABLE
-                 || which->code == G_IO_ERROR_NETWORK_UNREACHABLE || which->code == G_IO_ERROR_TIMED_OUT
-                 || which->code == G_IO_ERROR_HOST_NOT_FOUND))
+    else if (socketError && g_quark_from_string(domain) == G_IO_ERROR
+             && (code == G_IO_ERROR_CONNECTION_REFUSED || code == G_IO_ERROR_HOST_UNREACHABLE
+                 || code == G_IO_ERROR_NETWORK_UNREACHABLE || code == G_IO_ERROR_TIMED_OUT
+                 || code == G_IO_ERROR_HOST_NOT_FOUND))
         fact = BusFact::ConnectFailed;
     else if (error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NOT_FOUND)
         fact = BusFact::ResolveFailed;
-    if (cause)
-        g_error_free(cause);
-    if (error)
-        g_error_free(error);
+    g_clear_error(&error);
+    g_free(debug);
     return fact;
 }
 

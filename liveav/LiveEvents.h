@@ -51,9 +51,10 @@ enum class BusFact {
     Buffering,          // GST_MESSAGE_BUFFERING below 100 %
     VideoDecodeError,   // GST_MESSAGE_ERROR/WARNING, STREAM domain, from a video decoder
     AudioDecodeError,   // the same from an audio decoder
-    ResolveFailed,      // network element error, GResolverError, before any data
-    ConnectFailed,      // network element error: refused, unreachable, timed out, before any data
-    HandshakeFailed,    // any other network element error before any data
+    ResolveFailed,      // network element error, GResolverError (or RESOURCE NOT_FOUND), before any data
+    ConnectFailed,      // network element error RESOURCE OPEN_READ/OPEN_WRITE (refused), or a socket
+                        // error unreachable / timed out / host not found, before any data
+    HandshakeFailed,    // any other network element error before any data (refusals, bad answers)
     ConnectionLost,     // network element error after data flowed
     Reconnecting,       // the layer schedules another connection attempt
     ReconnectsUsedUp,   // ReconnectPolicy::attempts failed in a row

@@ -1,7 +1,8 @@
 #pragma once
-// The live videos on the scripted layer: a private application folder and
-// log, the scripted backend installed, and every message box answered at once
-// with its text recorded (or handed to a test's own hook).
+// The live videos under test: a private application folder and log, the
+// scripted layer installed (unless the test runs the real one), and every
+// message box answered at once with its text recorded (or handed to a test's
+// own hook first).
 
 #include <QStringList>
 #include <functional>
@@ -13,9 +14,10 @@
 
 class LiveViewFixture {
 public:
-    LiveViewFixture() : m_logStart((env(), standin::ClientTestEnv::logText().size()))
+    explicit LiveViewFixture(bool scripted = true) : m_logStart((env(), standin::ClientTestEnv::logText().size()))
     {
-        liveav::LiveBackend::setInstance(&backend);
+        if (scripted)
+            liveav::LiveBackend::setInstance(&backend);
         selectedCameraName.clear();
         selectedMicName.clear();
         selectedSpeakerName.clear();

@@ -1,6 +1,231 @@
+// The live videos on the real layer, against the private RTMP server: the
+// test-pattern camera pushed through UIRenderAreaPush and played back through
+// UIRenderAreaPlay and UIIllustrate (events in order, the window shows the
+// picture), stop and start again, an unreachable server, and a server that
+// goes away during a push.
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+#include <memory>
+
+#include "LiveBackend.h"
+#include "LiveDevices.h"
+#include "LiveViewFixture.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/LiveView/UIRenderAreaPush.h"
+
+namespace {
+
+constexpr int kStreamTimeoutMs = 20000;
+
+// A loopback relay in front of the RTMP server that the test can pull away.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 target) : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* in = m_server.nextPendingConnection()) {
+                auto* out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, m_target);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::abort);
+                m_sockets.append(in);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The server is gone: no listener, every connection cut.
+    void cut()
+    {
+        m_server.close();
+        for (const QPointer<QTcpSocket>& socket : qAsConst(m_sockets))
+            if (socket)
+                socket->abort();
+    }
+
+private:
+    quint16 m_target;
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+QStringList statuses(const QSignalSpy& spy)
+{
+    QStringList list;
+    for (const auto& args : spy)
+        list << QStringLiteral("%1:%2").arg(args.at(0).toInt()).arg(args.at(1).toString());
+    return list;
+}
+
+QList<int> eventIds(const QSignalSpy& spy)
+{
+    QList<int> ids;
+    for (const auto& args : spy)
+        ids << args.at(0).toInt();
+    return ids;
+}
+
+// The streams the server has someone publishing, from its statistics page.
+QString serverStatistics()
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("KOBALU_RTMP_STAT_URL"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return body;
+}
+
+bool published(const QString& stream)
+{
+    const QString stats = serverStatistics();
+    const int at = stats.indexOf(QStringLiteral("<name>%1</name>").arg(stream));
+    return at >= 0 && stats.indexOf(QStringLiteral("<publishing/>"), at) > at;
+}
+
+// Distinct colours in the window as the X server has it.
+int coloursOnScreen(QWidget* window)
+{
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
 class tst_LiveStream : public QObject {
     Q_OBJECT
+
+private:
+    std::unique_ptr<LiveViewFixture> m_fx;
+    QString m_base;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = qEnvironmentVariable("KOBALU_RTMP_URL");
+        if (m_base.isEmpty())
+            QSKIP("needs the private RTMP server of scripts/test");
+        if (!liveav::cameraNames().contains(QString::fromLatin1(liveav::kTestCameraName)))
+            QSKIP("needs the test-pattern camera (GST_PLUGIN_PATH)");
+    }
+
+    void init()
+    {
+        m_fx = std::make_unique<LiveViewFixture>(false);
+        selectedCameraName = QString::fromLatin1(liveav::kTestCameraName);
+        liveav::setReconnectPolicy({});
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void pushAndPlayBack()
+    {
+        UIRenderAreaPush push;
+        push.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&push));
+        QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        QSignalSpy level(&push, &UIRenderAreaPush::sigLabelAndBtn);
+        push.setCameraOn(true);
+        push.startPush(m_base + QStringLiteral("/pattern"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        QCOMPARE(statuses(status).first(), QStringLiteral("0:已经连接推流服务器"));
+        QTRY_VERIFY_WITH_TIMEOUT(published(QStringLiteral("pattern")), kStreamTimeoutMs);
+        // Once a second, from the bytes really sent: never "no service" while the picture flows.
+        level.clear();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(level.size(), 3, 5000);
+        QVERIFY2(clock.elapsed() > 1500, qPrintable(QString::number(clock.elapsed())));
+        for (const auto& args : level)
+            QVERIFY(args.at(1).toInt() >= 2);
+        QVERIFY(coloursOnScreen(&push) > 20);  // the preview, not the background
+
+        std::unique_ptr<UILivePlayArea> players[] = {std::make_unique<UIRenderAreaPlay>(),
+                                                     std::make_unique<UIIllustrate>()};
+        for (auto& area : players) {
+            area->show();
+            QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+            QWidget* window = qobject_cast<UIIllustrate*>(area.get())
+                                  ? static_cast<UIIllustrate*>(area.get())->renderArea()
+                                  : area.get();
+            const int background = coloursOnScreen(window);
+            QSignalSpy loads(area.get(), &UILivePlayArea::sigStartLoad);
+            QSignalSpy starts(area.get(), &UILivePlayArea::sigStartPlay);
+            QSignalSpy events(area.get(), &UILivePlayArea::update_event);
+            for (int round = 1; round <= 2; ++round) {
+                area->startPlay(m_base + QStringLiteral("/pattern"));
+                QCOMPARE(loads.count(), round);
+                QTRY_COMPARE_WITH_TIMEOUT(starts.count(), round, kStreamTimeoutMs);
+                const QList<int> ids = eventIds(events);
+                QVERIFY2(ids.indexOf(2001) < ids.indexOf(2002) && ids.indexOf(2002) < ids.indexOf(2004),
+                         qPrintable(QString::number(ids.size())));
+                QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(window) > qMax(20, background), 5000);
+                area->stopPlay(false);
+                events.clear();
+            }
+        }
+        push.stopPush();
+        QCOMPARE(statuses(status).constLast(), QStringLiteral("1:"));
+    }
+
+    void unreachableServer()
+    {
+        liveav::setReconnectPolicy({1, 200});
+        UIRenderAreaPlay area;
+        area.show();
+        QSignalSpy stopped(&area, &UILivePlayArea::sigStopPlay);
+        QSignalSpy events(&area, &UILivePlayArea::update_event);
+        area.startPlay(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(closedPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, kStreamTimeoutMs);
+        QCOMPARE(m_fx->boxes, QStringList{"老师摄像头播放连接失败，请尝试点击刷新!"});
+        QCOMPARE(eventIds(events), (QList<int>{3002, 2103, 3002}));
+        QVERIFY(!area.isPlaying());
+    }
+
+    void serverGoesAwayDuringPush()
+    {
+        liveav::setReconnectPolicy({2, 300});
+        Relay relay(quint16(qEnvironmentVariableIntValue("KOBALU_RTMP_PORT")));
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        QSignalSpy events(&push, &UIRenderAreaPush::update_event);
+        push.setCameraOn(true);
+        push.startPush(QStringLiteral("rtmp://127.0.0.1:%1/live/relayed").arg(relay.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        relay.cut();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(status).constLast(), QStringLiteral("1:"), kStreamTimeoutMs);
+        QCOMPARE(statuses(status).mid(statuses(status).size() - 2),
+                 (QStringList{"3:摄像头推流连接失败!", "1:"}));
+        QCOMPARE(m_fx->boxes, QStringList{"摄像头推流连接失败!"});
+        const QList<int> ids = eventIds(events);
+        QVERIFY(ids.contains(3004) && ids.contains(1102));
+        QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
+    }
 };
+
 QTEST_MAIN(tst_LiveStream)
 #include "tst_live_stream.moc"
