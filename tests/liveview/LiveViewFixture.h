@@ -4,6 +4,7 @@
 // message box answered at once with its text recorded (or handed to a test's
 // own hook first).
 
+#include <QSettings>
 #include <QStringList>
 #include <functional>
 
@@ -42,6 +43,14 @@ public:
             if (line.contains(part))
                 lines.append(line);
         return lines;
+    }
+
+    // Points the client's service hosts at a stand-in server.
+    static void useService(const QString& baseUrl)
+    {
+        QSettings settings(env().dir() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        for (const char* key : {"MainWebHost", "QuestionHost", "MobileHost", "LoginRedirectHost"})
+            settings.setValue(QStringLiteral("Service/") + QLatin1String(key), baseUrl);
     }
 
     liveav::ScriptedBackend backend;

@@ -16,7 +16,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
+#include "BusinessLogicLayer/Requests.h"
+#include "DemoFamilies.h"
+#include "DemoService.h"
+#include "DemoStreams.h"
 #include "LiveBackend.h"
+#include "StandinHttpServer.h"
 #include "LiveDevices.h"
 #include "LiveViewFixture.h"
 #include "MainWindow/LiveView/UIIllustrate.h"
@@ -224,6 +231,38 @@ private slots:
         const QList<int> ids = eventIds(events);
         QVERIFY(ids.contains(3004) && ids.contains(1102));
         QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
+    }
+
+    // The stand-in service's demo room: its information names the demo streams,
+    // which are live on the server and play in the tutor's camera.
+    void demoRoomStreams()
+    {
+        standin::StandinHttpServer server;
+        QVERIFY(server.listen());
+        standin::DemoOptions options;
+        options.streamBase = m_base;
+        standin::installDemoService(server, options);
+        standin::DemoStreams streams(m_base);
+        LiveViewFixture::useService(server.baseUrl());
+
+        Bridge bridge;
+        QSignalSpy rooms(bridge.businessLogicManager(), &BusinessLogicManager::sigGetRoomInfo);
+        NetMessage request = Requests::getRoomInfo(QStringLiteral("30001"));
+        bridge.businessLogicManager()->netRequest(request);
+        QTRY_COMPARE(rooms.count(), 1);
+        QVERIFY(rooms.at(0).at(0).toBool());
+        const auto room = rooms.at(0).at(2).value<RoomInfo>();
+        QCOMPARE(room.aliyun_rtmp_video_url, standin::demoTeacherStream(m_base));
+        QCOMPARE(room.aliyun_rtmp_url, standin::demoDocumentStream(m_base));
+        QCOMPARE(room.aliyun_rtmp_record_url, standin::demoTeacherStream(m_base));
+        QTRY_VERIFY_WITH_TIMEOUT(published(QStringLiteral("demo_teacher")) && published(QStringLiteral("demo_document")),
+                                 kStreamTimeoutMs);
+
+        UIRenderAreaPlay teacher;
+        teacher.show();
+        QSignalSpy starts(&teacher, &UILivePlayArea::sigStartPlay);
+        teacher.startPlay(room.aliyun_rtmp_video_url);
+        QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kStreamTimeoutMs);
     }
 };
 
