@@ -3,6 +3,8 @@
 // UIRenderAreaPlay and UIIllustrate (events in order, the window shows the
 // picture), stop and start again, an unreachable server, and a server that
 // goes away during a push.
+#include <gst/gst.h>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -231,6 +233,36 @@ private slots:
         const QList<int> ids = eventIds(events);
         QVERIFY(ids.contains(3004) && ids.contains(1102));
         QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
+    }
+
+    // The test-pattern camera is unplugged and plugged in again during a push.
+    void cameraGoneAndBack()
+    {
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy flags(&push, &UIRenderAreaPush::sigCameraFlag);
+        QSignalSpy events(&push, &UIRenderAreaPush::update_event);
+        push.setCameraOn(true);
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);
+
+        GstDeviceProvider* provider = gst_device_provider_factory_get_by_name("kobalutestcamera");
+        QVERIFY(provider);
+        GList* devices = gst_device_provider_get_devices(provider);
+        QVERIFY(devices);
+        auto* camera = GST_DEVICE(gst_object_ref(devices->data));
+        g_list_free_full(devices, gst_object_unref);
+        gst_device_provider_device_remove(provider, camera);
+        QTRY_COMPARE_WITH_TIMEOUT(flags.count(), 1, 5000);
+        QCOMPARE(flags.at(0).at(0).toBool(), false);
+        QVERIFY(push.updatesEnabled());  // the background shows again
+
+        events.clear();
+        gst_device_provider_device_add(provider, camera);
+        QTRY_COMPARE_WITH_TIMEOUT(flags.count(), 2, 5000);
+        QCOMPARE(flags.at(1).at(0).toBool(), true);
+        QCOMPARE(m_fx->boxes, (QStringList{"摄像头设备已被移出", "摄像头设备重新可用"}));
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);  // the picture is back
+        gst_object_unref(provider);
     }
 
     // The stand-in service's demo room: its information names the demo streams,
