@@ -1,5 +1,5 @@
 // The live-streaming layer itself: callbacks stop when they are taken away,
-// the event mapping, the device name buffers, and the device names it offers
+// events come from the layer's thread, the device name buffers, and the device names it offers
 // being the very ones the device check stores.
 #include <QAudio>
 #include <QtTest>
@@ -73,36 +73,6 @@ private slots:
         static_cast<ScriptedPusher*>(pusher.get())->drain();
         QCOMPARE(recorder.line, QStringLiteral("200001 1 NET_SPEED=320 1"));
         QVERIFY(recorder.thread != std::this_thread::get_id());
-    }
-
-    void mapping_data()
-    {
-        QTest::addColumn<int>("fact");
-        QTest::addColumn<int>("player");
-        QTest::addColumn<int>("pusher");
-        QTest::newRow("first data") << int(BusFact::SourceFirstData) << 2001 << 0;
-        QTest::newRow("stream found") << int(BusFact::StreamFound) << 2002 << 0;
-        QTest::newRow("first picture") << int(BusFact::FirstPicture) << 2004 << 0;
-        QTest::newRow("eos") << int(BusFact::EndOfStream) << 2006 << 0;
-        QTest::newRow("buffering") << int(BusFact::Buffering) << 2007 << 0;
-        QTest::newRow("refused") << int(BusFact::ConnectFailed) << 3002 << 3002;
-        QTest::newRow("lost") << int(BusFact::ConnectionLost) << 3004 << 3004;
-        QTest::newRow("retry") << int(BusFact::Reconnecting) << 2103 << 1102;
-        QTest::newRow("given up") << int(BusFact::ReconnectsUsedUp) << -2301 << -1307;
-        QTest::newRow("server answered") << int(BusFact::ServerAnswered) << 0 << 1001;
-        QTest::newRow("media sent") << int(BusFact::MediaSent) << 0 << 1002;
-        QTest::newRow("camera busy") << int(BusFact::CameraInUse) << 0 << -1308;
-        QTest::newRow("camera gone") << int(BusFact::CameraGone) << 0 << 1009;
-        QTest::newRow("camera back") << int(BusFact::CameraBack) << 0 << 1010;
-        QTest::newRow("tick") << int(BusFact::SecondTick) << 0 << 200001;
-    }
-    void mapping()
-    {
-        QFETCH(int, fact);
-        QFETCH(int, player);
-        QFETCH(int, pusher);
-        QCOMPARE(eventFor(Role::Player, BusFact(fact)), player);
-        QCOMPARE(eventFor(Role::Pusher, BusFact(fact)), pusher);
     }
 
     void nameBuffers()

@@ -196,6 +196,13 @@ private slots:
                 events.clear();
             }
         }
+        // The same stream as HLS, which the address says by its playlist.
+        UIRenderAreaPlay hls;
+        hls.show();
+        QSignalSpy hlsStarts(&hls, &UILivePlayArea::sigStartPlay);
+        hls.startPlay(qEnvironmentVariable("KOBALU_RTMP_HLS_URL") + QStringLiteral("/pattern.m3u8"));
+        QTRY_COMPARE_WITH_TIMEOUT(hlsStarts.count(), 1, kStreamTimeoutMs);
+
         push.stopPush();
         QCOMPARE(statuses(status).constLast(), QStringLiteral("1:"));
     }
