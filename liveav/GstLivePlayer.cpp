@@ -238,6 +238,14 @@ void GstLivePlayer::connectAttempt()
     gst_bin_add_many(GST_BIN(attempt->pipeline), attempt->source, decode, nullptr);
     gst_element_link(attempt->source, decode);
 
+    // Frame threads hold pictures back; slices keep a live picture current.
+    g_signal_connect(decode, "element-added", G_CALLBACK(+[](GstBin*, GstElement* element, gpointer) {
+                         GstElementFactory* factory = gst_element_get_factory(element);
+                         if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_")
+                             && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
+                             gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
+                     }),
+                     nullptr);
     Attempt* raw = attempt.get();
     raw->owner = this;
     const int generation = m_generation;

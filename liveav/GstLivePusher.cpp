@@ -377,7 +377,8 @@ void GstLivePusher::buildPush()
     GstElement* mux = makeElement("flvmux");
     g_object_set(mux, "streamable", TRUE, nullptr);
     push->sink = makeElement("rtmp2sink");
-    g_object_set(push->sink, "location", m_url.c_str(), "async-connect", TRUE, nullptr);
+    // Sent as soon as encoded: waiting for the clock only adds delay to a live picture.
+    g_object_set(push->sink, "location", m_url.c_str(), "async-connect", TRUE, "sync", FALSE, nullptr);
 
     // Sound: the chosen microphone, or silence without a sound server.
     const bool soundServer = !m_micBroken && platform::AudioDevices::instance().available();
