@@ -20,9 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
@@ -34,6 +31,7 @@
 #include "AudioDevices.h"
 #include "LiveAv.h"
 #include "LiveDevices.h"
+#include "RtmpServer.h"
 
 namespace {
 
@@ -65,19 +63,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
     return true;
 }
 
-bool published(const QString& stream)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("KOBALU_RTMP_STAT_URL"))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString stats = QString::fromUtf8(reply->readAll());
-    reply->deleteLater();
-    const int at = stats.indexOf(QStringLiteral("<name>%1</name>").arg(stream));
-    return at >= 0 && stats.indexOf(QStringLiteral("<publishing/>"), at) > at;
-}
-
 struct Window {
     QWidget widget;
     Window()
@@ -90,7 +75,7 @@ struct Window {
     liveav::LiveWindow id() { return liveav::LiveWindow(widget.winId()); }
 };
 
-// Times to the first-frame event of a layer player.
+// Watches for the first-frame event of a layer player.
 struct FirstFrame : liveav::LivePlayerCallback {
     std::atomic<bool> seen{false};
     void onEventCallback(int id, int, const char**, const char**, void*) override
@@ -100,12 +85,36 @@ struct FirstFrame : liveav::LivePlayerCallback {
     }
 };
 
+// Something playing the stream into a window, and whether its first picture came.
+struct Playing {
+    virtual ~Playing() = default;
+    virtual bool pictureShown() const = 0;
+};
+
+struct LayerPlaying : Playing {
+    FirstFrame callback;
+    std::unique_ptr<liveav::LivePlayer> player{liveav::LivePlayer::create()};
+
+    LayerPlaying(const QString& url, liveav::LiveWindow window)
+    {
+        player->setCallback(&callback, nullptr);
+        player->setRenderFrame(window, {0, 0, 640, 480});
+        player->startPlay(url.toUtf8().constData(), liveav::LivePlayTypeLive);
+    }
+    ~LayerPlaying() override
+    {
+        player->setCallback(nullptr, nullptr);
+        player->stopPlay();
+    }
+    bool pictureShown() const override { return callback.seen; }
+};
+
 // The bare pipeline: what any GStreamer program would write to play the stream.
-struct BarePlayer {
+struct BarePlaying : Playing {
     GstElement* pipeline = nullptr;
     std::atomic<bool> seen{false};
 
-    BarePlayer(const QString& url, liveav::LiveWindow window)
+    BarePlaying(const QString& url, liveav::LiveWindow window)
     {
         const bool sound = platform::AudioDevices::instance().available();
         const QString text = QStringLiteral(
@@ -120,7 +129,7 @@ struct BarePlayer {
         GstPad* pad = gst_element_get_static_pad(sink, "sink");
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
                           [](GstPad*, GstPadProbeInfo*, gpointer data) {
-                              static_cast<BarePlayer*>(data)->seen = true;
+                              static_cast<BarePlaying*>(data)->seen = true;
                               return GST_PAD_PROBE_REMOVE;
                           },
                           this, nullptr);
@@ -128,42 +137,23 @@ struct BarePlayer {
         gst_object_unref(sink);
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
     }
-    ~BarePlayer()
+    ~BarePlaying() override
     {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
     }
+    bool pictureShown() const override { return seen; }
 };
 
-void layerFirstFrame(benchmark::State& state)
-{
-    Window window;
-    for (auto _ : state) {
-        FirstFrame callback;
-        std::unique_ptr<liveav::LivePlayer> player(liveav::LivePlayer::create());
-        player->setCallback(&callback, nullptr);
-        player->setRenderFrame(window.id(), {0, 0, 640, 480});
-        QElapsedTimer clock;
-        clock.start();
-        player->startPlay(g_stream.toUtf8().constData(), liveav::LivePlayTypeLive);
-        if (!waitFor([&] { return callback.seen.load(); })) {
-            state.SkipWithError("no first frame");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        player->setCallback(nullptr, nullptr);
-        player->stopPlay();
-    }
-}
-
-void bareFirstFrame(benchmark::State& state)
+template <typename Player>
+void firstFrame(benchmark::State& state)
 {
     Window window;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        BarePlayer bare(g_stream, window.id());
-        if (!waitFor([&] { return bare.seen.load(); })) {
+        Player playing(g_stream, window.id());
+        if (!waitFor([&] { return playing.pictureShown(); })) {
             state.SkipWithError("no first frame");
             break;
         }
@@ -171,47 +161,20 @@ void bareFirstFrame(benchmark::State& state)
     }
 }
 
-// CPU seconds over the window, once the picture is up.
-double cpuOver(const std::function<bool()>& playing)
-{
-    if (!waitFor(playing))
-        return -1;
-    const double before = cpuSeconds();
-    waitFor([] { return false; }, kCpuWindowMs);
-    return cpuSeconds() - before;
-}
-
-void layerCpu(benchmark::State& state)
+// CPU seconds of 10 s of playing, once the picture is up.
+template <typename Player>
+void playCpu(benchmark::State& state)
 {
     Window window;
     for (auto _ : state) {
-        FirstFrame callback;
-        std::unique_ptr<liveav::LivePlayer> player(liveav::LivePlayer::create());
-        player->setCallback(&callback, nullptr);
-        player->setRenderFrame(window.id(), {0, 0, 640, 480});
-        player->startPlay(g_stream.toUtf8().constData(), liveav::LivePlayTypeLive);
-        const double cpu = cpuOver([&] { return callback.seen.load(); });
-        player->setCallback(nullptr, nullptr);
-        player->stopPlay();
-        if (cpu < 0) {
+        Player playing(g_stream, window.id());
+        if (!waitFor([&] { return playing.pictureShown(); })) {
             state.SkipWithError("no picture");
             break;
         }
-        state.SetIterationTime(cpu);
-    }
-}
-
-void bareCpu(benchmark::State& state)
-{
-    Window window;
-    for (auto _ : state) {
-        BarePlayer bare(g_stream, window.id());
-        const double cpu = cpuOver([&] { return bare.seen.load(); });
-        if (cpu < 0) {
-            state.SkipWithError("no picture");
-            break;
-        }
-        state.SetIterationTime(cpu);
+        const double before = cpuSeconds();
+        waitFor([] { return false; }, kCpuWindowMs);
+        state.SetIterationTime(cpuSeconds() - before);
     }
 }
 
@@ -227,22 +190,16 @@ void latency(benchmark::State& state)
         std::unique_ptr<liveav::LivePusher> pusher(liveav::LivePusher::create());
         pusher->startPreview(preview.id(), {0, 0, 640, 480},
                              liveav::cameraNames().indexOf(QString::fromLatin1(liveav::kTestCameraName)));
-        FirstFrame callback;
-        std::unique_ptr<liveav::LivePlayer> player(liveav::LivePlayer::create());
-        player->setCallback(&callback, nullptr);
-        player->setRenderFrame(picture.id(), {0, 0, 640, 480});
-        player->startPlay(url.toUtf8().constData(), liveav::LivePlayTypeLive);
+        LayerPlaying playing(url, picture.id());
         waitFor([] { return false; }, 1000);  // the camera runs, the player waits
         QElapsedTimer clock;
         clock.start();
         pusher->startPush(url.toUtf8().constData());
-        if (!waitFor([&] { return callback.seen.load(); })) {
+        if (!waitFor([&] { return playing.pictureShown(); })) {
             state.SkipWithError("no picture");
             break;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        player->setCallback(nullptr, nullptr);
-        player->stopPlay();
         pusher->stopPush();
         pusher->stopPreview();
     }
@@ -275,14 +232,14 @@ int main(int argc, char** argv)
     standin.start(QStringLiteral(KOBALU_STANDIN),
                   {QStringLiteral("--port"), QString::number(freePort()), QStringLiteral("--rtmp"), g_base});
     g_stream = g_base + QStringLiteral("/demo_teacher");
-    if (!waitFor([] { return published(QStringLiteral("demo_teacher")); })) {
+    if (!waitFor([] { return standin::rtmpPublishing(QStringLiteral("demo_teacher")); })) {
         std::fprintf(stderr, "bench_live: the demo stream did not come up\n");
         return 3;
     }
-    benchmark::RegisterBenchmark("live/first_frame", layerFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("live/baseline", bareFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("live/play_cpu", layerCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("live/baseline_cpu", bareCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("live/first_frame", firstFrame<LayerPlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/baseline", firstFrame<BarePlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/play_cpu", playCpu<LayerPlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("live/baseline_cpu", playCpu<BarePlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("live/latency", latency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

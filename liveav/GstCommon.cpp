@@ -49,9 +49,14 @@ GstCaps* sizeCaps(const LiveRect& rect)
 void watchBus(GstElement* pipeline, std::function<void(GstMessage*)> onMessage)
 {
     GstBus* bus = gst_element_get_bus(pipeline);
+    watchBus(bus, std::move(onMessage));
+    gst_object_unref(bus);
+}
+
+void watchBus(GstBus* bus, std::function<void(GstMessage*)> onMessage)
+{
     gst_bus_set_sync_handler(bus, busHandler, new std::function<void(GstMessage*)>(std::move(onMessage)),
                              freeHandler);
-    gst_object_unref(bus);
 }
 
 void disposePipeline(GstElement*& pipeline)

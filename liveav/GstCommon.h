@@ -13,9 +13,10 @@
 
 namespace liveav {
 
-// Hands every bus message of the pipeline to `onMessage` (called on a
-// streaming thread: it must only queue work). The message is dropped after.
+// Hands every message of the pipeline's (or a monitor's) bus to `onMessage`,
+// called on a streaming thread: it must only queue work. The message is dropped after.
 void watchBus(GstElement* pipeline, std::function<void(GstMessage*)> onMessage);
+void watchBus(GstBus* bus, std::function<void(GstMessage*)> onMessage);
 
 // Sets the pipeline to NULL (which waits for its streaming threads) and frees it.
 void disposePipeline(GstElement*& pipeline);

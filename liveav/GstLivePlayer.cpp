@@ -91,35 +91,24 @@ GstLivePlayer::~GstLivePlayer()
 
 void GstLivePlayer::setCallback(LivePlayerCallback* callback, void* userData)
 {
-    if (!callback) {
-        m_worker.setDelivery({});
-        return;
-    }
-    m_worker.setDelivery([callback, userData](const LiveEvent& event) { deliverTo(callback, userData, event); });
+    m_worker.setCallback(callback, userData);
 }
 
 int GstLivePlayer::speakerDeviceCount()
 {
-    m_speakers.clear();
-    for (const QString& name : speakerNames())
-        m_speakers.push_back(name.toStdString());
-    return int(m_speakers.size());
+    return m_speakers.refresh(speakerNames());
 }
 
 bool GstLivePlayer::speakerDeviceName(int index, char* name)
 {
-    return copyDeviceName(m_speakers, index, name);
+    return m_speakers.name(index, name);
 }
 
 bool GstLivePlayer::selectSpeakerDevice(int index)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (index < 0 || index >= int(m_speakers.size())) {
-        m_speaker.clear();  // the server's default
-        return false;
-    }
-    m_speaker = m_speakers[size_t(index)];
-    return true;
+    m_speaker = m_speakers.at(index);  // empty: the server's default
+    return m_speakers.contains(index);
 }
 
 unsigned GstLivePlayer::speakerVolume()
@@ -193,11 +182,7 @@ void GstLivePlayer::closeRenderFrame()
 
 void GstLivePlayer::post(int generation, std::function<void()> task)
 {
-    m_worker.post([this, generation, task = std::move(task)] {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (generation == m_generation)
-            task();
-    });
+    postIfCurrent(m_worker, m_lock, [this, generation] { return generation == m_generation; }, std::move(task));
 }
 
 void GstLivePlayer::emitFact(BusFact fact)
@@ -224,11 +209,7 @@ void GstLivePlayer::connectAttempt()
         gst_object_unref(attempt->pipeline);
         if (decode)
             gst_object_unref(decode);
-        m_worker.post([this, generation = m_generation] {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (generation == m_generation)
-                fail(eventFor(Role::Player, BusFact::HandshakeFailed));
-        });
+        post(m_generation, [this] { fail(eventFor(Role::Player, BusFact::HandshakeFailed)); });
         return;
     }
     if (attempt->hasWindow)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GstCommon.h"
+#include "LiveDevices.h"
 #include "LiveWorker.h"
 
 namespace liveav {
@@ -52,7 +53,7 @@ private:
     LiveWindow m_window = 0;
     LiveRect m_rect;
     bool m_mirror = false;
-    std::vector<std::string> m_speakers;
+    DeviceList m_speakers;
     std::string m_speaker;
     unsigned m_volume = 65535;
     int m_generation = 0;

@@ -103,33 +103,25 @@ GstLivePusher::~GstLivePusher()
 
 void GstLivePusher::setCallback(LivePusherCallback* callback, void* userData)
 {
-    if (!callback) {
-        m_worker.setDelivery({});
-        return;
-    }
-    m_worker.setDelivery([callback, userData](const LiveEvent& event) { deliverTo(callback, userData, event); });
+    m_worker.setCallback(callback, userData);
 }
 
 int GstLivePusher::micDeviceCount()
 {
-    m_mics.clear();
-    for (const QString& name : microphoneNames())
-        m_mics.push_back(name.toStdString());
-    return int(m_mics.size());
+    return m_mics.refresh(microphoneNames());
 }
 
 bool GstLivePusher::micDeviceName(int index, char* name)
 {
-    return copyDeviceName(m_mics, index, name);
+    return m_mics.name(index, name);
 }
 
 bool GstLivePusher::selectMicDevice(int index)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const bool valid = index >= 0 && index < int(m_mics.size());
-    m_mic = valid ? m_mics[size_t(index)] : std::string();
+    m_mic = m_mics.at(index);  // empty: the server's default
     m_micBroken = false;
-    return valid;
+    return m_mics.contains(index);
 }
 
 unsigned GstLivePusher::micVolume()
@@ -195,18 +187,9 @@ bool GstLivePusher::startPreview(LiveWindow window, const LiveRect& rect, int ca
         m_monitor = gst_device_monitor_new();
         gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
         GstBus* bus = gst_device_monitor_get_bus(m_monitor);
-        gst_bus_set_sync_handler(
-            bus,
-            +[](GstBus*, GstMessage* message, gpointer data) {
-                auto* self = static_cast<GstLivePusher*>(data);
-                std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-                self->m_worker.post([self, held] {
-                    std::lock_guard<std::mutex> guard(self->m_lock);
-                    self->onMonitorMessage(held.get());
-                });
-                return GST_BUS_DROP;
-            },
-            this, nullptr);
+        watchBus(bus, [this](GstMessage* message) {
+            hand(message, [] { return true; }, &GstLivePusher::onMonitorMessage);
+        });
         gst_object_unref(bus);
         gst_device_monitor_start(m_monitor);
     }
@@ -220,12 +203,9 @@ void GstLivePusher::buildPreview(GstDevice* camera)
 {
     const int generation = ++m_previewGeneration;
     GstElement* source = camera ? gst_device_create_element(camera, nullptr) : nullptr;
+    const auto current = [this, generation] { return generation == m_previewGeneration; };
     if (!source) {
-        m_worker.post([this, generation] {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (generation == m_previewGeneration)
-                emitFact(BusFact::CameraOpenFailed);
-        });
+        postIfCurrent(m_worker, m_lock, current, [this] { emitFact(BusFact::CameraOpenFailed); });
         return;
     }
     auto preview = std::make_unique<Preview>();
@@ -265,22 +245,12 @@ void GstLivePusher::buildPreview(GstDevice* camera)
         gst_element_link_many(tee, toWindow, preview->render.bin, nullptr);
     }
     GstPad* out = gst_element_get_static_pad(caps, "src");
-    onFirstBuffer(out, [this, generation] {
-        m_worker.post([this, generation] {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (generation == m_previewGeneration)
-                emitFact(BusFact::CameraFirstFrame);
-        });
+    onFirstBuffer(out, [this, current] {
+        postIfCurrent(m_worker, m_lock, current, [this] { emitFact(BusFact::CameraFirstFrame); });
     });
     gst_object_unref(out);
-    watchBus(preview->pipeline, [this, generation](GstMessage* message) {
-        std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-        m_worker.post([this, generation, held] {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (generation == m_previewGeneration)
-                onPreviewMessage(held.get());
-        });
-    });
+    watchBus(preview->pipeline,
+             [this, current](GstMessage* message) { hand(message, current, &GstLivePusher::onPreviewMessage); });
     m_preview = std::move(preview);
     gst_element_set_state(m_preview->pipeline, GST_STATE_PLAYING);
 }
@@ -324,6 +294,12 @@ void GstLivePusher::onMonitorMessage(GstMessage* message)
         emitFact(BusFact::CameraBack);
     }
     gst_object_unref(device);
+}
+
+void GstLivePusher::hand(GstMessage* message, std::function<bool()> current, void (GstLivePusher::*handler)(GstMessage*))
+{
+    std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+    postIfCurrent(m_worker, m_lock, std::move(current), [this, held, handler] { (this->*handler)(held.get()); });
 }
 
 void GstLivePusher::feed(GstSample* sample)
@@ -408,12 +384,7 @@ void GstLivePusher::buildPush()
     gst_element_link_many(push->mic, audioConvert, audioResample, audioCaps, push->micLevel, push->audioEncoder,
                           audioParse, audioQueue, mux, nullptr);
     watchBus(push->pipeline, [this, generation](GstMessage* message) {
-        std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-        m_worker.post([this, generation, held] {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (generation == m_pushGeneration)
-                onPushMessage(held.get());
-        });
+        hand(message, [this, generation] { return generation == m_pushGeneration; }, &GstLivePusher::onPushMessage);
     });
     m_push = std::move(push);
     applyMicLevel();

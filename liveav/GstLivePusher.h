@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GstCommon.h"
+#include "LiveDevices.h"
 #include "LiveWorker.h"
 
 namespace liveav {
@@ -60,6 +61,8 @@ private:
     void applyMicLevel();
     void emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params = {});
     void feed(GstSample* sample);
+    // Hands a bus message (on a streaming thread) to `handler` on the layer's thread.
+    void hand(GstMessage* message, std::function<bool()> current, void (GstLivePusher::*handler)(GstMessage*));
 
     std::mutex m_lock;
     std::unique_ptr<Preview> m_preview;
@@ -77,7 +80,7 @@ private:
     std::string m_cameraName;
     bool m_cameraGone = false;
     std::string m_url;
-    std::vector<std::string> m_mics;
+    DeviceList m_mics;
     std::string m_mic;
     unsigned m_micVolume = 65535;
     bool m_micEnabled = true;

@@ -2,10 +2,12 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "AudioDevices.h"
 #include "GstCommon.h"
+#include "LiveAv.h"
 
 namespace liveav {
 
@@ -43,6 +45,31 @@ QStringList audioNames(platform::AudioFlow flow)
 }
 
 } // namespace
+
+int DeviceList::refresh(const QStringList& names)
+{
+    m_names.clear();
+    for (const QString& name : names)
+        m_names.push_back(name.toStdString());
+    return int(m_names.size());
+}
+
+bool DeviceList::name(int index, char* out) const
+{
+    if (!out)
+        return false;
+    out[0] = 0;
+    if (!contains(index))
+        return false;
+    const std::string& full = m_names[size_t(index)];
+    size_t cut = std::min(full.size(), size_t(kDeviceNameBytes - 1));
+    // Never cut a UTF-8 sequence in half.
+    while (cut > 0 && cut < full.size() && (static_cast<unsigned char>(full[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::copy(full.begin(), full.begin() + long(cut), out);
+    out[cut] = 0;
+    return true;
+}
 
 void ensureGstreamer()
 {

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 namespace liveav {
 
@@ -28,6 +30,21 @@ QList<LiveCamera> cameras();
 QStringList cameraNames();
 QStringList speakerNames();
 QStringList microphoneNames();
+
+// A device list as a count call read it, for the name and select calls after it.
+class DeviceList {
+public:
+    int refresh(const QStringList& names);
+    // Writes entry `index` as UTF-8 into kDeviceNameBytes bytes (whole
+    // characters only); an empty text and false for a bad index.
+    bool name(int index, char* out) const;
+    bool contains(int index) const { return index >= 0 && index < int(m_names.size()); }
+    // The entry's UTF-8 name; empty for a bad index.
+    std::string at(int index) const { return contains(index) ? m_names[size_t(index)] : std::string(); }
+
+private:
+    std::vector<std::string> m_names;
+};
 
 // Initialises GStreamer once for the process (safe from any thread).
 void ensureGstreamer();

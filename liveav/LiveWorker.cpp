@@ -2,10 +2,6 @@
 
 #include <pthread.h>
 
-#include <algorithm>
-
-#include "LiveAv.h"
-
 namespace liveav {
 
 LiveWorker::LiveWorker() : m_thread([this] { run(); })
@@ -87,22 +83,13 @@ void LiveWorker::run()
     }
 }
 
-bool copyDeviceName(const std::vector<std::string>& names, int index, char* out)
+void postIfCurrent(LiveWorker& worker, std::mutex& lock, std::function<bool()> current, std::function<void()> task)
 {
-    if (!out)
-        return false;
-    out[0] = 0;
-    if (index < 0 || index >= int(names.size()))
-        return false;
-    const std::string& full = names[size_t(index)];
-    size_t cut = std::min(full.size(), size_t(kDeviceNameBytes - 1));
-    // Never cut a UTF-8 sequence in half.
-    while (cut > 0 && cut < full.size() && (static_cast<unsigned char>(full[cut]) & 0xC0) == 0x80)
-        --cut;
-    const std::string name = full.substr(0, cut);
-    std::copy(name.begin(), name.end(), out);
-    out[name.size()] = 0;
-    return true;
+    worker.post([&lock, current = std::move(current), task = std::move(task)] {
+        std::lock_guard<std::mutex> guard(lock);
+        if (current())
+            task();
+    });
 }
 
 } // namespace liveav

@@ -40,6 +40,9 @@ public:
     void emitEvent(LiveEvent event);
     // Installs the delivery function (empty: none). Waits for a running delivery.
     void setDelivery(Deliver deliver);
+    // Delivers to the callback's onEventCallback with the user data (null: to nobody).
+    template <typename Callback>
+    void setCallback(Callback* callback, void* userData);
     bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
@@ -57,8 +60,9 @@ private:
     std::thread m_thread;
 };
 
-// Copies entry `index` of `names` as UTF-8 into kDeviceNameBytes bytes.
-bool copyDeviceName(const std::vector<std::string>& names, int index, char* out);
+// Runs `task` on the worker's thread under `lock`, unless `current` says that
+// what it came from (a pipeline, a stream) was replaced or stopped meanwhile.
+void postIfCurrent(LiveWorker& worker, std::mutex& lock, std::function<bool()> current, std::function<void()> task);
 
 // Calls a callback's onEventCallback with the event's parameters as C strings.
 template <typename Callback>
@@ -72,6 +76,15 @@ void deliverTo(Callback* callback, void* userData, const LiveEvent& event)
     }
     callback->onEventCallback(event.id, int(event.params.size()), keys.empty() ? nullptr : keys.data(),
                               values.empty() ? nullptr : values.data(), userData);
+}
+
+template <typename Callback>
+void LiveWorker::setCallback(Callback* callback, void* userData)
+{
+    if (!callback)
+        setDelivery({});
+    else
+        setDelivery([callback, userData](const LiveEvent& event) { deliverTo(callback, userData, event); });
 }
 
 } // namespace liveav

@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <condition_variable>
 
+#include "LiveDevices.h"
+
 namespace liveav {
 
 namespace {
@@ -15,14 +17,6 @@ QString rectText(const LiveRect& r)
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-std::vector<std::string> utf8(const QStringList& names)
-{
-    std::vector<std::string> out;
-    for (const QString& name : names)
-        out.push_back(name.toStdString());
-    return out;
 }
 
 } // namespace
@@ -73,7 +67,9 @@ int ScriptedPlayer::speakerDeviceCount()
 bool ScriptedPlayer::speakerDeviceName(int index, char* name)
 {
     record(QStringLiteral("speakerDeviceName(%1)").arg(index));
-    return copyDeviceName(utf8(m_backend.speakers), index, name);
+    DeviceList list;
+    list.refresh(m_backend.speakers);
+    return list.name(index, name);
 }
 
 bool ScriptedPlayer::selectSpeakerDevice(int index)
@@ -134,7 +130,9 @@ int ScriptedPusher::micDeviceCount()
 bool ScriptedPusher::micDeviceName(int index, char* name)
 {
     record(QStringLiteral("micDeviceName(%1)").arg(index));
-    return copyDeviceName(utf8(m_backend.microphones), index, name);
+    DeviceList list;
+    list.refresh(m_backend.microphones);
+    return list.name(index, name);
 }
 
 bool ScriptedPusher::selectMicDevice(int index)

@@ -38,10 +38,7 @@ protected:
     {
         m_userData = userData;
         record(QStringLiteral("setCallback(%1)").arg(callback ? QStringLiteral("callback") : QStringLiteral("null")));
-        if (!callback)
-            m_worker.setDelivery({});
-        else
-            m_worker.setDelivery([callback, userData](const LiveEvent& e) { deliverTo(callback, userData, e); });
+        m_worker.setCallback(callback, userData);
     }
 
     ScriptedBackend& m_backend;

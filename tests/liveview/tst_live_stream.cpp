@@ -8,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -25,6 +23,7 @@
 #include "DemoService.h"
 #include "DemoStreams.h"
 #include "LiveBackend.h"
+#include "RtmpServer.h"
 #include "StandinHttpServer.h"
 #include "LiveDevices.h"
 #include "LiveViewFixture.h"
@@ -85,26 +84,6 @@ QList<int> eventIds(const QSignalSpy& spy)
     return ids;
 }
 
-// The streams the server has someone publishing, from its statistics page.
-QString serverStatistics()
-{
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("KOBALU_RTMP_STAT_URL"))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString body = QString::fromUtf8(reply->readAll());
-    reply->deleteLater();
-    return body;
-}
-
-bool published(const QString& stream)
-{
-    const QString stats = serverStatistics();
-    const int at = stats.indexOf(QStringLiteral("<name>%1</name>").arg(stream));
-    return at >= 0 && stats.indexOf(QStringLiteral("<publishing/>"), at) > at;
-}
-
 // Distinct colours in the window as the X server has it.
 int coloursOnScreen(QWidget* window)
 {
@@ -161,7 +140,7 @@ private slots:
         push.startPush(m_base + QStringLiteral("/pattern"));
         QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
         QCOMPARE(statuses(status).first(), QStringLiteral("0:已经连接推流服务器"));
-        QTRY_VERIFY_WITH_TIMEOUT(published(QStringLiteral("pattern")), kStreamTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("pattern")), kStreamTimeoutMs);
         // Once a second, from the bytes really sent: never "no service" while the picture flows.
         level.clear();
         QElapsedTimer clock;
@@ -294,7 +273,7 @@ private slots:
         QCOMPARE(room.aliyun_rtmp_video_url, standin::demoTeacherStream(m_base));
         QCOMPARE(room.aliyun_rtmp_url, standin::demoDocumentStream(m_base));
         QCOMPARE(room.aliyun_rtmp_record_url, standin::demoTeacherStream(m_base));
-        QTRY_VERIFY_WITH_TIMEOUT(published(QStringLiteral("demo_teacher")) && published(QStringLiteral("demo_document")),
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("demo_teacher")) && standin::rtmpPublishing(QStringLiteral("demo_document")),
                                  kStreamTimeoutMs);
 
         UIRenderAreaPlay teacher;

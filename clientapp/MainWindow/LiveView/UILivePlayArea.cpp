@@ -6,7 +6,7 @@
 
 #include "widgets/DialogMessage.h"
 #include "LiveEvents.h"
-#include "MainWindow/LiveView/LiveEventLog.h"
+#include "MainWindow/LiveView/LiveViewSupport.h"
 #include "log/Logger.h"
 #include "Utils/Session.h"
 
@@ -37,8 +37,6 @@ const QHash<int, QString>& playEventTexts()
     };
     return texts;
 }
-
-constexpr int kSpeakerVolumeFallback = 32767;
 
 } // namespace
 
@@ -113,18 +111,10 @@ void UILivePlayArea::chooseSpeaker()
     if (count == 0)
         DialogMessage::showMessage(QStringLiteral("没有检测到扬声器，请退出直播间重新检查设备(T0003)"),
                                    DialogMessage::OkButton);
-    int index = 0;
-    for (int i = 0; i < count; ++i) {
-        char name[liveav::kDeviceNameBytes] = {};
-        m_player->speakerDeviceName(i, name);
-        if (QString::fromUtf8(name) == selectedSpeakerName)
-            index = i;
-    }
+    const int index = lastDeviceNamed(
+        count, [this](int i, char* name) { m_player->speakerDeviceName(i, name); }, selectedSpeakerName);
     m_player->selectSpeakerDevice(index);
-    unsigned volume = m_player->speakerVolume();
-    if (volume > 65535)
-        volume = kSpeakerVolumeFallback;
-    m_player->setSpeakerVolume(volume);
+    m_player->setSpeakerVolume(keptVolume(m_player->speakerVolume()));
 }
 
 void UILivePlayArea::onEventCallback(int eventId, int paramCount, const char** paramKeys, const char** paramValues,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "widgets/DialogMessage.h"
-#include "MainWindow/LiveView/LiveEventLog.h"
+#include "MainWindow/LiveView/LiveViewSupport.h"
 #include "LiveEvents.h"
 #include "log/Logger.h"
 #include "Utils/Session.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kUserData = 1;
-constexpr int kVolumeFallback = 32767;
 constexpr int kCameraBoxMs = 3000;
 
 // The events the pusher hands on to the GUI thread, with their log texts.
@@ -111,18 +110,10 @@ void UIRenderAreaPush::selectMic()
                                    DialogMessage::OkButton);
         return;
     }
-    int index = 0;
-    for (int i = 0; i < count; ++i) {
-        char name[liveav::kDeviceNameBytes] = {};
-        m_pusher->micDeviceName(i, name);
-        if (QString::fromUtf8(name) == selectedMicName)
-            index = i;
-    }
+    const int index = lastDeviceNamed(
+        count, [this](int i, char* name) { m_pusher->micDeviceName(i, name); }, selectedMicName);
     m_pusher->selectMicDevice(index);
-    unsigned volume = m_pusher->micVolume();
-    if (volume > 65535)
-        volume = kVolumeFallback;
-    m_pusher->setMicVolume(volume);
+    m_pusher->setMicVolume(keptVolume(m_pusher->micVolume()));
 }
 
 int UIRenderAreaPush::cameraIndex()
