@@ -221,6 +221,39 @@ private slots:
         QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
     }
 
+    // A room closes while its streams start, draw, or a failure box is open:
+    // the layer has stopped drawing before each native window goes (an X error
+    // in the layer's own connection would end this process).
+    void closingWhileStreamsRun()
+    {
+        auto room = std::make_unique<QWidget>();
+        auto* push = new UIRenderAreaPush(room.get());
+        room->show();
+        QSignalSpy status(push, &UIRenderAreaPush::sigPushStatus);
+        push->setCameraOn(true);
+        push->startPush(m_base + QStringLiteral("/closing"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        for (int delayMs : {0, 30, 150, 600, 1500}) {
+            auto viewer = std::make_unique<QWidget>();
+            auto* area = new UIIllustrate(viewer.get());
+            viewer->show();
+            area->startPlay(m_base + QStringLiteral("/closing"));
+            QTest::qWait(delayMs);  // somewhere between connecting and drawing
+            viewer.reset();
+        }
+        room.reset();  // the preview was drawing into it
+
+        liveav::setReconnectPolicy({0, 0});
+        auto viewer = std::make_unique<QWidget>();
+        auto* area = new UIRenderAreaPlay(viewer.get());
+        viewer->show();
+        m_fx->onBox = [&](DialogMessage*) { viewer.reset(); };
+        area->startPlay(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(closedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer, kStreamTimeoutMs);
+        QCOMPARE(m_fx->boxes.size(), 1);
+        QTest::qWait(200);
+    }
+
     // The test-pattern camera is unplugged and plugged in again during a push.
     void cameraGoneAndBack()
     {

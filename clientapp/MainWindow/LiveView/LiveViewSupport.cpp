@@ -1,6 +1,9 @@
 #include "LiveViewSupport.h"
 
-#include "LiveAv.h"
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QWidget>
+
 #include "log/Logger.h"
 
 void logLiveEvent(const char* target, int eventId, int paramCount, const char** keys, const char** values)
@@ -26,4 +29,20 @@ int lastDeviceNamed(int count, const std::function<void(int index, char* name)>&
 unsigned keptVolume(unsigned volume)
 {
     return volume > 65535 ? 32767 : volume;
+}
+
+liveav::LiveWindow nativeWindowOf(QWidget* widget)
+{
+    const WId id = widget->winId();
+    QGuiApplication::sync();
+    return liveav::LiveWindow(id);
+}
+
+void setCameraBackground(QWidget* widget)
+{
+    QPalette pal = widget->palette();
+    pal.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/mainwindow/camera_bk_small"))
+                                              .scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
 }

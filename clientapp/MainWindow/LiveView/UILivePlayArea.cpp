@@ -1,6 +1,5 @@
 #include "MainWindow/LiveView/UILivePlayArea.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -61,21 +60,13 @@ UILivePlayArea::~UILivePlayArea()
     delete m_player;
 }
 
-liveav::LiveWindow UILivePlayArea::nativeWindow()
-{
-    const WId id = renderWindow()->winId();
-    // Another X connection draws into it: the window must exist on the server first.
-    QGuiApplication::sync();
-    return liveav::LiveWindow(id);
-}
-
 void UILivePlayArea::startPlay(const QString& url)
 {
     emit sigStartLoad();
     QWidget* target = renderWindow();
     m_player->setRenderYMirror(false);
     m_player->setRenderMode(liveav::LiveRenderModeAdapt);
-    m_player->setRenderFrame(nativeWindow(), {0, 0, target->width(), target->height()});
+    m_player->setRenderFrame(nativeWindowOf(target), {0, 0, target->width(), target->height()});
     m_player->startPlay(url.toLocal8Bit().constData(), liveav::LivePlayTypeLive);
     m_playing = true;
     target->setUpdatesEnabled(false);
@@ -102,7 +93,7 @@ void UILivePlayArea::updateRenderFrame()
 {
     QWidget* target = renderWindow();
     if (m_playing)
-        m_player->setRenderFrame(nativeWindow(), {0, 0, target->width(), target->height()});
+        m_player->setRenderFrame(nativeWindowOf(target), {0, 0, target->width(), target->height()});
 }
 
 void UILivePlayArea::chooseSpeaker()

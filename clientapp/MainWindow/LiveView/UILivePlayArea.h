@@ -49,9 +49,6 @@ protected:
     liveav::LivePlayer* player() const { return m_player; }
 
 private:
-    // Gives the render window a native window the X server already knows.
-    liveav::LiveWindow nativeWindow();
-
     liveav::LivePlayer* m_player;
     const int m_userData;
     const QString m_failureText;

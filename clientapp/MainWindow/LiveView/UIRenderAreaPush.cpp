@@ -1,6 +1,5 @@
 #include "MainWindow/LiveView/UIRenderAreaPush.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
@@ -57,10 +56,8 @@ UIRenderAreaPush::UIRenderAreaPush(QWidget* parent) : QWidget(parent), m_pusher(
     setFixedSize(260, 194);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(QStringLiteral("#FFFFFF")));
-    pal.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/mainwindow/camera_bk_small"))
-                                              .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     setPalette(pal);
-    setAutoFillBackground(true);
+    setCameraBackground(this);
     m_pusher->setCallback(this, reinterpret_cast<void*>(intptr_t(kUserData)));
     connect(this, &UIRenderAreaPush::update_connection, this, &UIRenderAreaPush::on_update_connection);
     connect(this, &UIRenderAreaPush::update_event, this, &UIRenderAreaPush::on_update_event);
@@ -90,10 +87,7 @@ void UIRenderAreaPush::startPreview()
     m_pusher->setRenderMode(liveav::LiveRenderModeAdapt);
     selectMic();
     const int camera = cameraIndex();
-    const WId window = winId();
-    // Another X connection draws into it: the window must exist on the server first.
-    QGuiApplication::sync();
-    m_pusher->startPreview(liveav::LiveWindow(window), {0, 0, width(), height()}, camera);
+    m_pusher->startPreview(nativeWindowOf(this), {0, 0, width(), height()}, camera);
     setUpdatesEnabled(false);
 }
 
