@@ -287,7 +287,7 @@ void GstLivePlayer::onPad(Attempt* attempt, GstPad* pad)
             g_object_set(sink, "sync", TRUE, nullptr);
         addBranch(attempt->pipeline, pad,
                   {makeElement("queue"), makeElement("audioconvert"), makeElement("audioresample"),
-                   GST_ELEMENT(gst_object_ref(attempt->volume)), sink});
+                   attempt->volume, sink});  // the bin takes a reference of its own
     } else {
         return;
     }

@@ -25,6 +25,7 @@
 #include "LiveBackend.h"
 #include "RtmpServer.h"
 #include "StandinHttpServer.h"
+#include "TestDevCameraUI.h"
 #include "LiveDevices.h"
 #include "LiveViewFixture.h"
 #include "MainWindow/LiveView/UIIllustrate.h"
@@ -282,6 +283,21 @@ private slots:
         QCOMPARE(m_fx->boxes, (QStringList{"摄像头设备已被移出", "摄像头设备重新可用"}));
         QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);  // the picture is back
         gst_object_unref(provider);
+    }
+
+    // The device check opens the test-pattern camera (which Qt cannot open)
+    // through the layer's preview and finds it ready.
+    void deviceCheckOpensTheTestCamera()
+    {
+        QCameraViewfinder viewfinder;
+        viewfinder.resize(200, 100);
+        viewfinder.show();
+        CameraBackend& cameras = CameraBackend::instance();
+        const int index = cameras.cameras().indexOf(QString::fromLatin1(liveav::kTestCameraName));
+        QVERIFY(index >= 0);
+        std::unique_ptr<CameraHandle> camera(cameras.open(index, &viewfinder));
+        QVERIFY(camera);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->isReady(), kStreamTimeoutMs);
     }
 
     // The stand-in service's demo room: its information names the demo streams,
