@@ -14,7 +14,7 @@ kobalu_free_port() {
   local port
   for _ in $(seq 200); do
     port=$(( 20000 + RANDOM % 30000 ))
-    if ! ss -Hltn "sport = :$port" 2>/dev/null | grep -q .; then
+    if [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ]; then
       echo "$port"
       return 0
     fi
