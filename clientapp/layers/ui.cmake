@@ -52,6 +52,13 @@ kobalu_layer_sources(kobalu_ui MainWindow/FullTimeTutor
   UIHomePage.cpp UIHomePage.h
   UITimeTable.cpp UITimeTable.h
   UIFreeAppointment.cpp UIFreeAppointment.h)
+kobalu_layer_sources(kobalu_ui MainWindow/LiveView
+  MsgType.h
+  LiveViewSupport.cpp LiveViewSupport.h
+  UILivePlayArea.cpp UILivePlayArea.h
+  UIRenderAreaPlay.cpp UIRenderAreaPlay.h
+  UIIllustrate.cpp UIIllustrate.h
+  UIRenderAreaPush.cpp UIRenderAreaPush.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
   UIHomeWorkTime.cpp UIHomeWorkTime.h)
 kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
@@ -60,6 +67,7 @@ kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTimeStudio
   HomeWorkTimeStudio.cpp HomeWorkTimeStudio.h)
 kobalu_layer_sources(kobalu_ui resources
   shell.qrc
+  liveview.qrc
   titlebar.qrc
   tutor.qrc
   widgets.qrc)

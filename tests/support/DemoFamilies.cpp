@@ -231,10 +231,14 @@ void installTutor(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
 
 // ---- Live rooms ----------------------------------------------------------------
 
-QJsonObject roomJson(const QString& id, const HttpRequest& request)
+QJsonObject roomJson(const QString& id, const HttpRequest& request, const QString& streamBase)
 {
     const QString rtmp = QStringLiteral("rtmp://") + QString::fromLatin1(request.header("Host")).section(':', 0, 0)
         + QStringLiteral("/live/room_") + id;
+    // The demo streams (DemoStreams): the tutor's camera, also what listeners hear, and the document camera.
+    const QString teacher = streamBase.isEmpty() ? rtmp + QStringLiteral("_teacher") : demoTeacherStream(streamBase);
+    const QString record = streamBase.isEmpty() ? rtmp + QStringLiteral("_record") : teacher;
+    const QString document = streamBase.isEmpty() ? rtmp + QStringLiteral("_document") : demoDocumentStream(streamBase);
     return QJsonObject{{"id", id},
                        {"title", QStringLiteral("演示直播间 %1").arg(id)},
                        {"stream", QStringLiteral("room_stream_") + id},
@@ -248,9 +252,9 @@ QJsonObject roomJson(const QString& id, const HttpRequest& request)
                        {"user_name", "teacher_wang"},
                        {"watch_num", "12"},
                        {"auto_chat", "0"},
-                       {"aliyun_rtmp_video_url", rtmp + QStringLiteral("_teacher")},
-                       {"aliyun_rtmp_record_url", rtmp + QStringLiteral("_record")},
-                       {"aliyun_rtmp_url", rtmp + QStringLiteral("_document")},
+                       {"aliyun_rtmp_video_url", teacher},
+                       {"aliyun_rtmp_record_url", record},
+                       {"aliyun_rtmp_url", document},
                        {"teacher_uid", "20001"}};
 }
 
@@ -347,7 +351,7 @@ void installRooms(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
         const QString id = request.queryValue(QStringLiteral("id"));
         if (id.isEmpty() || request.queryValue(QStringLiteral("token")) != demoDateToken(state->options.dateTokenWord))
             return HttpResponse::json("null");
-        return reply(roomJson(id, request));
+        return reply(roomJson(id, request, state->options.streamBase));
     });
 
     server.on("POST", "/kbtv/ask_action.php", [state](const HttpRequest& request) {
@@ -601,6 +605,16 @@ void installMedia(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
 }
 
 } // namespace
+
+QString demoTeacherStream(const QString& streamBase)
+{
+    return streamBase + QStringLiteral("/demo_teacher");
+}
+
+QString demoDocumentStream(const QString& streamBase)
+{
+    return streamBase + QStringLiteral("/demo_document");
+}
 
 QString demoDateToken(const QString& word)
 {

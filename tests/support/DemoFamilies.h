@@ -23,7 +23,14 @@ struct DemoFamilyOptions {
     QString dateTokenWord = QStringLiteral("kobalu");
     // Id of the pending question that "get_user_last_question" reports.
     int pendingAskId = 4001;
+    // The RTMP application where the demo streams run ("rtmp://127.0.0.1:<port>/live");
+    // every room then shows them. Empty: per-room addresses on the request's host.
+    QString streamBase;
 };
+
+// The demo room's streams below an RTMP application address (DemoStreams pushes them).
+QString demoTeacherStream(const QString& streamBase);
+QString demoDocumentStream(const QString& streamBase);
 
 // md5("yyyy-MM-dd" of today + word), lower-case hex.
 QString demoDateToken(const QString& word);

@@ -241,6 +241,7 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     families.userName = options.userName;
     families.userId = options.userId;
     families.nickName = options.nickName;
+    families.streamBase = options.streamBase;
     installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 
