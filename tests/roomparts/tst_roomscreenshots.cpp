@@ -17,7 +17,7 @@
 #include "web/QMsgTextEdit.h"
 #include "widgets/WidgetStyle.h"
 
-class tst_RoomScreens : public QObject {
+class tst_RoomScreenshots : public QObject {
     Q_OBJECT
 
 private slots:
@@ -30,7 +30,7 @@ private:
     standin::ClientTestEnv m_env{QStringLiteral("http://127.0.0.1:9")};
 };
 
-void tst_RoomScreens::initTestCase()
+void tst_RoomScreenshots::initTestCase()
 {
     widgets::installFontSubstitutions();
     qApp->setStyleSheet(Utils::loadStyleSheets(":/qss/Resources/Skins/stylesheet.ini") + widgets::commonStyleSheet());
@@ -38,7 +38,7 @@ void tst_RoomScreens::initTestCase()
 
 // The bar with a quality, the microphone switched off and a status line;
 // then its status popup and the speaker's volume popup on their own.
-void tst_RoomScreens::toolbar()
+void tst_RoomScreenshots::toolbar()
 {
     UIToolBar bar;
     bar.resize(1280, 48);
@@ -68,7 +68,7 @@ void tst_RoomScreens::toolbar()
 
 // Both queues: a connected member with a question, the user waiting, a
 // student on a phone; six listeners. Captions over both videos.
-void tst_RoomScreens::cameraPanel()
+void tst_RoomScreenshots::cameraPanel()
 {
     UICamera camera;
     camera.resize(260, 720);
@@ -103,7 +103,7 @@ void tst_RoomScreens::cameraPanel()
 
 // A tutor's line, a system line, the user's own line, another student's
 // picture and a member's two-line message.
-void tst_RoomScreens::chatPanel()
+void tst_RoomScreenshots::chatPanel()
 {
     UIChat chat;
     chat.resize(240, 618);
@@ -150,5 +150,5 @@ void tst_RoomScreens::chatPanel()
     QVERIFY(screenshots::saveShot(&chat, "room_chat"));
 }
 
-QTEST_MAIN(tst_RoomScreens)
-#include "tst_roomscreens.moc"
+QTEST_MAIN(tst_RoomScreenshots)
+#include "tst_roomscreenshots.moc"
