@@ -3,6 +3,7 @@
 // right, lines handed in before the page is up and after a reload, a picture
 // click, the navigation rule, the templates and the page's outside scripts.
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTextCursor>
@@ -226,14 +227,22 @@ void tst_ChatView::navigation()
     QFETCH(bool, handedOut);
     m_view->appendSysMsg("a", "b");
     QVERIFY(chatpage::waitLines(m_view, 1));
+    // The link counts the clicks that reach it and takes no second one.
     eval(m_view, QStringLiteral("var a = document.createElement('a'); a.id = 'probe'; a.href = '%1';"
                                 "a.textContent = 'link'; a.style.cssText = 'position:fixed;left:0;top:0;width:120px;"
                                 "height:40px;display:block;z-index:9;background:#fff';"
-                                "document.body.appendChild(a); true")
+                                "a.addEventListener('click', function () { window.__clicks = (window.__clicks || 0) + 1;"
+                                "  a.style.pointerEvents = 'none'; });"
+                                "window.__clicks = 0; document.body.appendChild(a); true")
                      .arg(address));
     QTRY_VERIFY(m_view->focusProxy());
-    QTest::qWait(100); // the link has been laid out and drawn
-    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    QElapsedTimer clicking;
+    clicking.start();
+    while (eval(m_view, "window.__clicks").toInt() == 0 && clicking.elapsed() < 10000) {
+        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(200);
+    }
+    QCOMPARE(eval(m_view, "window.__clicks").toInt(), 1);
     eval(m_view, "document.getElementById('probe').remove(); true");
     // A web address followed afterwards marks that the click was decided.
     eval(m_view, "var m = document.createElement('a'); m.href = 'http://127.0.0.1:9/marker'; m.click(); true");
