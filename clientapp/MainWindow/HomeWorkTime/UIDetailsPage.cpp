@@ -182,7 +182,11 @@ void UIDetailsPage::on_special_symbols_selected(QString symbol)
 
 void UIDetailsPage::placeSymbols()
 {
-    m_symbols->move(m_input->mapTo(this, QPoint(0, 0)) + QPoint(115, 60));
+    // Below the editor's first lines, moved up as far as the page is too short
+    // to show the whole palette there.
+    const QPoint wanted = m_input->mapTo(this, QPoint(0, 0)) + QPoint(115, 60);
+    const int lowest = qMax(0, height() - m_symbols->height());
+    m_symbols->move(wanted.x(), qMin(wanted.y(), lowest));
     m_symbols->show();
     m_symbols->raise();
 }
