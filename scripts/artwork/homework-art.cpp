@@ -26,6 +26,24 @@ static void save(const QImage& img, const QString& dir, const QString& name)
     img.save(dir + "/" + name + ".png");
 }
 
+static QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path(*points.begin());
+    for (const QPointF& pt : points)
+        path.lineTo(pt);
+    path.closeSubpath();
+    return path;
+}
+
+// Fills the shape in white on the icon's disc, ends the painter and saves.
+static void finishIcon(QImage& img, QPainter* p, const QPainterPath& shape, const QString& dir, const QString& name)
+{
+    p->setBrush(Qt::white);
+    p->drawPath(shape);
+    delete p;
+    save(img, dir, name);
+}
+
 // ---- Title bar ------------------------------------------------------------
 
 static void homeButton(const QString& dir, const QString& name, const QColor& color)
@@ -150,16 +168,7 @@ static void videoIcon(const QString& dir, const QColor& color)
     QImage img = canvas(80, 80);
     QPainter* p = iconPainter(img, color);
     p->drawRoundedRect(QRectF(17, 27, 32, 26), 4, 4);
-    QPainterPath lens;
-    lens.moveTo(49, 36);
-    lens.lineTo(62, 29);
-    lens.lineTo(62, 51);
-    lens.lineTo(49, 44);
-    lens.closeSubpath();
-    p->setBrush(Qt::white);
-    p->drawPath(lens);
-    delete p;
-    save(img, dir, "video_icon");
+    finishIcon(img, p, polygon({{49, 36}, {62, 29}, {62, 51}, {49, 44}}), dir, "video_icon");
 }
 
 // A star: trying it out.
@@ -175,10 +184,7 @@ static void coachIcon(const QString& dir, const QColor& color)
         i ? star.lineTo(pt) : star.moveTo(pt);
     }
     star.closeSubpath();
-    p->setBrush(Qt::white);
-    p->drawPath(star);
-    delete p;
-    save(img, dir, "coach_icon");
+    finishIcon(img, p, star, dir, "coach_icon");
 }
 
 // The "首次免费" ribbon; the card writes the text over it.
@@ -187,14 +193,7 @@ static void freeBadge(const QString& dir, const Card& card)
     QImage img = canvas(124, 40);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath ribbon;
-    ribbon.moveTo(0, 6);
-    ribbon.lineTo(124, 6);
-    ribbon.lineTo(114, 20);
-    ribbon.lineTo(124, 34);
-    ribbon.lineTo(0, 34);
-    ribbon.lineTo(10, 20);
-    ribbon.closeSubpath();
+    const QPainterPath ribbon = polygon({{0, 6}, {124, 6}, {114, 20}, {124, 34}, {0, 34}, {10, 20}});
     p.setPen(Qt::NoPen);
     p.setBrush(card.color);
     p.drawPath(ribbon);
@@ -228,13 +227,7 @@ static void addImageIcon(const QString& dir)
     p.setBrush(kRed);
     p.drawEllipse(QRectF(19, 5.5, 5, 5));
     p.setBrush(kGrey);
-    QPainterPath hill;
-    hill.moveTo(4, 19.5);
-    hill.lineTo(11, 10);
-    hill.lineTo(16, 15.5);
-    hill.lineTo(19, 13);
-    hill.lineTo(26, 19.5);
-    hill.closeSubpath();
+    const QPainterPath hill = polygon({{4, 19.5}, {11, 10}, {16, 15.5}, {19, 13}, {26, 19.5}});
     p.drawPath(hill);
     p.end();
     save(img, dir, "add_image");

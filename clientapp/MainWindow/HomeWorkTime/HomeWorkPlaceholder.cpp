@@ -1,5 +1,7 @@
 #include "MainWindow/HomeWorkTime/HomeWorkPlaceholder.h"
 
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -7,11 +9,9 @@ namespace homework {
 
 QLabel* placeholderLayout(QWidget* page, const QString& heading)
 {
-    auto* title = new QLabel(heading, page);
-    title->setObjectName(QStringLiteral("titleLabel"));
+    QLabel* title = label("titleLabel", heading, page);
     title->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(page);
-    text->setObjectName(QStringLiteral("placeholderLabel"));
+    QLabel* text = label("placeholderLabel", QString(), page);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text->setWordWrap(true);
     auto* column = new QVBoxLayout(page);

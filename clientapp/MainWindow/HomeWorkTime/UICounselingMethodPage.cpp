@@ -11,6 +11,7 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "MainWindow/HomeWorkTime/HomeWorkLinks.h"
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
@@ -57,12 +58,8 @@ QPushButton* buildCard(QWidget* card, const QString& title, const QString& conte
                        const QString& buttonText)
 {
     card->setFixedSize(470, 110);
-    auto* titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setGeometry(10, 25, 100, 25);
-    auto* contentLabel = new QLabel(content, card);
-    contentLabel->setObjectName(QStringLiteral("contentLabel"));
-    contentLabel->setGeometry(10, 65, 260, 25);
+    homework::label("titleLabel", title, card)->setGeometry(10, 25, 100, 25);
+    homework::label("contentLabel", content, card)->setGeometry(10, 65, 260, 25);
     auto* button = new QPushButton(buttonText, card);
     button->setObjectName(QLatin1String(buttonName));
     button->setGeometry(310, 40, 140, 40);

@@ -11,6 +11,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
 #include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
 #include "NetWorkLayer/FileTransfer.h"
@@ -27,13 +28,6 @@ int& uploadBoundOverride()
 {
     static int ms = 0;
     return ms;
-}
-
-QLabel* label(const char* objectName, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(objectName));
-    return l;
 }
 
 bool isTextHelp(const QString& coachType)
@@ -56,25 +50,13 @@ void UIDetailsPage::setUploadAnswerBoundMs(int ms)
 UIDetailsPage::UIDetailsPage(QWidget* parent)
     : QWidget(parent)
     , m_titleEdit(new QLineEdit(this))
-    , m_counter(label("characterLimitLabel", QStringLiteral("0/15"), m_titleEdit))
-    , m_summary(label("typeLabel", tr("视频辅导 初一 数学"), this))
+    , m_counter(homework::label("characterLimitLabel", QStringLiteral("0/15"), m_titleEdit))
     , m_input(new UIDetailsInput(this))
-    , m_notice(label("noticeLabel", QString(), this))
+    , m_notice(homework::label("noticeLabel", QString(), this))
     , m_submitButton(new QPushButton(tr("提交"), this))
     , m_bridge(new Bridge(this))
     , m_fileTransfer(new FileTransfer(this))
 {
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addStretch();
-    titleRow->addWidget(label("titleLabel", tr("第三步：填写详情"), this));
-    titleRow->addStretch();
-
-    auto* selected = label("selectedLabel", tr("已选："), this);
-    selected->setFixedWidth(40);
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(selected);
-    summaryRow->addWidget(m_summary);
-
     m_titleEdit->setObjectName(QStringLiteral("problemTitleLEdit"));
     m_titleEdit->setPlaceholderText(tr("在此输入问题标题（ 15个字符以内）"));
     m_titleEdit->setFixedSize(720, 35);
@@ -88,7 +70,7 @@ UIDetailsPage::UIDetailsPage(QWidget* parent)
 
     m_notice->setWordWrap(true);
     auto* noticeRow = new QHBoxLayout;
-    noticeRow->addWidget(label("noticeLabel", tr("注意："), this), 0, Qt::AlignTop);
+    noticeRow->addWidget(homework::label("noticeLabel", tr("注意："), this), 0, Qt::AlignTop);
     noticeRow->addWidget(m_notice, 1);
 
     m_submitButton->setObjectName(QStringLiteral("submitButton"));
@@ -98,9 +80,7 @@ UIDetailsPage::UIDetailsPage(QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(titleRow);
-    column->addSpacing(10);
-    column->addLayout(summaryRow);
+    m_summary = homework::addStepHead(column, this, tr("第三步：填写详情"), tr("视频辅导 初一 数学"));
     column->addSpacing(25);
     column->addWidget(m_titleEdit);
     column->addSpacing(15);

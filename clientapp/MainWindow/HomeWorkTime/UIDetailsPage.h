@@ -78,7 +78,7 @@ private:
 
     QLineEdit* m_titleEdit;
     QLabel* m_counter;
-    QLabel* m_summary;
+    QLabel* m_summary = nullptr;
     UIDetailsInput* m_input;
     QLabel* m_notice;
     QPushButton* m_submitButton;

@@ -8,6 +8,7 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "widgets/DialogMessage.h"
 #include "log/Logger.h"
 
@@ -20,31 +21,12 @@ const char* const kButtonNames[] = {"firstGradeButton",       "secondGradeButton
                                     "middleFirstGradeButton", "middleSecondGradeButton", "middleThirdGradeButton",
                                     "highFirstGradeButton",   "highSecondGradeButton",  "highThirdGradeButton"};
 
-QLabel* label(const char* objectName, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(objectName));
-    return l;
-}
-
 } // namespace
 
 UIGradeSelectPage::UIGradeSelectPage(QWidget* parent)
     : QWidget(parent)
     , m_buttons(new QButtonGroup(this))
 {
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addStretch();
-    titleRow->addWidget(label("titleLabel", tr("第一步：选择年级"), this));
-    titleRow->addStretch();
-
-    auto* selected = label("selectedLabel", tr("已选："), this);
-    selected->setFixedWidth(40);
-    m_summary = label("typeLabel", tr("视频辅导"), this);
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(selected);
-    summaryRow->addWidget(m_summary);
-
     QHBoxLayout* gradeRows[2] = {new QHBoxLayout, new QHBoxLayout};
     for (int id = 0; id < 12; ++id) {
         auto* button = new QPushButton(tr(kGrades[id]), this);
@@ -60,20 +42,18 @@ UIGradeSelectPage::UIGradeSelectPage(QWidget* parent)
     for (QHBoxLayout* row : gradeRows)
         row->setSpacing(0);
 
-    auto* middle = label("middleLabel", tr("初中"), this);
+    auto* middle = homework::label("middleLabel", tr("初中"), this);
     middle->setFixedWidth(50);
     auto* stageRow = new QHBoxLayout;
     stageRow->setSpacing(0);
     stageRow->addWidget(middle);
     stageRow->addSpacing(322);
-    stageRow->addWidget(label("highLabel", tr("高中"), this));
+    stageRow->addWidget(homework::label("highLabel", tr("高中"), this));
 
     auto* column = new QVBoxLayout;
-    column->addLayout(titleRow);
-    column->addSpacing(10);
-    column->addLayout(summaryRow);
+    m_summary = homework::addStepHead(column, this, tr("第一步：选择年级"), tr("视频辅导"));
     column->addSpacing(50);
-    column->addWidget(label("primaryLabel", tr("小学"), this));
+    column->addWidget(homework::label("primaryLabel", tr("小学"), this));
     column->addLayout(gradeRows[0]);
     column->addSpacing(100);
     column->addLayout(stageRow);

@@ -9,19 +9,13 @@
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "widgets/DialogMessage.h"
 #include "log/Logger.h"
 
 namespace {
 
 const char* const kSubjects[] = {"语文", "数学", "英语", "政治", "历史", "地理", "化学", "物理", "生物"};
-
-QLabel* label(const char* objectName, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(objectName));
-    return l;
-}
 
 } // namespace
 
@@ -36,7 +30,7 @@ UISubjectItem::UISubjectItem(SubjectType type, const QString& name, QWidget* par
     , m_button(new QPushButton(tr("提问"), this))
 {
     setFixedSize(150, 150);
-    label("subjectLabel", name, this)->setGeometry(50, 30, 100, 35);
+    homework::label("subjectLabel", name, this)->setGeometry(50, 30, 100, 35);
     m_button->setObjectName(QStringLiteral("questionButton"));
     m_button->setGeometry(25, 100, 100, 35);
     m_button->setCursor(Qt::PointingHandCursor);
@@ -73,24 +67,9 @@ UISubjectSelectPage::UISubjectSelectPage(QWidget* parent)
     for (const char* subject : kSubjects)
         m_names << tr(subject);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addStretch();
-    titleRow->addWidget(label("titleLabel", tr("第二步：选择科目"), this));
-    titleRow->addStretch();
-
-    auto* selected = label("selectedLabel", tr("已选："), this);
-    selected->setFixedWidth(40);
-    m_summary = label("typeLabel", tr("视频辅导 初一"), this);
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->setContentsMargins(0, 0, 0, 0);
-    summaryRow->addWidget(selected);
-    summaryRow->addWidget(m_summary);
-
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(titleRow);
-    column->addSpacing(10);
-    column->addLayout(summaryRow);
+    m_summary = homework::addStepHead(column, this, tr("第二步：选择科目"), tr("视频辅导 初一"));
     column->addSpacing(15);
     for (int row = 0; row < 3; ++row) {
         auto* tiles = new QHBoxLayout;
