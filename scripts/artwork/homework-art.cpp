@@ -44,44 +44,46 @@ static void finishIcon(QImage& img, QPainter* p, const QPainterPath& shape, cons
     save(img, dir, name);
 }
 
+// A round button or icon of the colour, ready for white strokes.
+static QPainter* discPainter(QImage& img, const QColor& color, qreal penWidth)
+{
+    auto* p = new QPainter(&img);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawEllipse(QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p->setPen(QPen(Qt::white, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    return p;
+}
+
 // ---- Title bar ------------------------------------------------------------
 
 static void homeButton(const QString& dir, const QString& name, const QColor& color)
 {
     QImage img = canvas(30, 30);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(0.5, 0.5, 29, 29));
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    QPainter* p = discPainter(img, color, 2);
     QPainterPath roof;
     roof.moveTo(7.5, 15);
     roof.lineTo(15, 8);
     roof.lineTo(22.5, 15);
-    p.drawPath(roof);
-    p.drawRect(QRectF(10, 14, 10, 8.5));
-    p.end();
+    p->drawPath(roof);
+    p->drawRect(QRectF(10, 14, 10, 8.5));
+    delete p;
     save(img, dir, name);
 }
 
 static void backButton(const QString& dir, const QString& name, const QColor& color)
 {
     QImage img = canvas(30, 30);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(0.5, 0.5, 29, 29));
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainter* p = discPainter(img, color, 2.2);
     QPainterPath arrow;
     arrow.moveTo(14, 9);
     arrow.lineTo(8, 15);
     arrow.lineTo(14, 21);
-    p.drawPath(arrow);
-    p.drawLine(QPointF(8.5, 15), QPointF(22, 15));
-    p.end();
+    p->drawPath(arrow);
+    p->drawLine(QPointF(8.5, 15), QPointF(22, 15));
+    delete p;
     save(img, dir, name);
 }
 
@@ -124,14 +126,7 @@ static void cardBackground(const QString& dir, const Card& card, bool hover)
 
 static QPainter* iconPainter(QImage& img, const QColor& color)
 {
-    auto* p = new QPainter(&img);
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(color);
-    p->drawEllipse(QRectF(1, 1, 78, 78));
-    p->setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p->setBrush(Qt::NoBrush);
-    return p;
+    return discPainter(img, color, 3.2);
 }
 
 // A sheet with lines of text.

@@ -35,4 +35,13 @@ QLabel* addStepHead(QVBoxLayout* column, QWidget* page, const QString& title, co
     return summaryLabel;
 }
 
+QHBoxLayout* centreColumn(QWidget* page, QVBoxLayout* column)
+{
+    auto* outer = new QHBoxLayout(page);
+    outer->addStretch();
+    outer->addLayout(column);
+    outer->addStretch();
+    return outer;
+}
+
 } // namespace homework

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -16,5 +17,9 @@ QLabel* label(const char* objectName, const QString& text, QWidget* parent);
 // Adds the step's title, centred in its own row, 10 px and the row of
 // "已选：" and the summary; returns the summary label, which the tab fills.
 QLabel* addStepHead(QVBoxLayout* column, QWidget* page, const QString& title, const QString& summary);
+
+// Makes the column the page's content, centred between two stretches;
+// returns the page's layout.
+QHBoxLayout* centreColumn(QWidget* page, QVBoxLayout* column);
 
 } // namespace homework

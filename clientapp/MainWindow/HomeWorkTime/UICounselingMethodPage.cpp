@@ -244,11 +244,7 @@ UICounselingMethodPage::UICounselingMethodPage(QWidget* parent)
     column->addLayout(otherRow);
     column->addStretch();
     // The cards rest at y 129: the top margin and the column's first spacing.
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->addStretch();
-    outer->addLayout(column);
-    outer->addStretch();
+    homework::centreColumn(this, column)->setContentsMargins(9, 9, 9, 9);
 
     connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigShowUserFirst, this,
             &UICounselingMethodPage::on_show_user_first);

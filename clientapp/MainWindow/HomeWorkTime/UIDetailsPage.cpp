@@ -90,10 +90,7 @@ UIDetailsPage::UIDetailsPage(QWidget* parent)
     column->addSpacing(15);
     column->addWidget(m_submitButton);
     column->addStretch();
-    auto* outer = new QHBoxLayout(this);
-    outer->addStretch();
-    outer->addLayout(column);
-    outer->addStretch();
+    homework::centreColumn(this, column);
 
     BusinessLogicManager* logic = m_bridge->businessLogicManager();
     connect(logic, &BusinessLogicManager::sigSubmitQuestion, this, &UIDetailsPage::on_submit_question);

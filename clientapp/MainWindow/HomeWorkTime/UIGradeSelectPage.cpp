@@ -59,10 +59,7 @@ UIGradeSelectPage::UIGradeSelectPage(QWidget* parent)
     column->addLayout(stageRow);
     column->addLayout(gradeRows[1]);
     column->addStretch();
-    auto* outer = new QHBoxLayout(this);
-    outer->addStretch();
-    outer->addLayout(column);
-    outer->addStretch();
+    homework::centreColumn(this, column);
 
     m_bridge = new Bridge(this);
     BusinessLogicManager* logic = m_bridge->businessLogicManager();

@@ -85,10 +85,7 @@ UISubjectSelectPage::UISubjectSelectPage(QWidget* parent)
         column->addLayout(tiles);
     }
     column->addStretch();
-    auto* outer = new QHBoxLayout(this);
-    outer->addStretch();
-    outer->addLayout(column);
-    outer->addStretch();
+    homework::centreColumn(this, column);
 
     m_bridge = new Bridge(this);
     connect(m_bridge->businessLogicManager(), &BusinessLogicManager::sigVerifySubmit, this,
