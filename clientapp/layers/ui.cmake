@@ -72,6 +72,22 @@ kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
   UICamera.cpp UICamera.h
   UIChat.cpp UIChat.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
+  HomeWorkTypes.h
+  HomeWorkLinks.cpp HomeWorkLinks.h
+  HomeWorkWidgets.cpp HomeWorkWidgets.h
+  HomeWorkPlaceholder.cpp HomeWorkPlaceholder.h
+  UIHomeWorkTitleBar.cpp UIHomeWorkTitleBar.h
+  UICounselingMethodPage.cpp UICounselingMethodPage.h
+  UIGradeSelectPage.cpp UIGradeSelectPage.h
+  UISubjectSelectPage.cpp UISubjectSelectPage.h
+  UISpecialSymbols.cpp UISpecialSymbols.h
+  UIDetailsInput.cpp UIDetailsInput.h
+  UIDetailsPage.cpp UIDetailsPage.h
+  UIWaitPage.cpp UIWaitPage.h
+  UIQuestionInfPage.cpp UIQuestionInfPage.h
+  UISimilarIssuesPage.cpp UISimilarIssuesPage.h
+  UISimilarIssueDetail.cpp UISimilarIssueDetail.h
+  UIRelatedCoursesPage.cpp UIRelatedCoursesPage.h
   UIHomeWorkTime.cpp UIHomeWorkTime.h)
 kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
   UITutorStudio.cpp UITutorStudio.h)
@@ -85,6 +101,7 @@ kobalu_layer_sources(kobalu_ui web
   QMsgTextEdit.cpp QMsgTextEdit.h)
 kobalu_layer_sources(kobalu_ui resources
   shell.qrc
+  homework.qrc
   liveview.qrc
   roomparts.qrc
   titlebar.qrc
