@@ -1,7 +1,7 @@
 // Draws the flat artwork of the homework tab (title-bar buttons, help cards
 // with their icons and badges, subject tiles, the details page's action
 // icons). Run once by hand:
-//   g++ -std=c++17 -fPIC homework-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o homework-art
+//   g++ -std=c++17 -fPIC -I. homework-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o homework-art
 //   QT_QPA_PLATFORM=offscreen ./homework-art <out-dir>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,20 +11,10 @@
 #include <QtMath>
 #include <cmath>
 
+#include "ArtCanvas.h"
+
 static const QColor kRed("#c62f2f");
 static const QColor kGrey("#8A8A8A");
-
-static QImage canvas(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-static void save(const QImage& img, const QString& dir, const QString& name)
-{
-    img.save(dir + "/" + name + ".png");
-}
 
 static QPainterPath polygon(std::initializer_list<QPointF> points)
 {

@@ -2,7 +2,7 @@
 // network bars, the device-status bubble, queue icons, video placeholders,
 // the chat's avatars and member mark, and the frames of two animations.
 // Run once by hand (roomparts-art.sh does it):
-//   g++ -std=c++17 -fPIC roomparts-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o roomparts-art
+//   g++ -std=c++17 -fPIC -I. roomparts-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o roomparts-art
 //   QT_QPA_PLATFORM=offscreen ./roomparts-art <out-dir>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,21 +10,11 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include "ArtCanvas.h"
+
 static const QColor kRed("#c62f2f");
 static const QColor kGreen("#3fb45a");
 static const QColor kBlue("#439cf4");
-
-static QImage canvas(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-static void save(const QImage& img, const QString& dir, const QString& name)
-{
-    img.save(dir + "/" + name + ".png");
-}
 
 struct Pen {
     QPainter p;
