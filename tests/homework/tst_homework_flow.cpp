@@ -89,14 +89,7 @@ void tst_HomeworkFlow::cleanup()
 
 QStringList tst_HomeworkFlow::records(const QString& program) const
 {
-    QStringList texts;
-    const QDir dir(m_fx->env->dir());
-    for (const QString& name : dir.entryList({program + "-*.rec"}, QDir::Files, QDir::Time)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(file.readAll());
-    }
-    return texts;
+    return recorded::texts(m_fx->env->dir(), program);
 }
 
 void tst_HomeworkFlow::setHold(const QString& program, bool hold)

@@ -5,6 +5,7 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "RecordedStarts.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 
@@ -75,8 +76,7 @@ void tst_ShellMainWindow::initTestCase()
     demo.echoPort = m_echo.port();
     installDemoService(m_http, demo);
     m_env = std::make_unique<ClientTestEnv>(m_http.baseUrl());
-    for (const char* name : {"Pagora", "Cinaro"})
-        QVERIFY(QFile::copy(KOBALU_TEST_BIN_DIR "/launch_recorder", m_env->dir() + "/" + name));
+    QVERIFY(recorded::installRecorders(m_env->dir(), {"Pagora", "Cinaro"}));
     UIMainWindow::setRingPlayer([this] { ++m_rings; });
     currentUserName = "demo";
     currentUserPwdHash = demoCredential("demo123");
@@ -133,14 +133,7 @@ void tst_ShellMainWindow::answerInvitation(int result, int delayMs, std::functio
 
 QStringList tst_ShellMainWindow::records(const QString& program) const
 {
-    QStringList texts;
-    const QStringList files = QDir(m_env->dir()).entryList({program + "-*.rec"}, QDir::Files, QDir::Time);
-    for (const QString& name : files) {
-        QFile file(m_env->dir() + "/" + name);
-        if (file.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(file.readAll());
-    }
-    return texts;
+    return recorded::texts(m_env->dir(), program);
 }
 
 void tst_ShellMainWindow::settleHomework()

@@ -28,16 +28,24 @@ inline bool installRecorders(const QString& folder, const QStringList& programs)
     return true;
 }
 
-// Every start of `program` recorded in `folder`, in no particular order.
+// The whole record of every start of `program` in `folder`, the latest first.
+inline QStringList texts(const QString& folder, const QString& program)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({program + QStringLiteral("-*.rec")}, QDir::Files, QDir::Time)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            out << QString::fromUtf8(file.readAll());
+    }
+    return out;
+}
+
+// Every start of `program` recorded in `folder`, the latest first.
 inline QList<Start> starts(const QString& folder, const QString& program)
 {
     QList<Start> out;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({program + QStringLiteral("-*.rec")}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString all = QString::fromUtf8(file.readAll());
+    for (const QString& all : texts(folder, program)) {
         const int input = all.indexOf(QStringLiteral("stdin="));
         Start start;
         for (const QString& line : all.left(input).split(QLatin1Char('\n')))
