@@ -149,7 +149,7 @@ void tst_HomeworkDetails::refusedBeforeSending()
         QVERIFY(m_fx->server.waitForRequests("/api/user_text_submit.php", 1));
     } else {
         QVERIFY(m_page->submitButton()->isEnabled());
-        QTest::qWait(100);
+        QTest::qWait(100); // no submit goes out within this time
         QVERIFY(m_fx->server.requestsTo("/api/user_text_submit.php").isEmpty());
     }
 }
@@ -367,7 +367,7 @@ void tst_HomeworkDetails::secondSubmitSendsNothing()
     fill("标题", "内容");
     m_page->submitButton()->click();
     QTRY_COMPARE(accepted.count(), 1);
-    QTest::qWait(200);
+    QTest::qWait(200); // no second submit goes out within this time
     QCOMPARE(m_fx->server.requestsTo("/api/user_text_submit.php").size(), 1);
     QVERIFY(m_page->submitButton()->isEnabled());
 }
@@ -399,7 +399,7 @@ void tst_HomeworkDetails::submitWhileReencodingSendsNothing()
     QVERIFY(clickedWhilePreparing);
     QCOMPARE(toastText(m_page.get()), QStringLiteral("图片处理中，请稍后提交"));
     QVERIFY(!m_page->input()->noImage());
-    QTest::qWait(200);
+    QTest::qWait(200); // no submit goes out within this time
     QVERIFY(m_fx->server.requestsTo("/api/user_text_submit.php").isEmpty());
     QVERIFY(m_page->submitButton()->isEnabled());
 
@@ -437,7 +437,7 @@ void tst_HomeworkDetails::answeredQuestionOffer()
         QTRY_COMPARE(opened, QStringList{"9001"});
         QCOMPARE(m_fx->server.requestsTo("/my_ask_answer.php").value(0).queryValue("id"), QStringLiteral("9001"));
     } else {
-        QTest::qWait(200);
+        QTest::qWait(200); // no answer page opens within this time
         QVERIFY(opened.isEmpty());
     }
     QCOMPARE(m_fx->server.requestsTo("/my_ask_answer.php").size(), detailRequests);

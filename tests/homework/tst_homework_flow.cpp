@@ -158,7 +158,7 @@ void tst_HomeworkFlow::apply(UIHomeWorkTime& tab, const QString& event)
     else if (word == "deleted")
         emit tab.waitPage()->sigDeleteQuestion();
     else if (word == "settle")
-        QTest::qWait(300);
+        QTest::qWait(300); // a late answer comes within this time; the tab must not take it in
     else
         QFAIL(qPrintable("unknown step " + event));
 }
@@ -303,7 +303,7 @@ void tst_HomeworkFlow::refreshRequests()
     const HttpRequest asked = m_fx->server.requestsTo("/api/user_question.php").value(0);
     QCOMPARE(asked.queryValue("type"), QStringLiteral("get_user_last_question"));
     QCOMPARE(asked.queryValue("user_name"), QStringLiteral("demo"));
-    QTest::qWait(100);
+    QTest::qWait(100); // no other badge request goes out within this time
     QCOMPARE(m_fx->server.requestsTo("/api/ask_index.php").size(), badgeRequests);
 }
 
@@ -312,7 +312,7 @@ void tst_HomeworkFlow::waitPageCommands()
     UIHomeWorkTime tab;
     apply(tab, "pending");
     tab.waitPageCommand(OperateAdsType(6));
-    QTest::qWait(100);
+    QTest::qWait(100); // no request goes out within this time
     QCOMPARE(m_fx->server.requestsTo("/api/user_question.php").size(), 1);
     tab.waitPageCommand(OperateDeleteQuestion);
     QTRY_COMPARE(tab.state(), 1);

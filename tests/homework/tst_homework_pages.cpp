@@ -350,7 +350,7 @@ void tst_HomeworkPages::verifyCodes()
     page.tile(SubjectMath)->questionButton()->click();
     QVERIFY(m_fx->server.waitForRequests("/api/user_submit_verify.php", 1));
     QTRY_VERIFY(passed.count() == 1 || !m_boxes.isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // no second box or pass comes within this time
     QCOMPARE(m_boxes, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(passed.count(), passes ? 1 : 0);
 }
@@ -378,7 +378,7 @@ void tst_HomeworkPages::verifyAgainstStandin()
     page.tile(subject)->questionButton()->click();
     QVERIFY(m_fx->server.waitForRequests("/api/user_submit_verify.php", 1));
     QTRY_VERIFY(passed.count() == 1 || !m_boxes.isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // no second box or pass comes within this time
     QCOMPARE(m_boxes.size(), boxKind.isEmpty() ? 0 : 1);
     if (!boxKind.isEmpty())
         QVERIFY(m_boxes.first().startsWith(boxKind));

@@ -252,7 +252,7 @@ private slots:
         area->startPlay(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(closedPort()));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer, kStreamTimeoutMs);
         QCOMPARE(m_fx->boxes.size(), 1);
-        QTest::qWait(200);
+        QTest::qWait(200); // late events of the closed player come within this time and reach nothing
     }
 
     // The test-pattern camera is unplugged and plugged in again during a push.

@@ -240,7 +240,7 @@ void tst_ChatView::navigation()
     clicking.start();
     while (eval(m_view, "window.__clicks").toInt() == 0 && clicking.elapsed() < 10000) {
         QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::qWait(200);
+        QTest::qWait(200); // a pause before the next click
     }
     QCOMPARE(eval(m_view, "window.__clicks").toInt(), 1);
     eval(m_view, "document.getElementById('probe').remove(); true");

@@ -48,7 +48,7 @@ void tst_RoomScreenshots::toolbar()
     bar.setNetSpeed(QStringLiteral("良好"), 5);
     QTest::mouseClick(bar.micButton(), Qt::LeftButton);
     bar.setStatusText(MsgProgress, QStringLiteral("已经与服务器握手完毕,开始推流"));
-    QTest::qWait(100);
+    QTest::qWait(100); // before the picture: the popup's painting reports nothing to wait on
     QVERIFY(screenshots::saveShot(&bar, "room_toolbar"));
 
     // The speaker alone switched off, and no camera: the red line and its hint.
@@ -90,14 +90,14 @@ void tst_RoomScreenshots::cameraPanel()
     camera.setCameraOn(false);
     camera.on_push_status(MsgProgress, QStringLiteral("连接成功"));
     camera.placeOverlays();
-    QTest::qWait(200);
+    QTest::qWait(200); // before the picture: the captions' windows report nothing to wait on
     QVERIFY(screenshots::saveShot(&camera, "room_camera_micqueue"));
     QVERIFY(screenshots::saveShot(camera.teacherCaption(), "room_camera_caption"));
 
     QTest::mouseClick(&camera, Qt::LeftButton, {}, QPoint(200, UICamera::videoHeight + 15));
     QCOMPARE(camera.currentTab(), 1);
     camera.on_stop_play();
-    QTest::qWait(100);
+    QTest::qWait(100); // before the picture: the restyled pages report nothing to wait on
     QVERIFY(screenshots::saveShot(&camera, "room_camera_watchqueue"));
 }
 
@@ -146,6 +146,7 @@ void tst_RoomScreenshots::chatPanel()
     // The page has drawn its pictures.
     QTRY_VERIFY(chatpage::eval(chat.view(), "Array.from(document.images).every(function (i) { return i.complete; })")
                     .toBool());
+    // Before the picture: the engine reports no paint of the loaded pictures.
     QTest::qWait(300);
     QVERIFY(screenshots::saveShot(&chat, "room_chat"));
 }

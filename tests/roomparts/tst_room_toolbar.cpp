@@ -162,7 +162,7 @@ void tst_RoomToolbar::popupStaysWhileTheMouseIsInIt()
     hover(m_bar->micButton(), QEvent::Enter);
     hover(m_bar->micButton(), QEvent::Leave);
     hover(slider, QEvent::Enter);
-    QTest::qWait(300);
+    QTest::qWait(300); // the popup does not close within this time
     QVERIFY(slider->isVisible());
     hover(slider, QEvent::Leave);
     QVERIFY(!slider->isVisible());
