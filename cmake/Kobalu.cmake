@@ -3,6 +3,8 @@
 # The application folder: all six programs land here, as an installation lays them out.
 set(KOBALU_APP_DIR ${CMAKE_BINARY_DIR}/app)
 set(KOBALU_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests/bin)
+# GStreamer plugins only the tests load (the test-pattern camera), through GST_PLUGIN_PATH.
+set(KOBALU_TEST_GST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/gst-plugins)
 file(MAKE_DIRECTORY ${KOBALU_APP_DIR})
 
 # kobalu_program(<target>): puts an executable into the application folder.
@@ -29,7 +31,8 @@ function(kobalu_test name)
   target_compile_definitions(${name} PRIVATE
     KOBALU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KOBALU_APP_DIR="${KOBALU_APP_DIR}"
-    KOBALU_TEST_BIN_DIR="${KOBALU_TEST_BIN_DIR}")
+    KOBALU_TEST_BIN_DIR="${KOBALU_TEST_BIN_DIR}"
+    KOBALU_TEST_GST_PLUGIN_DIR="${KOBALU_TEST_GST_PLUGIN_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOBALU_TEST_BIN_DIR})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)

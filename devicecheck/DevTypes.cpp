@@ -18,27 +18,22 @@ Timings& timings()
 
 QStringList qtAudioDeviceNames(QAudio::Mode mode)
 {
-    QStringList names;
-    const auto devices = QAudioDeviceInfo::availableDevices(mode);
-    for (const QAudioDeviceInfo& info : devices)
-        names.append(info.isNull() ? QString() : info.deviceName());
-
-    // Qt lists the sound library's plug-ins ("default", "upmix", ...) and the
-    // monitors of playback devices beside the real devices; only the server's
-    // own devices can be made the default.
+    // The sound server's own devices (no monitors, no sound-library plug-ins
+    // such as "default"), the names Qt gives them too: the rooms look the
+    // stored name up in the same list.
     auto& server = platform::AudioDevices::instance();
     const auto real = server.devices(mode == QAudio::AudioOutput ? platform::AudioFlow::Playback
                                                                 : platform::AudioFlow::Recording);
-    if (real.isEmpty() && !server.available())
-        return names;
-    QStringList realNames;
+    QStringList names;
     for (const auto& device : real)
-        realNames.append(device.name);
-    QStringList kept;
-    for (const QString& name : names)
-        if (realNames.contains(name))
-            kept.append(name);
-    return kept;
+        names.append(device.name);
+    if (!names.isEmpty() || server.available())
+        return names;
+    // Without a server only Qt knows the devices.
+    const auto devices = QAudioDeviceInfo::availableDevices(mode);
+    for (const QAudioDeviceInfo& info : devices)
+        names.append(info.isNull() ? QString() : info.deviceName());
+    return names;
 }
 
 AudioNameSource& audioNameSource()

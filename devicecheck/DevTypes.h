@@ -51,8 +51,8 @@ Timings& timings();
 // Raw device names of one direction, before the pages drop duplicates.
 using AudioNameSource = std::function<QStringList(QAudio::Mode)>;
 AudioNameSource& audioNameSource();
-// Qt Multimedia's device names restricted to the sound server's real devices
-// (no monitors, no sound-library plug-ins); Qt's whole list without a server.
+// The sound server's real devices (no monitors, no sound-library plug-ins),
+// the list the live layer offers the rooms; Qt's whole list without a server.
 QStringList qtAudioDeviceNames(QAudio::Mode mode);
 
 // The ping command of the network bars.

@@ -4,9 +4,13 @@
 #include <QCameraImageCapture>
 #include <QCameraInfo>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "DeviceFile.h"
+#include "LiveAv.h"
+#include "LiveDevices.h"
+#include "LiveEvents.h"
 
 namespace {
 
@@ -37,25 +41,66 @@ private:
     QCameraImageCapture* m_capture;
 };
 
+// A camera that Qt cannot open by itself (the tests' test pattern, a camera
+// behind another video service): opened as the rooms open it, through the
+// live layer's preview, and ready once its first picture arrived.
+class LiveCameraHandle : public CameraHandle, public liveav::LivePusherCallback {
+public:
+    LiveCameraHandle(int index, QWidget* viewfinder) : m_pusher(liveav::LivePusher::create())
+    {
+        m_pusher->setCallback(this, nullptr);
+        const WId window = viewfinder->winId();
+        QGuiApplication::sync();
+        m_pusher->startPreview(liveav::LiveWindow(window), {0, 0, viewfinder->width(), viewfinder->height()}, index);
+    }
+    ~LiveCameraHandle() override
+    {
+        m_pusher->setCallback(nullptr, nullptr);
+        m_pusher->stopPreview();
+        delete m_pusher;
+    }
+    bool isReady() const override { return m_ready; }
+    void stop() override { m_pusher->stopPreview(); }
+
+    void onEventCallback(int eventId, int, const char**, const char**, void*) override
+    {
+        if (eventId != liveav::PushEvt::CameraStarted)
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_ready = true;
+            emit readyChanged(true);
+        });
+    }
+
+private:
+    liveav::LivePusher* m_pusher;
+    bool m_ready = false;
+};
+
+// The cameras as the live layer lists them, so that the name stored here is
+// the name the rooms look for.
 class QtCameraBackend : public CameraBackend {
 public:
     QStringList cameras() override
     {
-        m_infos = QCameraInfo::availableCameras();
+        m_cameras = liveav::cameras();
         QStringList names;
-        for (const QCameraInfo& info : qAsConst(m_infos))
-            names.append(info.description());
+        for (const liveav::LiveCamera& camera : qAsConst(m_cameras))
+            names.append(camera.name);
         return names;
     }
     CameraHandle* open(int index, QCameraViewfinder* viewfinder) override
     {
-        if (index < 0 || index >= m_infos.size())
+        if (index < 0 || index >= m_cameras.size())
             return nullptr;
-        return new QtCameraHandle(m_infos.at(index), viewfinder);
+        const QCameraInfo info(m_cameras.at(index).devicePath.toUtf8());
+        if (info.isNull())
+            return new LiveCameraHandle(index, viewfinder);
+        return new QtCameraHandle(info, viewfinder);
     }
 
 private:
-    QList<QCameraInfo> m_infos;
+    QList<liveav::LiveCamera> m_cameras;
 };
 
 CameraBackend* g_cameraBackend = nullptr;

@@ -423,20 +423,17 @@ NetMessage getAskIndex(const QString& helpType, const QString& gradeName)
                         {{QStringLiteral("get_type"), kind}, {QStringLiteral("grade"), gradeCode(gradeName)}});
 }
 
-NetMessage getSubmitVerify(const QString& helpType, const QString& gradeName, const QString& subjectName)
+NetMessage getSubmitVerify(const QString& helpType, const QString& stage, const QString& subjectName)
 {
     const QString status = helpStatus(helpType);
     const QString url = questionHost("/api/user_submit_verify.php");
     if (status == QLatin1String("2") || status == QLatin1String("3"))
         return getWithQuery(QStringLiteral("get_submit_verify"), url,
                             {{QStringLiteral("status"), status},
-                             {QStringLiteral("stage"), stageOf(gradeName)},
+                             {QStringLiteral("stage"), stage},
                              {QStringLiteral("subject"), subjectName},
                              {QStringLiteral("submit"), QStringLiteral("submit")}});
-    return getWithQuery(QStringLiteral("get_submit_verify"), url,
-                        {{QStringLiteral("status"), status},
-                         {QStringLiteral("subject"), subjectName},
-                         {QStringLiteral("submit"), QStringLiteral("submit")}});
+    return getWithQuery(QStringLiteral("get_submit_verify"), url, {{QStringLiteral("status"), status}});
 }
 
 NetMessage userTextSubmit(const QString& gradeName, const QString& subjectName, const QString& title,
@@ -465,6 +462,37 @@ NetMessage userVideoSubmit(const QString& helpType, const QString& gradeName, co
                        {QStringLiteral("content"), content},
                        {QStringLiteral("channel"), QStringLiteral("client")},
                        {QStringLiteral("submit"), QStringLiteral("submit")}}));
+}
+
+NetMessage questionSubmit(const QString& helpType, const QString& gradeName, const QString& subjectName,
+                          const QString& title, const QString& content)
+{
+    if (helpType == QStringLiteral("文字辅导"))
+        return userTextSubmit(gradeName, subjectName, title, content);
+    return userVideoSubmit(helpType, gradeName, subjectName, title, content);
+}
+
+QuestionUpload questionSubmitWithPhoto(const QString& helpType, const QString& gradeName,
+                                       const QString& subjectName, const QString& title, const QString& content)
+{
+    QuestionUpload upload;
+    upload.fileField = QStringLiteral("PreviewImage");
+    const QString status = helpStatus(helpType);
+    if (status != QLatin1String("0"))
+        upload.fields.insert(QStringLiteral("status"), status);
+    if (status == QLatin1String("1")) {
+        upload.url = questionHost("/api/user_text_submit.php");
+    } else {
+        upload.url = questionHost("/api/user_video_submit.php");
+        upload.fields.insert(QStringLiteral("stage"), stageOf(gradeName));
+    }
+    upload.fields.insert(QStringLiteral("grade"), gradeCode(gradeName));
+    upload.fields.insert(QStringLiteral("course"), courseCode(subjectName));
+    upload.fields.insert(QStringLiteral("title"), title);
+    upload.fields.insert(QStringLiteral("content"), content);
+    upload.fields.insert(QStringLiteral("channel"), QStringLiteral("client"));
+    upload.fields.insert(QStringLiteral("submit"), QStringLiteral("submit"));
+    return upload;
 }
 
 NetMessage myAskAnswer(int askId)

@@ -6,6 +6,7 @@
 // (user name, user id) are read where the request needs them.
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -98,11 +99,28 @@ NetMessage askAction(const QString& channel, const QString& chatText);
 // helpType is the label of the chosen help: "文字辅导", "视频辅导" or "语音辅导".
 NetMessage showUserFirst();
 NetMessage getAskIndex(const QString& helpType, const QString& gradeName);
-NetMessage getSubmitVerify(const QString& helpType, const QString& gradeName, const QString& subjectName);
+// Voice and video help name the stage ("小学", "初中", "高中") and the subject;
+// text help (and an unknown kind) sends its status alone.
+NetMessage getSubmitVerify(const QString& helpType, const QString& stage, const QString& subjectName);
 NetMessage userTextSubmit(const QString& gradeName, const QString& subjectName, const QString& title,
                           const QString& content);
 NetMessage userVideoSubmit(const QString& helpType, const QString& gradeName, const QString& subjectName,
                            const QString& title, const QString& content);
+// user_text_submit for "文字辅导", user_video_submit for the other kinds.
+NetMessage questionSubmit(const QString& helpType, const QString& gradeName, const QString& subjectName,
+                          const QString& title, const QString& content);
+
+// A question with its photo: a multipart form to the same address as its
+// plain submission. Multipart values travel as they are (UTF-8), so they are
+// not percent-encoded; the photo goes in `fileField`.
+struct QuestionUpload {
+    QString url;
+    QMap<QString, QString> fields;
+    QString fileField;
+};
+QuestionUpload questionSubmitWithPhoto(const QString& helpType, const QString& gradeName,
+                                       const QString& subjectName, const QString& title, const QString& content);
+
 NetMessage myAskAnswer(int askId);
 NetMessage videoUpdateText(int askId);
 NetMessage listen(int askId, const QString& grade, const QString& course);

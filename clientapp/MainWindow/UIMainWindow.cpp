@@ -15,6 +15,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
+#include "launch/QuestionPage.h"
 #include "launch/StartExternalProcess.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
@@ -213,10 +214,8 @@ void UIMainWindow::on_login_account(bool, QString, int)
 
 void UIMainWindow::openInBrowser(const QString& target)
 {
-    const QString url = ServiceConfig::loginRedirectHost() + QStringLiteral("/login/v/?url=")
-        + QString::fromUtf8(QUrl::toPercentEncoding(target));
-    StartExternalProcessEx::instance()->start(QStringLiteral("Pagora.exe"), url, currentUserName,
-                                              currentUserPwdHash);
+    StartExternalProcessEx::instance()->start(QStringLiteral("Pagora.exe"), launch::loginRedirectAddress(target),
+                                              currentUserName, currentUserPwdHash);
 }
 
 void UIMainWindow::on_item_changed(int item)
@@ -387,12 +386,8 @@ void UIMainWindow::on_echo_server_answered(AnsweredFormat answered)
         DialogMessage::OkButton | DialogMessage::CancelButton, QStringLiteral("查看"), QStringLiteral("取消"));
     if (!self)
         return;
-    if (result == 1) {
-        // The question id comes from the echo frame: it stays one path segment.
-        openInBrowser(ServiceConfig::withScheme(ServiceConfig::questionHost(), "http") + QStringLiteral("/forum/")
-                      + QString::fromUtf8(QUrl::toPercentEncoding(answered.questionId))
-                      + QStringLiteral("/?channel=tv_ask"));
-    }
+    if (result == 1)
+        launch::openQuestionPage(answered.questionId);
     m_toolControl->clickItem(2);
 }
 

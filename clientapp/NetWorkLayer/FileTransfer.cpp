@@ -160,8 +160,10 @@ void FileTransfer::upload(QString url, QMap<QString, QString> fields, QString fi
         return;
     const QString host = ServiceConfig::questionHost();
     if (url == host + QStringLiteral("/api/user_text_submit.php")) {
+        m_submitReply = reply;
         connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_upload_text_finished);
     } else if (url == host + QStringLiteral("/api/user_video_submit.php")) {
+        m_submitReply = reply;
         connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_upload_video_finished);
     } else {
         // Nobody reads this reply; it only has to go away once done.
@@ -177,16 +179,31 @@ void FileTransfer::uploadImage(QString url, QMap<QString, QString> fields, QStri
         connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_upload_finished);
 }
 
+QString FileTransfer::uploadFileName(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return QStringLiteral("A") + (dot < 0 ? QString() : path.mid(dot));
+}
+
 void FileTransfer::uploadMessageImage(QString path, QString channel)
 {
     QMap<QString, QString> fields;
     fields.insert(QStringLiteral("channel"), channel);
     fields.insert(QStringLiteral("client_type"), QStringLiteral("client"));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString fileName = QStringLiteral("A") + (dot < 0 ? QString() : path.mid(dot));
     QFile file(path);
     uploadImage(ServiceConfig::mainWebHost() + QStringLiteral("/kbtv/ask_image_action.php"), fields,
-                QStringLiteral("message_image"), &file, fileName);
+                QStringLiteral("message_image"), &file, uploadFileName(path));
+}
+
+void FileTransfer::abandonSubmit()
+{
+    if (!m_submitReply)
+        return;
+    QNetworkReply* reply = m_submitReply;
+    m_submitReply.clear();
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void FileTransfer::on_upload_finished()

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "BusinessLogicLayer/Records.h"
@@ -26,6 +27,13 @@ public:
     void uploadImage(QString url, QMap<QString, QString> fields, QString fileFieldName, QIODevice* file,
                      QString fileName);
     void uploadMessageImage(QString path, QString channel);
+    // Gives up the question submit still on its way: it is aborted and its
+    // reply, should one come, is not reported.
+    void abandonSubmit();
+
+    // The name a picture is sent under: "A" and the path's extension from its
+    // last "." on ("A.jpg").
+    static QString uploadFileName(const QString& path);
 
     // The multipart body and its boundary, as sent (exposed for tests).
     static QByteArray multipartBody(const QByteArray& boundary, const QMap<QString, QString>& fields,
@@ -53,4 +61,5 @@ private:
 
     QString m_fileName;
     QString m_folder;
+    QPointer<QNetworkReply> m_submitReply;
 };

@@ -4,7 +4,8 @@
 # A new folder of pages is one more kobalu_layer_sources call.
 kobalu_layer(kobalu_ui OBJECT LINK
   kobalu_logic kobalu_liveav
-  Qt5::Widgets Qt5::Xml Qt5::Multimedia Qt5::MultimediaWidgets)
+  Qt5::Widgets Qt5::Xml Qt5::Multimedia Qt5::MultimediaWidgets
+  Qt5::WebEngineWidgets Qt5::WebChannel)
 target_link_libraries(kobalu_ui PRIVATE qt5keychain)
 
 kobalu_layer_sources(kobalu_ui widgets
@@ -23,7 +24,8 @@ kobalu_layer_sources(kobalu_ui widgets
 kobalu_layer_sources(kobalu_ui launch
   ChildStart.cpp ChildStart.h
   StartExternalProcess.cpp StartExternalProcess.h
-  StartVlcExeProcess.cpp StartVlcExeProcess.h)
+  StartVlcExeProcess.cpp StartVlcExeProcess.h
+  QuestionPage.cpp QuestionPage.h)
 kobalu_layer_sources(kobalu_ui Login
   SecretStore.cpp SecretStore.h
   LoginCfgInfo.cpp LoginCfgInfo.h
@@ -52,14 +54,56 @@ kobalu_layer_sources(kobalu_ui MainWindow/FullTimeTutor
   UIHomePage.cpp UIHomePage.h
   UITimeTable.cpp UITimeTable.h
   UIFreeAppointment.cpp UIFreeAppointment.h)
+kobalu_layer_sources(kobalu_ui MainWindow/LiveView
+  MsgType.h
+  LiveViewSupport.cpp LiveViewSupport.h
+  UILivePlayArea.cpp UILivePlayArea.h
+  UIRenderAreaPlay.cpp UIRenderAreaPlay.h
+  UIIllustrate.cpp UIIllustrate.h
+  UIRenderAreaPush.cpp UIRenderAreaPush.h)
+kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
+  SelectedDevices.cpp SelectedDevices.h
+  NetStatusUi.cpp NetStatusUi.h
+  UIToolBar.cpp UIToolBar.h
+  UISuperChild.cpp UISuperChild.h
+  QueueRows.cpp QueueRows.h
+  UIMicQueue.cpp UIMicQueue.h
+  UIWatchQueue.cpp UIWatchQueue.h
+  UICamera.cpp UICamera.h
+  UIChat.cpp UIChat.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
+  HomeWorkTypes.h
+  HomeWorkLinks.cpp HomeWorkLinks.h
+  HomeWorkWidgets.cpp HomeWorkWidgets.h
+  HomeWorkPlaceholder.cpp HomeWorkPlaceholder.h
+  UIHomeWorkTitleBar.cpp UIHomeWorkTitleBar.h
+  UICounselingMethodPage.cpp UICounselingMethodPage.h
+  UIGradeSelectPage.cpp UIGradeSelectPage.h
+  UISubjectSelectPage.cpp UISubjectSelectPage.h
+  UISpecialSymbols.cpp UISpecialSymbols.h
+  UIDetailsInput.cpp UIDetailsInput.h
+  UIDetailsPage.cpp UIDetailsPage.h
+  UIWaitPage.cpp UIWaitPage.h
+  UIQuestionInfPage.cpp UIQuestionInfPage.h
+  UISimilarIssuesPage.cpp UISimilarIssuesPage.h
+  UISimilarIssueDetail.cpp UISimilarIssueDetail.h
+  UIRelatedCoursesPage.cpp UIRelatedCoursesPage.h
   UIHomeWorkTime.cpp UIHomeWorkTime.h)
 kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
   UITutorStudio.cpp UITutorStudio.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTimeStudio
   HomeWorkTimeStudio.cpp HomeWorkTimeStudio.h)
+# The rooms' chat view: a web page on Qt WebEngine with its channel to the client.
+kobalu_layer_sources(kobalu_ui web
+  CtrlWebPage.cpp CtrlWebPage.h
+  CtrlHtmlObj.cpp CtrlHtmlObj.h
+  CtrlWebView.cpp CtrlWebView.h
+  QMsgTextEdit.cpp QMsgTextEdit.h)
 kobalu_layer_sources(kobalu_ui resources
   shell.qrc
+  homework.qrc
+  liveview.qrc
+  roomparts.qrc
   titlebar.qrc
   tutor.qrc
   widgets.qrc)

@@ -1,27 +1,17 @@
 // Draws the flat artwork of the full-time tutor pages (menu icons, cards,
 // page arrows, default tutor head, booking pictures). Run once by hand:
-//   g++ -std=c++17 -fPIC tutor-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o tutor-art
+//   g++ -std=c++17 -fPIC -I. tutor-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o tutor-art
 //   QT_QPA_PLATFORM=offscreen ./tutor-art <out-dir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ArtCanvas.h"
+
 static const QColor kRed("#c62f2f");
 static const QColor kBlue("#b5d8f8");
 static const QColor kGrey("#8A8A8A");
-
-static QImage canvas(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-static void save(const QImage& img, const QString& dir, const QString& name)
-{
-    img.save(dir + "/" + name + ".png");
-}
 
 static QPainter* begin(QImage& img)
 {

@@ -1,6 +1,6 @@
 // Draws the flat artwork of the common widgets (message box, viewer buttons,
 // loading spinner frames, logo, volume thumb). Run once by hand:
-//   g++ -std=c++17 -fPIC widgets-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o widgets-art
+//   g++ -std=c++17 -fPIC -I. widgets-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o widgets-art
 //   QT_QPA_PLATFORM=offscreen ./widgets-art <out-dir>
 // and assemble the spinner frames with ffmpeg (see widgets-art.sh).
 #include <QGuiApplication>
@@ -9,17 +9,7 @@
 #include <QPainterPath>
 #include <QtMath>
 
-static QImage canvas(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-static void save(const QImage& img, const QString& dir, const QString& name)
-{
-    img.save(dir + "/" + name + ".png");
-}
+#include "ArtCanvas.h"
 
 static void closeButton(const QString& dir, const QString& name, QColor ring, QColor cross)
 {

@@ -177,22 +177,36 @@ QString readUtf16(const QByteArray& bytes)
 
 QList<qint64> pidsOf(const QString& path) { return childprograms::pidsOfExecutable(path); }
 
-bool isZombieOrGone(qint64 pid)
+// The fields of /proc/<pid>/stat after the program's name: state, parent, ...
+QList<QByteArray> statFields(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return {};
     const QByteArray text = stat.readAll();
     const int close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) == "Z";
+    return close < 0 ? QList<QByteArray>() : text.mid(close + 2).split(' ');
 }
 
+bool isZombieOrGone(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields.first() == "Z";
+}
+
+// Live processes of the program at `path`. A process the program forks runs
+// its image until it has started the program it was made for (Wardel, a
+// helper, a companion): one whose parent runs the same program is such a
+// child, not another instance.
 QList<qint64> livePidsOf(const QString& path)
 {
+    const QList<qint64> all = pidsOf(path);
     QList<qint64> live;
-    for (qint64 pid : pidsOf(path))
-        if (!isZombieOrGone(pid))
+    for (qint64 pid : all) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 1 && fields.first() != "Z" && !all.contains(fields.at(1).toLongLong()))
             live << pid;
+    }
     return live;
 }
 
@@ -466,15 +480,18 @@ qint64 tst_E2eInstallation::startClient(const QStringList& args)
     return process->processId();
 }
 
+// The new client is the one that shows its login page: a child the client
+// forks to start another program looks like a client until it has started
+// it, and once its first parent is gone not even its parent tells it apart.
 qint64 tst_E2eInstallation::waitNewClient(const QList<qint64>& before)
 {
     qint64 fresh = 0;
     waitFor([&] {
         for (qint64 pid : livePidsOf(app("Kobalu")))
-            if (!before.contains(pid))
+            if (!before.contains(pid) && findWindow(pid, m_l.main).valid())
                 fresh = pid;
         return fresh != 0;
-    });
+    }, 2 * kWaitMs);
     return fresh;
 }
 

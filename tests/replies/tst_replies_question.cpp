@@ -212,14 +212,14 @@ void tst_RepliesQuestion::builders_data()
     get("show_user_first", Requests::showUserFirst(), "show_user_first", "B/api/ask_index.php?get_type=show_user_first");
     get("ask index text", Requests::getAskIndex("文字辅导", "初二"), "get_ask_index", "B/api/ask_index.php?get_type=get_text_courses&grade=8");
     get("ask index voice", Requests::getAskIndex("语音辅导", "高三"), "get_ask_index", "B/api/ask_index.php?get_type=get_video_courses&grade=12");
-    get("verify text", Requests::getSubmitVerify("文字辅导", "初二", "数学"), "get_submit_verify",
-        "B/api/user_submit_verify.php?status=1&subject=%E6%95%B0%E5%AD%A6&submit=submit");
-    get("verify video", Requests::getSubmitVerify("视频辅导", "三年级", "英语"), "get_submit_verify",
+    get("verify text", Requests::getSubmitVerify("文字辅导", "初中", "数学"), "get_submit_verify",
+        "B/api/user_submit_verify.php?status=1");
+    get("verify video", Requests::getSubmitVerify("视频辅导", "小学", "英语"), "get_submit_verify",
         "B/api/user_submit_verify.php?status=2&stage=%E5%B0%8F%E5%AD%A6&subject=%E8%8B%B1%E8%AF%AD&submit=submit");
-    get("verify voice", Requests::getSubmitVerify("语音辅导", "高一", "物理"), "get_submit_verify",
+    get("verify voice", Requests::getSubmitVerify("语音辅导", "高中", "物理"), "get_submit_verify",
         "B/api/user_submit_verify.php?status=3&stage=%E9%AB%98%E4%B8%AD&subject=%E7%89%A9%E7%90%86&submit=submit");
-    get("verify other help", Requests::getSubmitVerify("其他", "高一", "物理"), "get_submit_verify",
-        "B/api/user_submit_verify.php?status=0&subject=%E7%89%A9%E7%90%86&submit=submit");
+    get("verify other help", Requests::getSubmitVerify("其他", "高中", "物理"), "get_submit_verify",
+        "B/api/user_submit_verify.php?status=0");
     QTest::newRow("text submit") << Requests::userTextSubmit("初三", "数学", "a+b&c 题", "内容=1") << "user_text_submit" << "post"
                                  << "B/api/user_text_submit.php"
                                  << QByteArray("status=1&grade=9&course=2&title=a%2Bb%26c%20%E9%A2%98&content=%E5%86%85%E5%AE%B9%3D1&channel=client&submit=submit");
@@ -267,7 +267,7 @@ void tst_RepliesQuestion::againstDemoService()
 
     QCOMPARE(send(Requests::showUserFirst()), QStringLiteral("sigShowUserFirst(true,,true,true,false,0)"));
     QVERIFY(send(Requests::getAskIndex("视频辅导", "初三")).startsWith("sigGetSubjectList(true,,每天 8:00-22:00,视频辅导高峰期请耐心等待,[1/语文/"));
-    QCOMPARE(send(Requests::getSubmitVerify("视频辅导", "初三", "数学")), QStringLiteral("sigVerifySubmit(true,可以提问,0,0)"));
+    QCOMPARE(send(Requests::getSubmitVerify("视频辅导", "初中", "数学")), QStringLiteral("sigVerifySubmit(true,可以提问,0,0)"));
 
     // The pending question, its detail, listening in, the conversion and the withdrawal.
     SubmitQuestionInf pending;
@@ -280,7 +280,7 @@ void tst_RepliesQuestion::againstDemoService()
     QCOMPARE(send(Requests::videoUpdateText(pending.ask_id)), QStringLiteral("sigTransformToText(true,已转为文字提问,0)"));
     QCOMPARE(send(Requests::deleteAsk(pending.ask_id)), QStringLiteral("sigDeleteQuestion(true,0,删除成功,0)"));
     QCOMPARE(send(Requests::deleteAsk(pending.ask_id)), QStringLiteral("sigDeleteQuestion(false,100004,问题不存在,0)"));
-    QCOMPARE(send(Requests::getUserLastQuestion()), "sigSubmitQuestion(false,没有未解决的问题," + none() + ",0)");
+    QCOMPARE(send(Requests::getUserLastQuestion()), "sigSubmitQuestion(false,success," + none() + ",0)");
 
     // A title with "+", "&" and CJK reaches the service as typed, and comes back in the record.
     const QString title = QStringLiteral("二次函数 x²+1&解");

@@ -1,8 +1,11 @@
 // The main window against the stand-in service and echo server: connection
 // states, tutor invitations, answered-question notices, tab changes and the
 // docking wait panel. One main window for the whole run, as in the client.
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "RecordedStarts.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 
@@ -52,6 +55,8 @@ private:
     // Answers the next invitation box after `delayMs` with `result`; records its text.
     void answerInvitation(int result, int delayMs = 0, std::function<void()> meanwhile = {});
     QStringList records(const QString& program) const;
+    // Waits until the homework tab has its answer to every pending-question request.
+    void settleHomework();
     int refusalsTo(const QString& tutor) const;
 
     StandinHttpServer m_http;
@@ -60,6 +65,7 @@ private:
     UIMainWindow* m_window = nullptr;
     int m_rings = 0;
     QStringList m_boxTexts;
+    int m_lastQuestionReplies = 0;
 };
 
 void tst_ShellMainWindow::initTestCase()
@@ -70,14 +76,17 @@ void tst_ShellMainWindow::initTestCase()
     demo.echoPort = m_echo.port();
     installDemoService(m_http, demo);
     m_env = std::make_unique<ClientTestEnv>(m_http.baseUrl());
-    for (const char* name : {"Pagora", "Cinaro"})
-        QVERIFY(QFile::copy(KOBALU_TEST_BIN_DIR "/launch_recorder", m_env->dir() + "/" + name));
+    QVERIFY(recorded::installRecorders(m_env->dir(), {"Pagora", "Cinaro"}));
     UIMainWindow::setRingPlayer([this] { ++m_rings; });
     currentUserName = "demo";
     currentUserPwdHash = demoCredential("demo123");
     SslEchoWebSocket::instance()->setTickInterval(30);
 
     m_window = new UIMainWindow;
+    auto* tabBridge = m_window->homeWorkTime()->findChild<Bridge*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(tabBridge);
+    connect(tabBridge->businessLogicManager(), &BusinessLogicManager::sigSubmitQuestion, this,
+            [this] { ++m_lastQuestionReplies; });
     m_window->resize(1436, 760);
     m_window->show();
 }
@@ -124,14 +133,12 @@ void tst_ShellMainWindow::answerInvitation(int result, int delayMs, std::functio
 
 QStringList tst_ShellMainWindow::records(const QString& program) const
 {
-    QStringList texts;
-    const QStringList files = QDir(m_env->dir()).entryList({program + "-*.rec"}, QDir::Files, QDir::Time);
-    for (const QString& name : files) {
-        QFile file(m_env->dir() + "/" + name);
-        if (file.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(file.readAll());
-    }
-    return texts;
+    return recorded::texts(m_env->dir(), program);
+}
+
+void tst_ShellMainWindow::settleHomework()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_lastQuestionReplies, m_window->homeWorkTime()->refreshCount(), 5000);
 }
 
 int tst_ShellMainWindow::refusalsTo(const QString& tutor) const
@@ -380,12 +387,18 @@ void tst_ShellMainWindow::dockingPanel()
     question.estimation_time = 8;
     question.similar = "true";
 
-    m_window->toolControl()->clickItem(2);
+    // Each tab switch asks for the pending question; its answer comes first.
+    auto showTab = [&](int item) {
+        m_window->toolControl()->clickItem(item);
+        settleHomework();
+    };
+    settleHomework();
+    showTab(2);
     emit homework->sigQuestionInf(true, question);
     QVERIFY(panel->isHidden());
 
     const int tutorRefreshes = m_window->fullTimeTutor()->refreshCount();
-    m_window->toolControl()->clickItem(3);
+    showTab(3);
     QCOMPARE(homework->lastRefreshTab(), 3);
     QCOMPARE(m_window->fullTimeTutor()->refreshCount(), tutorRefreshes + 1);
     emit homework->sigQuestionInf(true, question);

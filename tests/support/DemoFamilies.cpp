@@ -58,6 +58,7 @@ struct FamilyState {
     QList<MicEntry> micQueue;
     QStringList watchers; // user ids
     PendingQuestion pending;
+    int nextQuestionId = 5001;
     QHash<QString, QByteArray> pictures;
 };
 
@@ -231,10 +232,14 @@ void installTutor(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
 
 // ---- Live rooms ----------------------------------------------------------------
 
-QJsonObject roomJson(const QString& id, const HttpRequest& request)
+QJsonObject roomJson(const QString& id, const HttpRequest& request, const QString& streamBase)
 {
     const QString rtmp = QStringLiteral("rtmp://") + QString::fromLatin1(request.header("Host")).section(':', 0, 0)
         + QStringLiteral("/live/room_") + id;
+    // The demo streams (DemoStreams): the tutor's camera, also what listeners hear, and the document camera.
+    const QString teacher = streamBase.isEmpty() ? rtmp + QStringLiteral("_teacher") : demoTeacherStream(streamBase);
+    const QString record = streamBase.isEmpty() ? rtmp + QStringLiteral("_record") : teacher;
+    const QString document = streamBase.isEmpty() ? rtmp + QStringLiteral("_document") : demoDocumentStream(streamBase);
     return QJsonObject{{"id", id},
                        {"title", QStringLiteral("演示直播间 %1").arg(id)},
                        {"stream", QStringLiteral("room_stream_") + id},
@@ -248,9 +253,9 @@ QJsonObject roomJson(const QString& id, const HttpRequest& request)
                        {"user_name", "teacher_wang"},
                        {"watch_num", "12"},
                        {"auto_chat", "0"},
-                       {"aliyun_rtmp_video_url", rtmp + QStringLiteral("_teacher")},
-                       {"aliyun_rtmp_record_url", rtmp + QStringLiteral("_record")},
-                       {"aliyun_rtmp_url", rtmp + QStringLiteral("_document")},
+                       {"aliyun_rtmp_video_url", teacher},
+                       {"aliyun_rtmp_record_url", record},
+                       {"aliyun_rtmp_url", document},
                        {"teacher_uid", "20001"}};
 }
 
@@ -347,7 +352,7 @@ void installRooms(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
         const QString id = request.queryValue(QStringLiteral("id"));
         if (id.isEmpty() || request.queryValue(QStringLiteral("token")) != demoDateToken(state->options.dateTokenWord))
             return HttpResponse::json("null");
-        return reply(roomJson(id, request));
+        return reply(roomJson(id, request, state->options.streamBase));
     });
 
     server.on("POST", "/kbtv/ask_action.php", [state](const HttpRequest& request) {
@@ -422,6 +427,74 @@ QJsonObject similarItem(int id, const HttpRequest& request)
                        {"ask_sphoto", base + QStringLiteral("/demo/pictures/ask_%1.png").arg(id)}};
 }
 
+// The submit check of voice and video help answers by subject, so that every
+// kind of answer can be tried: the other subjects may be asked at once.
+struct VerifyRule {
+    const char* subject;
+    const char* state;
+    const char* message;
+};
+const VerifyRule kVerifyRules[] = {
+    {"生物", "100006", "当前为提问高峰期，等待老师的时间可能较长，建议您选择文字辅导"},
+    {"历史", "100008", "您的免费辅导次数已用完，本次辅导将按正常价格收费"},
+    {"政治", "100007", "该科目暂时没有老师在线，请稍后再试，或选择文字辅导"},
+    {"地理", "100001", "地理辅导暂未开放，请选择其他科目"},
+};
+
+HttpResponse verifyReply(const char* state, const char* message)
+{
+    return reply(QJsonObject{{"state", QLatin1String(state)}, {"message", QString::fromUtf8(message)}});
+}
+
+// Multipart submits and plain form posts carry the same fields.
+QString field(const HttpRequest& request, const QString& name)
+{
+    if (!request.header("Content-Type").startsWith("multipart/form-data"))
+        return request.formValue(name);
+    for (const MultipartPart& part : parseMultipart(request)) {
+        if (QString::fromUtf8(part.name) == name && part.fileName.isEmpty())
+            return QString::fromUtf8(part.data);
+    }
+    return QString();
+}
+
+// A photo the service takes: a JPEG or PNG (or GIF) of at most 2 MB.
+bool photoAccepted(const HttpRequest& request)
+{
+    if (!request.header("Content-Type").startsWith("multipart/form-data"))
+        return true;
+    for (const MultipartPart& part : parseMultipart(request)) {
+        if (!part.fileName.isEmpty())
+            return part.data.size() <= 2 * 1024 * 1024 && !QImage::fromData(part.data).isNull();
+    }
+    return true;
+}
+
+HttpResponse submitQuestion(FamilyState& state, const HttpRequest& request)
+{
+    const QString title = field(request, QStringLiteral("title"));
+    if (title.trimmed().isEmpty())
+        return reply(QJsonObject{{"state", "100003"}, {"message", QStringLiteral("标题不能为空")}});
+    if (!photoAccepted(request))
+        return reply(QJsonObject{{"state", "100005"},
+                                 {"message", QStringLiteral("请上传2M以下，格式为JPG、PNG、GIF的图片！")}});
+    // A question like the demo's answered ones: the refusal names the answered one.
+    if (title.contains(QStringLiteral("最值")))
+        return reply(QJsonObject{{"state", "100004"},
+                                 {"message", QStringLiteral("该问题已有老师解答，点击确定查看问题答案")},
+                                 {"data", QJsonObject{{"id", QString::number(kFirstSimilarId)}}}});
+    PendingQuestion& p = state.pending;
+    p.exists = true;
+    p.askId = state.nextQuestionId++;
+    p.status = field(request, QStringLiteral("status"));
+    p.title = title;
+    p.content = field(request, QStringLiteral("content"));
+    p.grade = field(request, QStringLiteral("grade"));
+    p.course = field(request, QStringLiteral("course"));
+    p.startTime = now();
+    return reply(QJsonObject{{"state", "0"}, {"message", QStringLiteral("提交成功")}, {"data", pendingJson(p)}});
+}
+
 void installQuestions(StandinHttpServer& server, const std::shared_ptr<FamilyState>& state)
 {
     state->pending.askId = state->options.pendingAskId;
@@ -467,17 +540,33 @@ void installQuestions(StandinHttpServer& server, const std::shared_ptr<FamilySta
     });
 
     server.on("GET", "/api/user_submit_verify.php", [](const HttpRequest& request) {
-        if (request.queryValue(QStringLiteral("subject")).isEmpty())
-            return reply(QJsonObject{{"state", "100002"}, {"message", QStringLiteral("请选择科目")}});
-        return reply(QJsonObject{{"state", "0"}, {"message", QStringLiteral("可以提问")}});
+        const QString status = request.queryValue(QStringLiteral("status"));
+        if (status == QLatin1String("1"))
+            return verifyReply("0", "可以提问");
+        if (status != QLatin1String("2") && status != QLatin1String("3"))
+            return verifyReply("100010", "参数错误");
+        const QString subject = request.queryValue(QStringLiteral("subject"));
+        if (subject.isEmpty() || request.queryValue(QStringLiteral("stage")).isEmpty())
+            return verifyReply("100002", "请选择科目");
+        for (const VerifyRule& rule : kVerifyRules) {
+            if (subject == QString::fromUtf8(rule.subject))
+                return verifyReply(rule.state, rule.message);
+        }
+        return verifyReply("0", "可以提问");
     });
+
+    // Questions, as a plain form or as multipart with a photo; an accepted one
+    // becomes the pending question.
+    auto submit = [state](const HttpRequest& request) { return submitQuestion(*state, request); };
+    server.on("POST", "/api/user_text_submit.php", submit);
+    server.on("POST", "/api/user_video_submit.php", submit);
 
     server.on("GET", "/api/user_question.php", [state](const HttpRequest& request) {
         const QString type = request.queryValue(QStringLiteral("type"));
         PendingQuestion& p = state->pending;
         if (type == QLatin1String("get_user_last_question")) {
             if (request.queryValue(QStringLiteral("user_name")) != state->options.userName || !p.exists)
-                return reply(QJsonObject{{"state", "0"}, {"message", QStringLiteral("没有未解决的问题")}, {"total", "0"}});
+                return reply(QJsonObject{{"state", "0"}, {"message", "success"}, {"total", "0"}});
             return reply(QJsonObject{{"state", "0"}, {"message", ""}, {"total", "1"}, {"data", pendingJson(p)}});
         }
         const bool known = p.exists && request.queryValue(QStringLiteral("ask_id")) == QString::number(p.askId);
@@ -601,6 +690,16 @@ void installMedia(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
 }
 
 } // namespace
+
+QString demoTeacherStream(const QString& streamBase)
+{
+    return streamBase + QStringLiteral("/demo_teacher");
+}
+
+QString demoDocumentStream(const QString& streamBase)
+{
+    return streamBase + QStringLiteral("/demo_document");
+}
 
 QString demoDateToken(const QString& word)
 {

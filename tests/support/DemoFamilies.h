@@ -4,6 +4,14 @@
 // three pages, one live room, the subjects of every grade, one pending
 // question, 23 related courses, similar questions with answers, and pictures
 // (PNG files made at start) under "/demo/pictures/".
+//
+// The question flow: the submit check lets text help through and answers
+// voice and video help by subject (生物 "100006", 历史 "100008", 政治
+// "100007", 地理 "100001", the others "0"). A submitted question (plain or
+// with a photo) becomes the pending one; a blank title is refused with
+// "100003", a photo over 2 MB or not a picture with "100005", and a title
+// with "最值" with "100004" naming the first similar question, which has
+// answers. Without a pending question "get_user_last_question" says "success".
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +31,14 @@ struct DemoFamilyOptions {
     QString dateTokenWord = QStringLiteral("kobalu");
     // Id of the pending question that "get_user_last_question" reports.
     int pendingAskId = 4001;
+    // The RTMP application where the demo streams run ("rtmp://127.0.0.1:<port>/live");
+    // every room then shows them. Empty: per-room addresses on the request's host.
+    QString streamBase;
 };
+
+// The demo room's streams below an RTMP application address (DemoStreams pushes them).
+QString demoTeacherStream(const QString& streamBase);
+QString demoDocumentStream(const QString& streamBase);
 
 // md5("yyyy-MM-dd" of today + word), lower-case hex.
 QString demoDateToken(const QString& word);

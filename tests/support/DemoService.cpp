@@ -23,7 +23,6 @@ struct DemoState {
     bool locked = false;
     QString lockPwd;
     int nextLoginLock = 0;
-    int nextQuestionId = 5001;
 };
 
 HttpResponse jsonReply(const QJsonObject& object)
@@ -50,19 +49,6 @@ QString cookieValue(const HttpRequest& request, const QByteArray& name)
 bool loggedIn(const DemoState& state, const HttpRequest& request)
 {
     return state.sessions.contains(cookieValue(request, "PHPSESSID"));
-}
-
-// Multipart submits and plain form posts carry the same fields.
-QString field(const HttpRequest& request, const QString& name)
-{
-    if (request.header("Content-Type").startsWith("multipart/form-data")) {
-        for (const MultipartPart& part : parseMultipart(request)) {
-            if (QString::fromUtf8(part.name) == name && part.fileName.isEmpty())
-                return QString::fromUtf8(part.data);
-        }
-        return QString();
-    }
-    return request.formValue(name);
 }
 
 void installAccount(StandinHttpServer& server, const std::shared_ptr<DemoState>& state)
@@ -192,29 +178,6 @@ void installLogsAndFiles(StandinHttpServer& server, const std::shared_ptr<DemoSt
         return jsonReply(QJsonObject{{"message", "wrong"}, {"chinese_message", QStringLiteral("图片为空")}});
     });
 
-    // Question submits, as multipart with a photo or as a plain form.
-    auto submit = [state](const HttpRequest& request) {
-        if (field(request, QStringLiteral("title")).trimmed().isEmpty())
-            return jsonReply(QJsonObject{{"state", "100003"}, {"message", QStringLiteral("标题不能为空")}});
-        const int id = state->nextQuestionId++;
-        return jsonReply(QJsonObject{
-            {"state", "0"},
-            {"message", QStringLiteral("提交成功")},
-            {"data", QJsonObject{{"grade", field(request, QStringLiteral("grade"))},
-                                 {"course", field(request, QStringLiteral("course"))},
-                                 {"start_time", QDateTime::currentSecsSinceEpoch()},
-                                 {"estimation_time", 5},
-                                 {"live_room", "false"},
-                                 {"similar", "false"},
-                                 {"similar_course", "false"},
-                                 {"status", field(request, QStringLiteral("status"))},
-                                 {"ask_id", id},
-                                 {"title", field(request, QStringLiteral("title"))},
-                                 {"peak_period", "false"}}}});
-    };
-    server.on("POST", "/api/user_text_submit.php", submit);
-    server.on("POST", "/api/user_video_submit.php", submit);
-
     // Files to download: a small text per name.
     server.onPrefix("GET", "/files/", [](const HttpRequest& request) {
         return HttpResponse::text("demo file " + request.path.mid(7), "application/octet-stream");
@@ -241,6 +204,7 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     families.userName = options.userName;
     families.userId = options.userId;
     families.nickName = options.nickName;
+    families.streamBase = options.streamBase;
     installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 

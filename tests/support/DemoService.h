@@ -24,6 +24,8 @@ struct DemoOptions {
     QString echoScheme = QStringLiteral("ws");
     QString echoHost = QStringLiteral("127.0.0.1");
     int echoPort = 8081;
+    // See DemoFamilyOptions::streamBase.
+    QString streamBase;
 };
 
 // The demo account's login credential: lower-case hex MD5 of the lower-cased password.

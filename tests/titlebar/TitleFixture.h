@@ -5,6 +5,7 @@
 
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "RecordedStarts.h"
 #include "StandinHttpServer.h"
 
 #include "Platform.h"
@@ -76,14 +77,7 @@ struct Record {
 // Copies of the recording stand-in under the names of the companion programs.
 inline void installRecorders(const QString& dir, const QStringList& names)
 {
-    const QString recorder = QStringLiteral(KOBALU_TEST_BIN_DIR "/launch_recorder");
-    QVERIFY2(QFile::exists(recorder), qPrintable(recorder));
-    for (const QString& name : names) {
-        const QString target = QDir(dir).filePath(name);
-        QFile::remove(target);
-        QVERIFY(QFile::copy(recorder, target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    QVERIFY(recorded::installRecorders(dir, names));
 }
 
 inline QList<Record> records(const QString& dir, const QString& program)

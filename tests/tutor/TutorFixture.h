@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ClientTestEnv.h"
+#include "RecordedStarts.h"
 #include "StandinHttpServer.h"
 
 namespace tutortest {
@@ -58,10 +59,6 @@ inline QByteArray png(int w, int h, QColor color)
     return bytes;
 }
 
-struct Record {
-    QStringList args;
-};
-
 class Fixture {
 public:
     Fixture()
@@ -95,34 +92,9 @@ public:
     }
 
     // Copies the recorder into the application folder as Pagora and Perivo.
-    void useRecorders()
-    {
-        const QString recorder = QStringLiteral(KOBALU_TEST_BIN_DIR "/launch_recorder");
-        for (const char* name : {"Pagora", "Perivo"}) {
-            const QString target = QDir(env->dir()).filePath(QLatin1String(name));
-            QFile::remove(target);
-            QFile::copy(recorder, target);
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-    }
+    void useRecorders() { QVERIFY(recorded::installRecorders(env->dir(), {"Pagora", "Perivo"})); }
 
-    QList<Record> records(const QString& program) const
-    {
-        QList<Record> out;
-        QDir dir(env->dir());
-        for (const QString& f : dir.entryList({program + "-*.rec"}, QDir::Files)) {
-            QFile file(dir.filePath(f));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            Record r;
-            const QByteArray all = file.readAll();
-            for (const QByteArray& line : all.left(all.indexOf("stdin=")).split('\n'))
-                if (line.startsWith("arg="))
-                    r.args << QString::fromUtf8(line.mid(4));
-            out << r;
-        }
-        return out;
-    }
+    QList<recorded::Start> records(const QString& program) const { return recorded::starts(env->dir(), program); }
 
     int requestCount(const QByteArray& path) const { return server.requestsTo(path).size(); }
 

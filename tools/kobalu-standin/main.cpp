@@ -3,7 +3,11 @@
 //
 //   kobalu-standin [--port 8080] [--app-dir <application folder>]
 //                  [--announce-version 1.0.0.2 [--update-files <folder>]]
+//                  [--rtmp rtmp://127.0.0.1:<port>/live]
 //
+// With an RTMP server (--rtmp, or $KOBALU_RTMP_URL as scripts/test.d/rtmp.sh
+// exports it) the demo room's tutor and document cameras are pushed there and
+// every room's information names them.
 // The echo server listens on the next port; GET /standin/invite or
 // /standin/answered pushes a demo invitation or answered notice to the clients.
 
@@ -11,10 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <memory>
 
 #include "BrowserPages.h"
 #include "ClipFeed.h"
 #include "DemoService.h"
+#include "DemoStreams.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 #include "TutorDemo.h"
@@ -42,6 +48,10 @@ int main(int argc, char* argv[])
                                          QStringLiteral("dir"));
     parser.addOption(announceOption);
     parser.addOption(updateFilesOption);
+    QCommandLineOption rtmpOption(QStringLiteral("rtmp"),
+                                  QStringLiteral("RTMP application address for the demo room's live streams."),
+                                  QStringLiteral("url"), qEnvironmentVariable("KOBALU_RTMP_URL"));
+    parser.addOption(rtmpOption);
     parser.process(app);
 
     bool ok = false;
@@ -58,7 +68,11 @@ int main(int argc, char* argv[])
     demo.echoPort = port + 1;
     if (parser.isSet(announceOption))
         demo.version = parser.value(announceOption);
+    demo.streamBase = parser.value(rtmpOption);
     standin::installDemoService(server, demo);
+    std::unique_ptr<standin::DemoStreams> streams;
+    if (!demo.streamBase.isEmpty())
+        streams = std::make_unique<standin::DemoStreams>(demo.streamBase);
     // Pages for trying Pagora below /browser/.
     standin::installBrowserPages(server);
     // The log-in redirect, the booking page and the web chat of the tutor tab.
@@ -104,6 +118,9 @@ int main(int argc, char* argv[])
     }
     std::printf("kobalu-standin on %s, echo server on %s (application folder %s); demo account: demo / demo123\n",
                 qPrintable(server.baseUrl()), qPrintable(echo.url()), qPrintable(appDir));
+    if (streams)
+        std::printf("demo room streams: %s and %s\n", qPrintable(streams->teacherUrl()),
+                    qPrintable(streams->documentUrl()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,0 +1,333 @@
+#include "MainWindow/RoomParts/UICamera.h"
+
+#include "MainWindow/RoomParts/SelectedDevices.h"
+#include "MainWindow/RoomParts/UIWatchQueue.h"
+#include "launch/QuestionPage.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kScrollBarStyle =
+    "QScrollBar:vertical{background:#FFFFFF;padding-top:5px;padding-bottom:5px;padding-left:1px;"
+    "padding-right:1px;border-left:1px solid #d7d7d7;}"
+    "QScrollBar::handle:vertical{background:#dbdbdb;border-radius:2px;min-height:80px;}"
+    "QScrollBar::handle:vertical:hover{background:#d0d0d0;}"
+    "QScrollBar::add-line:vertical{background:url(:/images/resource/images/checkout/down.png) center no-repeat;}"
+    "QScrollBar::sub-line:vertical{background:url(:/images/resource/images/checkout/up.png) center no-repeat;}";
+
+const QColor kSelected("#c62f2f");
+const QColor kUnselected("#444444");
+
+QWidget* videoPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setFixedSize(260, UICamera::videoHeight);
+    return page;
+}
+
+} // namespace
+
+UICamera::UICamera(QWidget* parent)
+    : QWidget(parent)
+{
+    roomparts::loadSelectedDevices();
+    setFixedWidth(260);
+    setMouseTracking(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    buildPlayerStack();
+    buildQueues();
+    buildOwnStack();
+
+    auto* listBox = new QVBoxLayout;
+    listBox->setContentsMargins(0, tabHeight + 1, 0, 0);
+    listBox->addWidget(m_scroll);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(m_playerStack);
+    box->addLayout(listBox);
+    box->addWidget(m_ownStack);
+
+    m_teacherCaption = new UISuperChild(window());
+    m_studentCaption = new UISuperChild(window());
+    m_teacherCaption->show();
+    m_studentCaption->show();
+}
+
+UICamera::~UICamera()
+{
+    delete m_teacherCaption.data();
+    delete m_studentCaption.data();
+}
+
+void UICamera::buildPlayerStack()
+{
+    m_playerStack = new QStackedWidget(this);
+    m_playerStack->setFixedSize(260, videoHeight);
+    m_playerPage = videoPage(m_playerStack);
+
+    m_loadingPage = new QWidget(m_playerStack);
+    m_loadingLabel = new QLabel(m_loadingPage);
+    m_loadingLabel->setFixedSize(78, 31);
+    m_loadingMovie = new QMovie(QStringLiteral(":/mianwindow_tutor/loading"), QByteArray(), this);
+    m_loadingMovie->setScaledSize(QSize(78, 31));
+    m_loadingLabel->setMovie(m_loadingMovie);
+    auto* loadingBox = new QVBoxLayout(m_loadingPage);
+    loadingBox->addWidget(m_loadingLabel, 0, Qt::AlignCenter);
+
+    m_reloadPage = new QWidget(m_playerStack);
+    m_reloadButton = new QPushButton(QStringLiteral("重新加载"), m_reloadPage);
+    m_reloadButton->setFixedSize(90, 30);
+    m_reloadButton->setCursor(Qt::PointingHandCursor);
+    m_reloadButton->setStyleSheet(QStringLiteral("QPushButton{background-color: #FFFFFF;border: 1px solid #FFFFFF;"
+                                                 "border-radius: 5px;font: normal 14px \"微软雅黑\";}"));
+    auto* reloadBox = new QVBoxLayout(m_reloadPage);
+    reloadBox->addWidget(m_reloadButton, 0, Qt::AlignCenter);
+    // The panel keeps no address of the tutor's stream: the room's next
+    // room-information reply starts it again.
+    connect(m_reloadButton, &QPushButton::clicked, this, &UICamera::startLoading);
+
+    m_playerStack->addWidget(m_playerPage);
+    m_playerStack->addWidget(m_loadingPage);
+    m_playerStack->addWidget(m_reloadPage);
+}
+
+void UICamera::buildQueues()
+{
+    m_micQueue = new UIMicQueue(this);
+    m_watchQueue = new UIWatchQueue(this);
+    m_queueStack = new QStackedWidget(this);
+    m_queueStack->addWidget(m_micQueue);
+    m_queueStack->addWidget(m_watchQueue);
+    connect(m_micQueue, &UIMicQueue::sigCloseMic, this, &UICamera::sigCloseMic);
+    connect(m_micQueue, &UIMicQueue::sigCancelMic, this, &UICamera::sigCancelMic);
+    connect(m_micQueue, &UIMicQueue::sigViewQuestion, this, &launch::openQuestionPage);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_scroll->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    m_scroll->setWidget(m_queueStack);
+}
+
+void UICamera::buildOwnStack()
+{
+    m_ownStack = new QStackedWidget(this);
+    m_ownStack->setFixedSize(260, videoHeight);
+    m_pusherPage = videoPage(m_ownStack);
+    m_voiceOnlyPage = new QLabel(m_ownStack);
+    m_voiceOnlyPage->setStyleSheet(QStringLiteral("QLabel{border-image: url(:/mianwindow_tutor/camera_audio_bk);}"));
+    m_ownStack->addWidget(m_pusherPage);
+    m_ownStack->addWidget(m_voiceOnlyPage);
+}
+
+// ---- Captions --------------------------------------------------------------
+
+void UICamera::placeOverlays()
+{
+    placeCaption(m_teacherCaption, m_playerStack);
+    placeCaption(m_studentCaption, m_ownStack);
+}
+
+// Screen coordinates: the caption is a window of its own.
+void UICamera::placeCaption(UISuperChild* caption, QWidget* video)
+{
+    if (!caption)
+        return;
+    caption->setGeometry(QRect(video->mapToGlobal(QPoint(0, 0)), QSize(110, 25)));
+    caption->show();
+    caption->raise();
+}
+
+void UICamera::hideOverlays()
+{
+    for (UISuperChild* caption : {m_teacherCaption.data(), m_studentCaption.data()})
+        if (caption)
+            caption->hide();
+}
+
+void UICamera::setTeacherName(const QString& name)
+{
+    if (m_teacherCaption)
+        m_teacherCaption->setText(name + QStringLiteral("老师"));
+}
+
+void UICamera::setStudentName(const QString& name)
+{
+    if (m_studentCaption)
+        m_studentCaption->setText(name + QStringLiteral("同学"));
+}
+
+void UICamera::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+// ---- Live layer ------------------------------------------------------------
+// The tutor's player (UIRenderAreaPlay, on m_playerPage) and the student's
+// pusher (UIRenderAreaPush, on m_pusherPage) are not placed in the panel yet.
+// Each call below names what it hands them; the player's sigStartLoad,
+// sigStartPlay and sigStopPlay go to startLoading, stopLoading and
+// on_stop_play, the pusher's sigPushStatus to on_push_status, and its
+// sigLabelAndBtn and sigCameraFlag straight to the panel's signals.
+
+void UICamera::playTeacher(const QString& url)
+{
+    Q_UNUSED(url) // UIRenderAreaPlay::startPlay(url)
+}
+
+void UICamera::setCameraOn(bool on)
+{
+    m_cameraFlag = on; // then UIRenderAreaPush::setCameraOn(on), which starts the preview
+}
+
+void UICamera::startPush(const QString& url)
+{
+    Q_UNUSED(url) // UIRenderAreaPush::startPush(url)
+}
+
+void UICamera::stopVideo()
+{
+    m_playerStack->setCurrentWidget(m_playerPage);
+    m_ownStack->setCurrentWidget(m_pusherPage);
+    // then UIRenderAreaPush::stopPush() and UIRenderAreaPlay::stopPlay(false)
+}
+
+void UICamera::setSpeakerVolume(int volume)
+{
+    Q_UNUSED(volume) // UIRenderAreaPlay::setSpeakerVolume(volume)
+}
+
+void UICamera::setMicVolume(int volume)
+{
+    Q_UNUSED(volume) // UIRenderAreaPush::setMicVolume(volume)
+}
+
+void UICamera::refreshDevices()
+{
+    // UIRenderAreaPlay::selectSpeaker() and UIRenderAreaPush::refreshDevices(),
+    // with the names read at construction
+}
+
+// ---- Pages -----------------------------------------------------------------
+
+void UICamera::startLoading()
+{
+    m_loadingMovie->start();
+    m_playerStack->setCurrentWidget(m_loadingPage);
+    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{background-color: #000000;}"));
+}
+
+void UICamera::stopLoading()
+{
+    m_loadingMovie->stop();
+    m_playerStack->setCurrentWidget(m_playerPage);
+    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{border-image: url(:/mainwindow/camera_bk_small);}"));
+}
+
+void UICamera::on_stop_play()
+{
+    m_loadingMovie->stop();
+    m_playerStack->setCurrentWidget(m_reloadPage);
+    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{ background-color: #000000; }"));
+}
+
+void UICamera::on_push_status(MsgType _type, QString _content)
+{
+    if (!m_cameraFlag) {
+        if (_type == MsgProgress)
+            m_ownStack->setCurrentWidget(m_voiceOnlyPage);
+        else if (_type == MsgPushStopped || _type == MsgError)
+            m_ownStack->setCurrentWidget(m_pusherPage);
+    }
+    emit sigPushStatus(_type, _content);
+}
+
+// ---- Queues ----------------------------------------------------------------
+
+void UICamera::setMicQueue(const std::vector<MicQueueRow>& rows)
+{
+    m_micQueue->setRows(rows);
+}
+
+void UICamera::setWatchQueue(const std::vector<WatchElement>& elements)
+{
+    m_watchQueue->setRows(elements);
+}
+
+// ---- Tab strip ---------------------------------------------------------------
+
+bool UICamera::onTabStrip(const QPoint& pos) const
+{
+    return pos.y() > videoHeight && pos.y() < videoHeight + tabHeight;
+}
+
+void UICamera::selectTab(int tab)
+{
+    m_tab = tab;
+    m_queueStack->setCurrentIndex(tab);
+    m_scroll->verticalScrollBar()->setValue(0);
+    update();
+}
+
+void UICamera::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Qt::white);
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(17);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    painter.setFont(font);
+    painter.setPen(QPen(QColor("#EEEEEE"), 2));
+    painter.drawLine(0, videoHeight + tabHeight, width(), videoHeight + tabHeight);
+    const QString names[] = {QStringLiteral("视频模式"), QStringLiteral("在线学员")};
+    for (int i = 0; i < 2; ++i) {
+        const QRect tab(tabWidth * i, videoHeight, tabWidth, tabHeight);
+        const bool selected = i == m_tab;
+        painter.setPen(selected ? kSelected : kUnselected);
+        painter.drawText(tab, Qt::AlignCenter, names[i]);
+        if (selected) {
+            painter.setPen(QPen(kSelected, 4));
+            painter.drawLine(tab.left(), videoHeight + tabHeight + 1, tab.right(), videoHeight + tabHeight + 1);
+        }
+    }
+}
+
+void UICamera::mousePressEvent(QMouseEvent* event)
+{
+    if (onTabStrip(event->pos()))
+        selectTab(qBound(0, event->pos().x() / tabWidth, 1));
+    QWidget::mousePressEvent(event);
+}
+
+void UICamera::mouseMoveEvent(QMouseEvent* event)
+{
+    setCursor(onTabStrip(event->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+    QWidget::mouseMoveEvent(event);
+}
+
+void UICamera::leaveEvent(QEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The 260-pixel column on the left of the live rooms: the tutor's camera, a
+// painted strip of two tabs over the microphone queue and the online
+// students, and the student's own camera, with a name caption floating over
+// each video. The rooms reach the players' and the pusher's devices and
+// streams only through it.
+//
+// The tutor's player (UIRenderAreaPlay) and the student's pusher
+// (UIRenderAreaPush) are the live videos of MainWindow/LiveView. Until they
+// are placed here, their pages are empty and the calls that only forward to
+// them do nothing: see the "live layer" section of UICamera.cpp.
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "BusinessLogicLayer/Records.h"
+#include "MainWindow/LiveView/MsgType.h"
+#include "MainWindow/RoomParts/UIMicQueue.h"
+#include "MainWindow/RoomParts/UISuperChild.h"
+
+class QLabel;
+class QMovie;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class UIWatchQueue;
+
+class UICamera : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { MicTab = 0, WatchTab = 1 };
+
+    // Reads the chosen devices (Perivo's "config/deviceCfg.ini") before it
+    // builds anything; the captions are shown at once.
+    explicit UICamera(QWidget* parent = nullptr);
+    ~UICamera() override;
+
+    // Moves each caption to the top-left corner of its video, shows and
+    // raises it; hideOverlays hides both.
+    void placeOverlays();
+    void hideOverlays();
+    void setTeacherName(const QString& name); // caption: name + "老师"
+    void setStudentName(const QString& name); // caption: name + "同学"
+
+    void playTeacher(const QString& url);
+    void setCameraOn(bool on);
+    void startPush(const QString& url);
+    // Shows the player and the pusher pages, then stops the push and the play.
+    void stopVideo();
+    void setSpeakerVolume(int volume);
+    void setMicVolume(int volume);
+    // Applies the devices read at construction again.
+    void refreshDevices();
+
+    void setMicQueue(const std::vector<MicQueueRow>& rows);
+    void setWatchQueue(const std::vector<WatchElement>& elements);
+
+    bool cameraFlag() const { return m_cameraFlag; }
+    int currentTab() const { return m_tab; }
+    QStackedWidget* playerStack() const { return m_playerStack; }
+    QWidget* playerPage() const { return m_playerPage; }
+    QWidget* loadingPage() const { return m_loadingPage; }
+    QWidget* reloadPage() const { return m_reloadPage; }
+    QPushButton* reloadButton() const { return m_reloadButton; }
+    QStackedWidget* ownStack() const { return m_ownStack; }
+    QWidget* pusherPage() const { return m_pusherPage; }
+    QWidget* voiceOnlyPage() const { return m_voiceOnlyPage; }
+    QStackedWidget* queueStack() const { return m_queueStack; }
+    QScrollArea* queueScroll() const { return m_scroll; }
+    UIMicQueue* micQueue() const { return m_micQueue; }
+    UIWatchQueue* watchQueue() const { return m_watchQueue; }
+    UISuperChild* teacherCaption() const { return m_teacherCaption.data(); }
+    UISuperChild* studentCaption() const { return m_studentCaption.data(); }
+    // The height of each video; the tab strip starts there.
+    static constexpr int videoHeight = 194;
+    static constexpr int tabWidth = 130;
+    static constexpr int tabHeight = 35;
+
+signals:
+    void sigCloseMic();
+    void sigCancelMic();
+    void sigPushStatus(MsgType _type, QString _content);
+    void sigLabelAndBtn(QString tipLabel, int netFlag);
+    void sigCameraFlag(bool flag);
+
+public slots:
+    // The tutor's stream: loading, playing, stopped (the reload page).
+    void startLoading();
+    void stopLoading();
+    void on_stop_play();
+    // The pusher's status: with the camera off, progress shows the voice-only
+    // picture and a stop or an error the pusher again; then it is passed on.
+    void on_push_status(MsgType _type, QString _content);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildPlayerStack();
+    void buildQueues();
+    void buildOwnStack();
+    void placeCaption(UISuperChild* caption, QWidget* video);
+    void selectTab(int tab);
+    bool onTabStrip(const QPoint& pos) const;
+
+    QStackedWidget* m_playerStack = nullptr;
+    QWidget* m_playerPage = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QLabel* m_loadingLabel = nullptr;
+    QMovie* m_loadingMovie = nullptr;
+    QWidget* m_reloadPage = nullptr;
+    QPushButton* m_reloadButton = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QStackedWidget* m_queueStack = nullptr;
+    UIMicQueue* m_micQueue = nullptr;
+    UIWatchQueue* m_watchQueue = nullptr;
+    QStackedWidget* m_ownStack = nullptr;
+    QWidget* m_pusherPage = nullptr;
+    QWidget* m_voiceOnlyPage = nullptr;
+    // Windows of the room: the room may go before the panel.
+    QPointer<UISuperChild> m_teacherCaption;
+    QPointer<UISuperChild> m_studentCaption;
+    int m_tab = MicTab;
+    bool m_cameraFlag = false;
+};

@@ -1,0 +1,138 @@
+#include "MainWindow/RoomParts/UIMicQueue.h"
+
+#include "MainWindow/RoomParts/QueueRows.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MicQueueRow MicQueueRow::fromElement(const MicElement& element)
+{
+    return MicQueueRow{element.student_user_id, element.student_nick_name, element.agree_talk_time,
+                       element.ask_id, element.client_type, element.vip};
+}
+
+std::vector<MicQueueRow> micQueueRows(const std::vector<MicElement>& elements)
+{
+    std::vector<MicQueueRow> rows;
+    rows.reserve(elements.size());
+    for (const MicElement& element : elements)
+        rows.push_back(MicQueueRow::fromElement(element));
+    return rows;
+}
+
+namespace {
+QPushButton* rowButton(const char* name, const QString& text, QSize size, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(size);
+    return button;
+}
+} // namespace
+
+UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent)
+    : QWidget(parent)
+    , m_row(row)
+{
+    const qlonglong agree = row.agreeTime.toLongLong();
+    m_state = agree == 0 ? Waiting : agree > 0 ? Connected : Neither;
+
+    setFixedHeight(80);
+    queuerows::paintWhite(this);
+
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(0);
+    nameLine->addWidget(queuerows::terminalIcon(row.clientType, this));
+    nameLine->addSpacing(5);
+    nameLine->addWidget(queuerows::memberIcon(row.vip == QLatin1String("1"), this));
+    nameLine->addSpacing(5);
+    nameLine->addWidget(queuerows::nameLabel(row.nickName, this));
+    nameLine->addStretch();
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addLayout(nameLine);
+    if (m_state == Connected)
+        box->addLayout(connectionLine());
+    box->addLayout(buttonLine());
+}
+
+// "连接中" with the running microphone animation.
+QLayout* UIMicQueueItem::connectionLine()
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(0);
+    auto* text = new QLabel(QStringLiteral("连接中"), this);
+    text->setObjectName(QStringLiteral("linkLabel"));
+    auto* animation = new QLabel(this);
+    animation->setObjectName(QStringLiteral("linkAnimation"));
+    animation->setFixedSize(34, 20);
+    auto* movie = new QMovie(QStringLiteral(":/mianwindow_tutor/link_mic"), QByteArray(), animation);
+    movie->setScaledSize(QSize(34, 20));
+    animation->setMovie(movie);
+    movie->start();
+    line->addStretch();
+    line->addWidget(text);
+    line->addSpacing(10);
+    line->addWidget(animation);
+    line->addStretch();
+    return line;
+}
+
+QLayout* UIMicQueueItem::buttonLine()
+{
+    auto* line = new QHBoxLayout;
+    if (m_state == Waiting) {
+        QPushButton* cancel = rowButton("cancelMic", QStringLiteral("取消"), QSize(80, 25), this);
+        connect(cancel, &QPushButton::clicked, this, &UIMicQueueItem::sigCancelMic);
+        line->addWidget(cancel);
+    } else if (m_state == Connected) {
+        QPushButton* close = rowButton("closeMic", QStringLiteral("挂断"), QSize(70, 23), this);
+        close->setCursor(Qt::PointingHandCursor);
+        auto* shadow = new QGraphicsDropShadowEffect(close);
+        shadow->setOffset(-1, 1);
+        shadow->setColor(Qt::gray);
+        shadow->setBlurRadius(5);
+        close->setGraphicsEffect(shadow);
+        line->setContentsMargins(0, 0, 0, 1);
+        connect(close, &QPushButton::clicked, this, &UIMicQueueItem::sigCloseMic);
+        line->addWidget(close);
+    }
+    if (m_row.questionId.toLongLong() != 0) {
+        QPushButton* view = rowButton("view_questionButton", QStringLiteral("查看问题"), QSize(80, 25), this);
+        connect(view, &QPushButton::clicked, this, [this] { emit sigViewQuestion(m_row.questionId); });
+        line->addWidget(view);
+    }
+    line->addStretch();
+    return line;
+}
+
+UIMicQueue::UIMicQueue(QWidget* parent)
+    : QWidget(parent)
+    , m_box(new QVBoxLayout(this))
+{
+    queuerows::paintWhite(this);
+    m_box->setSpacing(10);
+}
+
+void UIMicQueue::setRows(const std::vector<MicQueueRow>& rows)
+{
+    queuerows::clear(m_box);
+    for (const MicQueueRow& row : rows) {
+        auto* item = new UIMicQueueItem(row, this);
+        connect(item, &UIMicQueueItem::sigCloseMic, this, &UIMicQueue::sigCloseMic);
+        connect(item, &UIMicQueueItem::sigCancelMic, this, &UIMicQueue::sigCancelMic);
+        connect(item, &UIMicQueueItem::sigViewQuestion, this, &UIMicQueue::sigViewQuestion);
+        m_box->addWidget(item);
+    }
+    m_box->addStretch();
+}
+
+QList<UIMicQueueItem*> UIMicQueue::items() const
+{
+    return queuerows::rowsOf<UIMicQueueItem>(m_box);
+}

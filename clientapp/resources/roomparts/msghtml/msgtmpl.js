@@ -1,0 +1,56 @@
+// The chat page's script. The client hands every line in as an object
+// {NAME, MSG} of page markup it has already escaped; the line's template
+// comes from the client's "external" object over the web channel.
+"use strict";
+
+var external = null;
+
+// Fills "{{KEY}}" places with the object's values in one pass, so that a
+// value is never searched for further places.
+String.prototype.format = function (obj) {
+    var text = String(this);
+    if (obj === undefined)
+        return text;
+    return text.replace(/\{\{([^{}]+)\}\}/g, function (place, key) {
+        return Object.prototype.hasOwnProperty.call(obj, key) ? String(obj[key]) : place;
+    });
+};
+
+function appendLine(template, line) {
+    if (!external)
+        return;
+    $("#placeholder").append(template.format(line));
+    window.scrollTo(0, document.body.scrollHeight);
+}
+
+function appendLHtml(line) {
+    appendLine(external && external.msgLHtmlTmpl, line);
+}
+
+function appendRHtml(line) {
+    appendLine(external && external.msgRHtmlTmpl, line);
+}
+
+function appendSysHtml(line) {
+    appendLine(external && external.msgSysHtmlTmpl, line);
+}
+
+function clear() {
+    $("#placeholder").html("");
+}
+
+function onClickon(img) {
+    var src = img.src;
+    try {
+        src = decodeURIComponent(src);
+    } catch (e) {
+        // A malformed escape: the address goes as it is.
+    }
+    if (external)
+        external.showImage(src);
+}
+
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    external = channel.objects.external;
+    external.pageReady();
+});

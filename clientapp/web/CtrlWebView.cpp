@@ -1,0 +1,163 @@
+#include "web/CtrlWebView.h"
+
+#include "web/CtrlHtmlObj.h"
+#include "web/CtrlWebPage.h"
+
+#include <QDomDocument>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+
+namespace {
+
+const char* const kPage = "qrc:/mainwindow_tutor_msghtml/Resources/Skins/MainWindow/Tutor/MsgHtml/msgTmpl.html";
+const char* const kNoDrag = " ondragstart=\"return false; \" onselectstart=\"return false; \""
+                            " onselect=\"document.selection.empty();\"";
+
+// The chat pages keep nothing on disk.
+QWebEngineProfile* chatProfile()
+{
+    static QWebEngineProfile* profile = new QWebEngineProfile;
+    return profile;
+}
+
+// The text of every "span" of the body, depth-first in document order.
+void collectSpans(const QDomNode& node, QStringList& parts)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        if (child.toElement().tagName() == QLatin1String("span"))
+            parts << child.toElement().text();
+        collectSpans(child, parts);
+    }
+}
+
+QString bodyMarkup(const QString& html)
+{
+    QDomDocument document;
+    if (!document.setContent(html))
+        return QString();
+    QStringList parts;
+    collectSpans(document.documentElement().firstChildElement(QStringLiteral("body")), parts);
+    QString markup;
+    for (const QString& part : parts)
+        markup += part + QStringLiteral("<br/>");
+    return markup;
+}
+
+QString terminalIcon(const QString& clientType)
+{
+    if (clientType == QLatin1String("client") || clientType == QLatin1String("pc")
+        || clientType == QLatin1String("ios"))
+        return QStringLiteral("qrc:/mianwindow_tutor/terminal_") + clientType;
+    return QStringLiteral("qrc:/mianwindow_tutor/terminal_android");
+}
+
+QString headerHtml(bool teacher, const QString& clientType, bool vip, bool own, const QString& name)
+{
+    const QString noDrag = QLatin1String(kNoDrag);
+    QString html = QStringLiteral("<img src=\"qrc:/mainwindow_tutor_msghtml/%1\" width=\"32\" height=\"32\" "
+                                  "border=\"0\" style=\"border-radius:50%;\" align=\"top\"%2/>")
+                       .arg(teacher ? QStringLiteral("teacher_head") : QStringLiteral("student_head"), noDrag);
+    html += QStringLiteral("<b> </b>");
+    html += QStringLiteral("<img src=\"%1\" width=\"18\" height=\"18\" align=\"top\"%2/>")
+                .arg(terminalIcon(clientType), noDrag);
+    if (vip)
+        html += QStringLiteral("<img src=\"qrc:/mainwindow_tutor_msghtml/vip_chat\" width=\"18\" height=\"18\" "
+                               "align=\"top\"%1/>")
+                    .arg(noDrag);
+    html += QStringLiteral("<font size=\"2\" color=\"%1\" text-align=\"top\">%2%3</font>")
+                .arg(own ? QStringLiteral("#FFC125") : QStringLiteral("#4C4C4C"),
+                     vip ? QString() : QStringLiteral(" "), name.toHtmlEscaped());
+    return html;
+}
+
+QString call(const char* function, const QJsonObject& line)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(function),
+                                        QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+CtrlWebView::CtrlWebView(QWidget* parent)
+    : QWebEngineView(parent)
+    // Made before the page: it applies the remote-debugging setting, which
+    // only counts before the process's first web page.
+    , m_htmlObj(new CtrlHtmlObj(this))
+    , m_page(new CtrlWebPage(chatProfile(), this))
+    , m_channel(new QWebChannel(this))
+{
+    setAcceptDrops(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setPage(m_page);
+    m_channel->registerObject(QStringLiteral("external"), m_htmlObj);
+    m_page->setWebChannel(m_channel);
+    connect(m_htmlObj, &CtrlHtmlObj::signalImageView, this, &CtrlWebView::signalImageView);
+    connect(m_htmlObj, &CtrlHtmlObj::signalPageReady, this, &CtrlWebView::onPageReady);
+    m_page->load(QUrl(QLatin1String(kPage)));
+}
+
+QString CtrlWebView::pictureElement(const QString& address)
+{
+    return QStringLiteral("<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return "
+                          "false; \" onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />")
+        .arg(address.toHtmlEscaped());
+}
+
+void CtrlWebView::appendMsg(bool teacher, const QString& clientType, bool vip, bool own, const QString& name,
+                            const QString& html)
+{
+    const QJsonObject line{{QStringLiteral("NAME"), headerHtml(teacher, clientType, vip, own, name)},
+                           {QStringLiteral("MSG"), bodyMarkup(html)}};
+    run(call(own ? "appendRHtml" : "appendLHtml", line));
+}
+
+void CtrlWebView::appendSysMsg(const QString& caption, const QString& text)
+{
+    const QString name =
+        QStringLiteral("<font size = '2' color = '#FF0000' text-align = 'top'> %1</font>").arg(caption.toHtmlEscaped())
+        + QStringLiteral("<font size = '2' color = '#444444' text-align = 'top'> %1</font>").arg(text.toHtmlEscaped());
+    run(call("appendSysHtml", QJsonObject{{QStringLiteral("NAME"), name}}));
+}
+
+void CtrlWebView::clearMsg()
+{
+    // A page that is not up yet comes up empty: what waited for it goes.
+    if (!m_ready) {
+        m_waiting.clear();
+        return;
+    }
+    run(QStringLiteral("clear()"));
+}
+
+void CtrlWebView::reload()
+{
+    m_waiting.clear();
+    m_ready = false;
+    QWebEngineView::reload();
+}
+
+void CtrlWebView::run(const QString& script)
+{
+    if (m_ready)
+        m_page->runJavaScript(script);
+    else
+        m_waiting << script;
+}
+
+// Each page the view loads (the first and every reload) says so once its
+// channel is up. Refused navigations never leave the page, so nothing else
+// makes it unready.
+void CtrlWebView::onPageReady()
+{
+    m_ready = true;
+    const QStringList waiting = m_waiting;
+    m_waiting.clear();
+    for (const QString& script : waiting)
+        m_page->runJavaScript(script);
+    emit signalPageReady();
+}

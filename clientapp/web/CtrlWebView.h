@@ -1,0 +1,55 @@
+#pragma once
+// The chat of a live room: a local page in a web view. Each line goes to the
+// page as a small JSON object that the page's script fills into a template;
+// a click on a picture comes back as signalImageView.
+//
+// Lines handed in before the page and its web channel are up (also after a
+// reload) wait and are shown in order once they are.
+
+#include <QStringList>
+#include <QWebEngineView>
+
+class CtrlHtmlObj;
+class CtrlWebPage;
+class QWebChannel;
+
+class CtrlWebView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit CtrlWebView(QWidget* parent = nullptr);
+
+    // One chat line. `html` is the rich-text HTML of the body as a QTextEdit
+    // writes it: each "span" is one line of page markup, already escaped (or
+    // the picture element of a picture message). `own` lines show on the right.
+    void appendMsg(bool teacher, const QString& clientType, bool vip, bool own, const QString& name,
+                   const QString& html);
+    // One system line: the caption in red, the text in grey; both escaped here.
+    void appendSysMsg(const QString& caption, const QString& text);
+    // Empties the page.
+    void clearMsg();
+    // Loads the page afresh: all lines go, and lines handed in meanwhile wait
+    // for the new page.
+    void reload();
+
+    // The picture element of a picture message: 100 x 60, clickable, with the
+    // address escaped for its attribute.
+    static QString pictureElement(const QString& address);
+
+    bool isPageReady() const { return m_ready; }
+    CtrlHtmlObj* htmlObject() const { return m_htmlObj; }
+
+signals:
+    void signalImageView(QString image_url);
+    // The page is up and every waiting line has been handed to it.
+    void signalPageReady();
+
+private:
+    void run(const QString& script);
+    void onPageReady();
+
+    CtrlHtmlObj* m_htmlObj;
+    CtrlWebPage* m_page;
+    QWebChannel* m_channel;
+    QStringList m_waiting;
+    bool m_ready = false;
+};

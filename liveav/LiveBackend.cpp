@@ -1,0 +1,83 @@
+#include "LiveBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+
+#include "GstLivePlayer.h"
+#include "GstLivePusher.h"
+#include "LiveDevices.h"
+
+namespace liveav {
+
+namespace {
+
+class GstBackend : public LiveBackend {
+public:
+    LivePlayer* createPlayer() override { return new GstLivePlayer; }
+    LivePusher* createPusher() override { return new GstLivePusher; }
+    QStringList cameraNames() override { return liveav::cameraNames(); }
+};
+
+std::atomic<LiveBackend*> g_replacement{nullptr};
+std::atomic<int> g_attempts{ReconnectPolicy().attempts};
+std::atomic<int> g_delayMs{ReconnectPolicy().delayMs};
+
+} // namespace
+
+LiveBackend& LiveBackend::instance()
+{
+    if (LiveBackend* replacement = g_replacement.load())
+        return *replacement;
+    static GstBackend real;
+    return real;
+}
+
+#ifdef KOBALU_TEST_HOOKS
+void LiveBackend::setInstance(LiveBackend* replacement)
+{
+    g_replacement = replacement;
+}
+#endif
+
+ReconnectPolicy reconnectPolicy()
+{
+    return {g_attempts.load(), g_delayMs.load()};
+}
+
+#ifdef KOBALU_TEST_HOOKS
+void setReconnectPolicy(const ReconnectPolicy& policy)
+{
+    g_attempts = std::max(0, policy.attempts);
+    g_delayMs = std::max(0, policy.delayMs);
+}
+#endif
+
+LivePlayer* LivePlayer::create()
+{
+    return LiveBackend::instance().createPlayer();
+}
+
+LivePusher* LivePusher::create()
+{
+    return LiveBackend::instance().createPusher();
+}
+
+int LivePusher::enumCameras(wchar_t** names, int count)
+{
+    const QStringList cameras = LiveBackend::instance().cameraNames();
+    if (!names || count <= 0)
+        return int(cameras.size());
+    const int filled = std::min(count, int(cameras.size()));
+    for (int i = 0; i < filled; ++i) {
+        if (!names[i])
+            continue;
+        const std::wstring wide = cameras.at(i).left(kCameraNameChars - 1).toStdWString();
+        std::wcsncpy(names[i], wide.c_str(), kCameraNameChars - 1);
+        names[i][kCameraNameChars - 1] = 0;
+        names[i][std::min<size_t>(wide.size(), kCameraNameChars - 1)] = 0;
+    }
+    return filled;
+}
+
+} // namespace liveav

@@ -1,0 +1,337 @@
+// The live videos on the real layer, against the private RTMP server: the
+// test-pattern camera pushed through UIRenderAreaPush and played back through
+// UIRenderAreaPlay and UIIllustrate (events in order, the window shows the
+// picture), stop and start again, an unreachable server, and a server that
+// goes away during a push.
+#include <gst/gst.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
+#include "BusinessLogicLayer/Requests.h"
+#include "DemoFamilies.h"
+#include "DemoService.h"
+#include "DemoStreams.h"
+#include "LiveBackend.h"
+#include "RtmpServer.h"
+#include "StandinHttpServer.h"
+#include "TestDevCameraUI.h"
+#include "LiveDevices.h"
+#include "LiveViewFixture.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/LiveView/UIRenderAreaPush.h"
+
+namespace {
+
+constexpr int kStreamTimeoutMs = 20000;
+
+// A loopback relay in front of the RTMP server that the test can pull away.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 target) : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* in = m_server.nextPendingConnection()) {
+                auto* out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, m_target);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::abort);
+                m_sockets.append(in);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The server is gone: no listener, every connection cut.
+    void cut()
+    {
+        m_server.close();
+        for (const QPointer<QTcpSocket>& socket : qAsConst(m_sockets))
+            if (socket)
+                socket->abort();
+    }
+
+private:
+    quint16 m_target;
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+QStringList statuses(const QSignalSpy& spy)
+{
+    QStringList list;
+    for (const auto& args : spy)
+        list << QStringLiteral("%1:%2").arg(args.at(0).toInt()).arg(args.at(1).toString());
+    return list;
+}
+
+QList<int> eventIds(const QSignalSpy& spy)
+{
+    QList<int> ids;
+    for (const auto& args : spy)
+        ids << args.at(0).toInt();
+    return ids;
+}
+
+// Distinct colours in the window as the X server has it.
+int coloursOnScreen(QWidget* window)
+{
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class tst_LiveStream : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveViewFixture> m_fx;
+    QString m_base;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = qEnvironmentVariable("KOBALU_RTMP_URL");
+        if (m_base.isEmpty())
+            QSKIP("needs the private RTMP server of scripts/test");
+        if (!liveav::cameraNames().contains(QString::fromLatin1(liveav::kTestCameraName)))
+            QSKIP("needs the test-pattern camera (GST_PLUGIN_PATH)");
+    }
+
+    void init()
+    {
+        m_fx = std::make_unique<LiveViewFixture>(false);
+        selectedCameraName = QString::fromLatin1(liveav::kTestCameraName);
+        liveav::setReconnectPolicy({});
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void pushAndPlayBack()
+    {
+        UIRenderAreaPush push;
+        push.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&push));
+        QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        QSignalSpy level(&push, &UIRenderAreaPush::sigLabelAndBtn);
+        push.setCameraOn(true);
+        push.startPush(m_base + QStringLiteral("/pattern"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        QCOMPARE(statuses(status).first(), QStringLiteral("0:已经连接推流服务器"));
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("pattern")), kStreamTimeoutMs);
+        // Once a second, from the bytes really sent: never "no service" while the picture flows.
+        level.clear();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(level.size(), 3, 5000);
+        QVERIFY2(clock.elapsed() > 1500, qPrintable(QString::number(clock.elapsed())));
+        for (const auto& args : level)
+            QVERIFY(args.at(1).toInt() >= 2);
+        QVERIFY(coloursOnScreen(&push) > 20);  // the preview, not the background
+
+        std::unique_ptr<UILivePlayArea> players[] = {std::make_unique<UIRenderAreaPlay>(),
+                                                     std::make_unique<UIIllustrate>()};
+        for (auto& area : players) {
+            area->show();
+            QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+            QWidget* window = qobject_cast<UIIllustrate*>(area.get())
+                                  ? static_cast<UIIllustrate*>(area.get())->renderArea()
+                                  : area.get();
+            const int background = coloursOnScreen(window);
+            QSignalSpy loads(area.get(), &UILivePlayArea::sigStartLoad);
+            QSignalSpy starts(area.get(), &UILivePlayArea::sigStartPlay);
+            QSignalSpy events(area.get(), &UILivePlayArea::update_event);
+            for (int round = 1; round <= 2; ++round) {
+                area->startPlay(m_base + QStringLiteral("/pattern"));
+                QCOMPARE(loads.count(), round);
+                QTRY_COMPARE_WITH_TIMEOUT(starts.count(), round, kStreamTimeoutMs);
+                const QList<int> ids = eventIds(events);
+                QVERIFY2(ids.indexOf(2001) < ids.indexOf(2002) && ids.indexOf(2002) < ids.indexOf(2004),
+                         qPrintable(QString::number(ids.size())));
+                QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(window) > qMax(20, background), 5000);
+                area->stopPlay(false);
+                events.clear();
+            }
+        }
+        // The same stream as HLS, which the address says by its playlist.
+        UIRenderAreaPlay hls;
+        hls.show();
+        QSignalSpy hlsStarts(&hls, &UILivePlayArea::sigStartPlay);
+        hls.startPlay(qEnvironmentVariable("KOBALU_RTMP_HLS_URL") + QStringLiteral("/pattern.m3u8"));
+        QTRY_COMPARE_WITH_TIMEOUT(hlsStarts.count(), 1, kStreamTimeoutMs);
+
+        push.stopPush();
+        QCOMPARE(statuses(status).constLast(), QStringLiteral("1:"));
+    }
+
+    void unreachableServer()
+    {
+        liveav::setReconnectPolicy({1, 200});
+        UIRenderAreaPlay area;
+        area.show();
+        QSignalSpy stopped(&area, &UILivePlayArea::sigStopPlay);
+        QSignalSpy events(&area, &UILivePlayArea::update_event);
+        area.startPlay(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(closedPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, kStreamTimeoutMs);
+        QCOMPARE(m_fx->boxes, QStringList{"老师摄像头播放连接失败，请尝试点击刷新!"});
+        QCOMPARE(eventIds(events), (QList<int>{3002, 2103, 3002}));
+        QVERIFY(!area.isPlaying());
+    }
+
+    void serverGoesAwayDuringPush()
+    {
+        liveav::setReconnectPolicy({2, 300});
+        Relay relay(quint16(qEnvironmentVariableIntValue("KOBALU_RTMP_PORT")));
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        QSignalSpy events(&push, &UIRenderAreaPush::update_event);
+        push.setCameraOn(true);
+        push.startPush(QStringLiteral("rtmp://127.0.0.1:%1/live/relayed").arg(relay.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        relay.cut();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(status).constLast(), QStringLiteral("1:"), kStreamTimeoutMs);
+        QCOMPARE(statuses(status).mid(statuses(status).size() - 2),
+                 (QStringList{"3:摄像头推流连接失败!", "1:"}));
+        QCOMPARE(m_fx->boxes, QStringList{"摄像头推流连接失败!"});
+        const QList<int> ids = eventIds(events);
+        QVERIFY(ids.contains(3004) && ids.contains(1102));
+        QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
+    }
+
+    // A room closes while its streams start, draw, or a failure box is open:
+    // the layer has stopped drawing before each native window goes (an X error
+    // in the layer's own connection would end this process).
+    void closingWhileStreamsRun()
+    {
+        auto room = std::make_unique<QWidget>();
+        auto* push = new UIRenderAreaPush(room.get());
+        room->show();
+        QSignalSpy status(push, &UIRenderAreaPush::sigPushStatus);
+        push->setCameraOn(true);
+        push->startPush(m_base + QStringLiteral("/closing"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        for (int delayMs : {0, 30, 150, 600, 1500}) {
+            auto viewer = std::make_unique<QWidget>();
+            auto* area = new UIIllustrate(viewer.get());
+            viewer->show();
+            area->startPlay(m_base + QStringLiteral("/closing"));
+            QTest::qWait(delayMs);  // somewhere between connecting and drawing
+            viewer.reset();
+        }
+        room.reset();  // the preview was drawing into it
+
+        liveav::setReconnectPolicy({0, 0});
+        auto viewer = std::make_unique<QWidget>();
+        auto* area = new UIRenderAreaPlay(viewer.get());
+        viewer->show();
+        m_fx->onBox = [&](DialogMessage*) { viewer.reset(); };
+        area->startPlay(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(closedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer, kStreamTimeoutMs);
+        QCOMPARE(m_fx->boxes.size(), 1);
+        QTest::qWait(200); // late events of the closed player come within this time and reach nothing
+    }
+
+    // The test-pattern camera is unplugged and plugged in again during a push.
+    void cameraGoneAndBack()
+    {
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy flags(&push, &UIRenderAreaPush::sigCameraFlag);
+        QSignalSpy events(&push, &UIRenderAreaPush::update_event);
+        push.setCameraOn(true);
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);
+
+        GstDeviceProvider* provider = gst_device_provider_factory_get_by_name("kobalutestcamera");
+        QVERIFY(provider);
+        GList* devices = gst_device_provider_get_devices(provider);
+        QVERIFY(devices);
+        auto* camera = GST_DEVICE(gst_object_ref(devices->data));
+        g_list_free_full(devices, gst_object_unref);
+        gst_device_provider_device_remove(provider, camera);
+        QTRY_COMPARE_WITH_TIMEOUT(flags.count(), 1, 5000);
+        QCOMPARE(flags.at(0).at(0).toBool(), false);
+        QVERIFY(push.updatesEnabled());  // the background shows again
+
+        events.clear();
+        gst_device_provider_device_add(provider, camera);
+        QTRY_COMPARE_WITH_TIMEOUT(flags.count(), 2, 5000);
+        QCOMPARE(flags.at(1).at(0).toBool(), true);
+        QCOMPARE(m_fx->boxes, (QStringList{"摄像头设备已被移出", "摄像头设备重新可用"}));
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);  // the picture is back
+        gst_object_unref(provider);
+    }
+
+    // The device check opens the test-pattern camera (which Qt cannot open)
+    // through the layer's preview and finds it ready.
+    void deviceCheckOpensTheTestCamera()
+    {
+        QCameraViewfinder viewfinder;
+        viewfinder.resize(200, 100);
+        viewfinder.show();
+        CameraBackend& cameras = CameraBackend::instance();
+        const int index = cameras.cameras().indexOf(QString::fromLatin1(liveav::kTestCameraName));
+        QVERIFY(index >= 0);
+        std::unique_ptr<CameraHandle> camera(cameras.open(index, &viewfinder));
+        QVERIFY(camera);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->isReady(), kStreamTimeoutMs);
+    }
+
+    // The stand-in service's demo room: its information names the demo streams,
+    // which are live on the server and play in the tutor's camera.
+    void demoRoomStreams()
+    {
+        standin::StandinHttpServer server;
+        QVERIFY(server.listen());
+        standin::DemoOptions options;
+        options.streamBase = m_base;
+        standin::installDemoService(server, options);
+        standin::DemoStreams streams(m_base);
+        LiveViewFixture::useService(server.baseUrl());
+
+        Bridge bridge;
+        QSignalSpy rooms(bridge.businessLogicManager(), &BusinessLogicManager::sigGetRoomInfo);
+        NetMessage request = Requests::getRoomInfo(QStringLiteral("30001"));
+        bridge.businessLogicManager()->netRequest(request);
+        QTRY_COMPARE(rooms.count(), 1);
+        QVERIFY(rooms.at(0).at(0).toBool());
+        const auto room = rooms.at(0).at(2).value<RoomInfo>();
+        QCOMPARE(room.aliyun_rtmp_video_url, standin::demoTeacherStream(m_base));
+        QCOMPARE(room.aliyun_rtmp_url, standin::demoDocumentStream(m_base));
+        QCOMPARE(room.aliyun_rtmp_record_url, standin::demoTeacherStream(m_base));
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("demo_teacher")) && standin::rtmpPublishing(QStringLiteral("demo_document")),
+                                 kStreamTimeoutMs);
+
+        UIRenderAreaPlay teacher;
+        teacher.show();
+        QSignalSpy starts(&teacher, &UILivePlayArea::sigStartPlay);
+        teacher.startPlay(room.aliyun_rtmp_video_url);
+        QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kStreamTimeoutMs);
+    }
+};
+
+QTEST_MAIN(tst_LiveStream)
+#include "tst_live_stream.moc"

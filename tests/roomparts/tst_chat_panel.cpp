@@ -1,0 +1,318 @@
+// The chat panel with its real chat page: sending by key and button, the
+// input around the user's own echo and others' messages, texts and names
+// from outside shown as characters (and nothing of them run), pictures,
+// system lines, the chat format of the input and its context menu.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "ChatPage.h"
+#include "ClientTestEnv.h"
+#include "MainWindow/RoomParts/UIChat.h"
+#include "web/CtrlWebView.h"
+#include "web/QMsgTextEdit.h"
+
+using chatpage::eval;
+using chatpage::lines;
+
+namespace {
+
+MessageFormat message(const QString& text, bool own = false, const QString& from = QStringLiteral("小红"))
+{
+    MessageFormat m;
+    m.clientType = "pc";
+    m.fromId = own ? "10001" : "10002";
+    m.fromName = from;
+    m.value = text;
+    m.description = "text";
+    m.fromSelf = own;
+    return m;
+}
+
+MessageFormat picture(const QString& address)
+{
+    MessageFormat m = message(CtrlWebView::pictureElement(address));
+    m.description = "image";
+    return m;
+}
+
+} // namespace
+
+class tst_ChatPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void layout();
+    void enterSends_data();
+    void enterSends();
+    void sendButtonSendsEvenEmpty();
+    void ownEchoEmptiesTheInput();
+    void othersLeaveTheTypingAlone();
+    void outsideTextsRunNothing();
+    void multiLineText();
+    void pictureMessage();
+    void systemLines_data();
+    void systemLines();
+    void typedTextTakesTheChatFormat();
+    void contextMenu_data();
+    void contextMenu();
+    void reloadViewEmptiesThePage();
+
+private:
+    standin::ClientTestEnv m_env{QStringLiteral("http://127.0.0.1:9")};
+    UIChat* m_chat = nullptr;
+};
+
+void tst_ChatPanel::initTestCase()
+{
+    m_chat = new UIChat;
+    m_chat->resize(240, 600);
+    m_chat->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_chat));
+    QVERIFY(chatpage::waitReady(m_chat->view()));
+}
+
+void tst_ChatPanel::init()
+{
+    m_chat->clearMessages();
+    m_chat->input()->clear();
+    QVERIFY(chatpage::waitLines(m_chat->view(), 0));
+}
+
+void tst_ChatPanel::cleanupTestCase()
+{
+    delete m_chat;
+}
+
+void tst_ChatPanel::layout()
+{
+    QCOMPARE(m_chat->width(), 240);
+    QCOMPARE(m_chat->titleLabel()->text(), QStringLiteral("讨论"));
+    QCOMPARE(m_chat->input()->placeholderText(), QStringLiteral("和大家说点什么..."));
+    QCOMPARE(m_chat->input()->size(), QSize(180, 45));
+    QCOMPARE(m_chat->sendButton()->size(), QSize(50, 45));
+    QCOMPARE(m_chat->imageButton()->toolTip(), QStringLiteral("发送本地图片"));
+    QSignalSpy image(m_chat, &UIChat::sigImageAction);
+    QTest::mouseClick(m_chat->imageButton(), Qt::LeftButton);
+    QCOMPARE(image.count(), 1);
+}
+
+void tst_ChatPanel::enterSends_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier) << QStringLiteral("你好") << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "hi" << true;
+    QTest::newRow("shift+return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "a b" << true;
+    QTest::newRow("ctrl+enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier) << "x" << true;
+    QTest::newRow("empty input") << int(Qt::Key_Return) << int(Qt::NoModifier) << "" << false;
+}
+
+// Return and Enter never break the line: with text they send it, and the
+// text stays until its echo comes back.
+void tst_ChatPanel::enterSends()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
+    QSignalSpy asked(m_chat, &UIChat::sigAskAction);
+    m_chat->input()->setFocus();
+    m_chat->input()->insertPlainText(typed);
+    QTest::keyClick(m_chat->input(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(asked.count(), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(asked.at(0).at(0).toString(), typed);
+    QCOMPARE(m_chat->input()->toPlainText(), typed);
+}
+
+void tst_ChatPanel::sendButtonSendsEvenEmpty()
+{
+    QSignalSpy asked(m_chat, &UIChat::sigAskAction);
+    QTest::mouseClick(m_chat->sendButton(), Qt::LeftButton);
+    QTest::keyClicks(m_chat->input(), "ok");
+    QTest::mouseClick(m_chat->sendButton(), Qt::LeftButton);
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.at(0).at(0).toString(), QString());
+    QCOMPARE(asked.at(1).at(0).toString(), QStringLiteral("ok"));
+}
+
+void tst_ChatPanel::ownEchoEmptiesTheInput()
+{
+    m_chat->input()->insertPlainText(QStringLiteral("老师好"));
+    QTest::keyClick(m_chat->input(), Qt::Key_Return);
+    QCOMPARE(m_chat->input()->toPlainText(), QStringLiteral("老师好"));
+    m_chat->appendMessage(message(QStringLiteral("老师好"), true, QStringLiteral("演示同学")));
+    QCOMPARE(m_chat->input()->toPlainText(), QString());
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    QCOMPARE(lines(m_chat->view()).at(0).side, QStringLiteral("right"));
+    QCOMPARE(lines(m_chat->view()).at(0).text, QStringLiteral("老师好"));
+}
+
+// What the user is typing keeps its text, its cursor and its undo steps.
+void tst_ChatPanel::othersLeaveTheTypingAlone()
+{
+    QMsgTextEdit* input = m_chat->input();
+    input->insertPlainText(QStringLiteral("我想问"));
+    QTest::keyClick(input, Qt::Key_Left);
+    m_chat->appendMessage(message(QStringLiteral("老师我有问题")));
+    QCOMPARE(input->toPlainText(), QStringLiteral("我想问"));
+    QCOMPARE(input->textCursor().position(), 2);
+    QVERIFY(input->document()->isUndoAvailable());
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    QCOMPARE(lines(m_chat->view()).at(0).side, QStringLiteral("left"));
+}
+
+// Names, message texts, system texts and picture addresses come from the
+// service or the echo server: they show as characters and run nothing.
+void tst_ChatPanel::outsideTextsRunNothing()
+{
+    const QString hostile =
+        QStringLiteral("<script>window.__pwned='script'</script><img src=x onerror=\"window.__pwned='img'\">&amp;");
+    m_chat->appendMessage(message(hostile, false, hostile));
+    m_chat->appendSystem(MsgNotice, hostile);
+    m_chat->appendMessage(picture(QStringLiteral("x\" onerror=\"window.__pwned='address'")));
+    m_chat->appendMessage(message(hostile, true, hostile));
+    QVERIFY(chatpage::waitLines(m_chat->view(), 4));
+    // A broken picture of the test's own marks when broken pictures have had
+    // their error events.
+    eval(m_chat->view(), "var m = document.createElement('img'); m.onerror = function () { window.__done = 1; };"
+                         "m.src = 'x'; document.body.appendChild(m); true");
+    QTRY_COMPARE(eval(m_chat->view(), "window.__done").toInt(), 1);
+    QCOMPARE(eval(m_chat->view(), "String(window.__pwned)").toString(), QStringLiteral("undefined"));
+
+    const QList<chatpage::Line> shown = lines(m_chat->view());
+    QCOMPARE(shown[0].name, QStringLiteral("  ") + hostile);
+    QCOMPARE(shown[0].text, hostile);
+    QCOMPARE(shown[1].name, QStringLiteral(" 系统消息： ") + hostile);
+    QCOMPARE(eval(m_chat->view(), "document.querySelectorAll('#placeholder script').length").toInt(), 0);
+    QCOMPARE(eval(m_chat->view(), "document.querySelectorAll('#placeholder img[onerror]').length").toInt(), 0);
+    QCOMPARE(shown[3].text, hostile);
+}
+
+void tst_ChatPanel::multiLineText()
+{
+    m_chat->appendMessage(message(QStringLiteral("一\n\n三 <b>")));
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    QVERIFY2(lines(m_chat->view()).at(0).html.startsWith(QStringLiteral("一<br>三 &lt;b&gt;<br>")),
+             qPrintable(lines(m_chat->view()).at(0).html));
+}
+
+void tst_ChatPanel::pictureMessage()
+{
+    QSignalSpy view(m_chat, &UIChat::sigImageView);
+    m_chat->appendMessage(picture(QStringLiteral("http://127.0.0.1:9/pic/%E5%9B%BE%201.png")));
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    QCOMPARE(eval(m_chat->view(), "var i = document.querySelector('.msg img');"
+                                  "i.getAttribute('width') + 'x' + i.getAttribute('height')")
+                 .toString(),
+             QStringLiteral("100x60"));
+    eval(m_chat->view(), "document.querySelector('.msg img').click(); true");
+    QTRY_COMPARE(view.count(), 1);
+    QCOMPARE(view.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1:9/pic/图 1.png"));
+}
+
+void tst_ChatPanel::systemLines_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("progress") << 0 << true;
+    QTest::newRow("push stopped") << 1 << false;
+    QTest::newRow("notice") << 2 << true;
+    QTest::newRow("error") << 3 << true;
+    QTest::newRow("unknown") << 7 << false;
+}
+
+void tst_ChatPanel::systemLines()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, shown);
+    m_chat->appendSystem(MsgType(kind), QStringLiteral("通讯服务器连接失败  重新连接中..."));
+    m_chat->appendSystem(MsgNotice, QStringLiteral("marker"));
+    QVERIFY(chatpage::waitLines(m_chat->view(), shown ? 2 : 1));
+    if (shown)
+        QCOMPARE(lines(m_chat->view()).at(0).name, QStringLiteral(" 系统消息： 通讯服务器连接失败  重新连接中..."));
+}
+
+// Whatever format the input is put in, typed text takes the chat's own.
+void tst_ChatPanel::typedTextTakesTheChatFormat()
+{
+    QMsgTextEdit* input = m_chat->input();
+    input->setFontWeight(QFont::Bold);
+    input->setTextColor(Qt::red);
+    input->setFontItalic(true);
+    QTest::keyClicks(input, "abc");
+    QTextCursor cursor(input->document());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    for (const QTextCharFormat& format : {input->currentCharFormat(), cursor.charFormat()}) {
+        QCOMPARE(format.fontWeight(), int(QFont::Normal));
+        QVERIFY(!format.fontItalic());
+        QCOMPARE(format.foreground().color(), QColor(Qt::black));
+        QCOMPARE(format.fontPointSize(), 10.0);
+        QCOMPARE(format.fontFamily(), QStringLiteral("微软雅黑"));
+        QCOMPARE(format.background().color(), QColor(Qt::transparent));
+    }
+}
+
+void tst_ChatPanel::contextMenu_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("empty") << "" << false << QStringLiteral("粘贴");
+    QTest::newRow("text") << "abc" << false << QStringLiteral("撤销 粘贴 删除 全选");
+    QTest::newRow("selection") << "abc" << true << QStringLiteral("撤销 剪切 复制 粘贴 删除 全选");
+}
+
+void tst_ChatPanel::contextMenu()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, select);
+    QFETCH(QString, enabled);
+    QMsgTextEdit input;
+    input.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&input));
+    QTest::keyClicks(&input, text);
+    if (select)
+        input.selectAll();
+    QStringList entries;
+    QStringList on;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions()) {
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->isEnabled() && !action->isSeparator())
+                on << action->text();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(input.viewport(), &event);
+    QCOMPARE(entries.join(' '), QStringLiteral("撤销 重做 - 剪切 复制 粘贴 删除 - 全选"));
+    QCOMPARE(on.join(' '), enabled);
+    QVERIFY(input.findChildren<QMenu*>().isEmpty());
+}
+
+void tst_ChatPanel::reloadViewEmptiesThePage()
+{
+    m_chat->appendSystem(MsgProgress, QStringLiteral("登录成功"));
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    m_chat->reloadView();
+    m_chat->appendMessage(message(QStringLiteral("新的一页")));
+    QVERIFY(chatpage::waitReady(m_chat->view()));
+    QVERIFY(chatpage::waitLines(m_chat->view(), 1));
+    QCOMPARE(lines(m_chat->view()).at(0).text, QStringLiteral("新的一页"));
+}
+
+QTEST_MAIN(tst_ChatPanel)
+#include "tst_chat_panel.moc"

@@ -1,0 +1,322 @@
+// The chat view in the real web engine: lines of the three kinds in order,
+// the header of members and others, the terminal icons, own lines on the
+// right, lines handed in before the page is up and after a reload, a picture
+// click, the navigation rule, the templates and the page's outside scripts.
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWebChannel>
+#include <QtTest>
+
+#include "ChatPage.h"
+#include "ClientTestEnv.h"
+#include "web/CtrlHtmlObj.h"
+#include "web/CtrlWebView.h"
+
+using chatpage::eval;
+using chatpage::lines;
+
+namespace {
+
+const QString kQrc = QStringLiteral("qrc:/mainwindow_tutor_msghtml/");
+const QString kTerminal = QStringLiteral("qrc:/mianwindow_tutor/terminal_");
+
+// The body of a message as rich text: one span per line of page markup.
+QString body(const QStringList& lines)
+{
+    QString html = QStringLiteral("<html><body>");
+    for (const QString& line : lines)
+        html += QStringLiteral("<p><span>") + line.toHtmlEscaped() + QStringLiteral("</span></p>");
+    return html + QStringLiteral("</body></html>");
+}
+
+// Records the addresses handed to the desktop's handler.
+class Desktop : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class tst_ChatView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void linesHandedInBeforeThePageIsUp();
+    void header_data();
+    void header();
+    void bodyLinesSkipEmptyOnes();
+    void pictureClickGivesTheDecodedAddress();
+    void navigation_data();
+    void navigation();
+    void reloadDropsTheLinesAndKeepsLaterOnes();
+    void clearEmptiesThePage();
+    void templateWrittenLaterIsUsed();
+    void pageScriptsAreTheLibrariesOwn();
+    void remoteDebuggingStaysOffByDefault();
+
+private:
+    // An application folder of its own: no "config.ini" turns debugging on.
+    standin::ClientTestEnv m_env{QStringLiteral("http://127.0.0.1:9")};
+    CtrlWebView* m_view = nullptr;
+    Desktop m_desktop;
+};
+
+void tst_ChatView::initTestCase()
+{
+    // No address ever reaches the real desktop here.
+    for (const char* scheme : {"http", "https", "file", "data", "mailto", "kobalutest"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_desktop, "open");
+    m_view = new CtrlWebView;
+    m_view->resize(240, 500);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QVERIFY(chatpage::waitReady(m_view));
+}
+
+void tst_ChatView::init()
+{
+    m_view->clearMsg();
+    QVERIFY(chatpage::waitLines(m_view, 0));
+    m_desktop.opened.clear();
+}
+
+void tst_ChatView::cleanupTestCase()
+{
+    delete m_view;
+}
+
+// The page takes a while to load and to connect its channel; what came before
+// is shown once it is up, in the order it came.
+void tst_ChatView::linesHandedInBeforeThePageIsUp()
+{
+    CtrlWebView view;
+    view.resize(240, 500);
+    view.show();
+    QVERIFY(!view.isPageReady());
+    view.appendMsg(true, "pc", true, false, QStringLiteral("王老师"), body({QStringLiteral("大家好")}));
+    view.appendSysMsg(QStringLiteral("系统消息："), QStringLiteral("登录成功"));
+    view.appendMsg(false, "client", false, true, QStringLiteral("演示同学"), body({QStringLiteral("老师好")}));
+    QVERIFY(chatpage::waitReady(&view));
+    QVERIFY(chatpage::waitLines(&view, 3));
+    const QList<chatpage::Line> shown = lines(&view);
+    QCOMPARE(shown[0].side, QStringLiteral("left"));
+    QCOMPARE(shown[0].text, QStringLiteral("大家好"));
+    QCOMPARE(shown[1].name, QStringLiteral(" 系统消息： 登录成功"));
+    QCOMPARE(shown[1].text, QString());
+    QCOMPARE(shown[2].side, QStringLiteral("right"));
+    QCOMPARE(shown[2].text, QStringLiteral("老师好"));
+    // The system line's caption is red, its text grey.
+    QCOMPARE(eval(&view, "Array.from(document.querySelectorAll('.name font')).slice(-2)"
+                         ".map(function (f) { return f.getAttribute('color'); }).join(',')")
+                 .toString(),
+             QStringLiteral("#FF0000,#444444"));
+}
+
+void tst_ChatView::header_data()
+{
+    QTest::addColumn<bool>("teacher");
+    QTest::addColumn<QString>("terminal");
+    QTest::addColumn<bool>("vip");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("member tutor on a pc")
+        << true << "pc" << true << false << QStringLiteral("王老师")
+        << QStringList{kQrc + "teacher_head", kTerminal + "pc", kQrc + "vip_chat"} << QStringLiteral(" 王老师");
+    QTest::newRow("student on the desktop client")
+        << false << "client" << false << false << QStringLiteral("小明")
+        << QStringList{kQrc + "student_head", kTerminal + "client"} << QStringLiteral("  小明");
+    QTest::newRow("ios") << false << "ios" << false << false << "a"
+                         << QStringList{kQrc + "student_head", kTerminal + "ios"} << "  a";
+    QTest::newRow("android") << false << "android" << false << false << "a"
+                             << QStringList{kQrc + "student_head", kTerminal + "android"} << "  a";
+    QTest::newRow("upper-case PC") << false << "PC" << false << false << "a"
+                                   << QStringList{kQrc + "student_head", kTerminal + "android"} << "  a";
+    QTest::newRow("no terminal") << false << "" << true << false << "a"
+                                 << QStringList{kQrc + "student_head", kTerminal + "android", kQrc + "vip_chat"}
+                                 << " a";
+    QTest::newRow("name with a tag") << false << "pc" << false << false << QStringLiteral("<i>小</i>&amp;")
+                                     << QStringList{kQrc + "student_head", kTerminal + "pc"}
+                                     << QStringLiteral("  <i>小</i>&amp;");
+    QTest::newRow("own line, whatever the header") << true << "ios" << true << true << QStringLiteral("我")
+                                                   << QStringList{kQrc + "student_head"} << QString();
+}
+
+void tst_ChatView::header()
+{
+    QFETCH(bool, teacher);
+    QFETCH(QString, terminal);
+    QFETCH(bool, vip);
+    QFETCH(bool, own);
+    QFETCH(QString, name);
+    QFETCH(QStringList, images);
+    QFETCH(QString, header);
+    m_view->appendMsg(teacher, terminal, vip, own, name, body({"text"}));
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    const chatpage::Line line = lines(m_view).at(0);
+    QCOMPARE(line.side, own ? QStringLiteral("right") : QStringLiteral("left"));
+    QCOMPARE(line.images, images);
+    QCOMPARE(line.name, header);
+    QCOMPARE(line.text, QStringLiteral("text"));
+    if (!own) {
+        const QString colour = eval(m_view, "document.querySelector('.name font').getAttribute('color')").toString();
+        QCOMPARE(colour, QStringLiteral("#4C4C4C"));
+    }
+}
+
+// Three lines whose middle one is empty give the first and the third, each
+// followed by a break.
+void tst_ChatView::bodyLinesSkipEmptyOnes()
+{
+    QTextDocument typed;
+    QTextCharFormat format;
+    format.setBackground(Qt::transparent);
+    QTextCursor(&typed).insertText(QStringLiteral("第一行\n\n第三行"), format);
+    m_view->appendMsg(false, "pc", false, false, "a", typed.toHtml());
+    m_view->appendMsg(false, "pc", false, false, "b", QStringLiteral("<p>not xml"));
+    QVERIFY(chatpage::waitLines(m_view, 2));
+    const QList<chatpage::Line> shown = lines(m_view);
+    QVERIFY2(shown[0].html.startsWith(QStringLiteral("第一行<br>第三行<br><span")), qPrintable(shown[0].html));
+    QCOMPARE(shown[1].text, QString());
+}
+
+void tst_ChatView::pictureClickGivesTheDecodedAddress()
+{
+    QSignalSpy clicked(m_view, &CtrlWebView::signalImageView);
+    const QString address = QStringLiteral("http://127.0.0.1:9/a%20b/%E4%B8%AD.png?x=1&y=2");
+    m_view->appendMsg(false, "pc", false, false, "a", body({CtrlWebView::pictureElement(address)}));
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    QCOMPARE(eval(m_view, "var i = document.querySelector('.msg img');"
+                          "i.getAttribute('width') + 'x' + i.getAttribute('height')").toString(),
+             QStringLiteral("100x60"));
+    eval(m_view, "document.querySelector('.msg img').click(); true");
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1:9/a b/中.png?x=1&y=2"));
+    QVERIFY(m_desktop.opened.isEmpty());
+}
+
+void tst_ChatView::navigation_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("handedOut");
+    QTest::newRow("http") << "http://127.0.0.1:9/page" << true;
+    QTest::newRow("https") << "https://127.0.0.1:9/page?a=1" << true;
+    QTest::newRow("file") << "file:///etc/hostname" << false;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+    QTest::newRow("mailto") << "mailto:someone@127.0.0.1" << false;
+    QTest::newRow("custom scheme") << "kobalutest://open/x" << false;
+}
+
+// Only web addresses leave the page, for the desktop's handler; the page
+// itself stays with its lines. The user clicks the link: the engine hands
+// other schemes on only for a click of the user's own.
+void tst_ChatView::navigation()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, handedOut);
+    m_view->appendSysMsg("a", "b");
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    // The link counts the clicks that reach it and takes no second one.
+    eval(m_view, QStringLiteral("var a = document.createElement('a'); a.id = 'probe'; a.href = '%1';"
+                                "a.textContent = 'link'; a.style.cssText = 'position:fixed;left:0;top:0;width:120px;"
+                                "height:40px;display:block;z-index:9;background:#fff';"
+                                "a.addEventListener('click', function () { window.__clicks = (window.__clicks || 0) + 1;"
+                                "  a.style.pointerEvents = 'none'; });"
+                                "window.__clicks = 0; document.body.appendChild(a); true")
+                     .arg(address));
+    QTRY_VERIFY(m_view->focusProxy());
+    QElapsedTimer clicking;
+    clicking.start();
+    while (eval(m_view, "window.__clicks").toInt() == 0 && clicking.elapsed() < 10000) {
+        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(200); // a pause before the next click
+    }
+    QCOMPARE(eval(m_view, "window.__clicks").toInt(), 1);
+    eval(m_view, "document.getElementById('probe').remove(); true");
+    // A web address followed afterwards marks that the click was decided.
+    eval(m_view, "var m = document.createElement('a'); m.href = 'http://127.0.0.1:9/marker'; m.click(); true");
+    QTRY_VERIFY(!m_desktop.opened.isEmpty() && m_desktop.opened.last() == QUrl("http://127.0.0.1:9/marker"));
+    QCOMPARE(m_desktop.opened.size(), handedOut ? 2 : 1);
+    if (handedOut)
+        QCOMPARE(m_desktop.opened.first(), QUrl(address));
+    QVERIFY(m_view->url().toString().endsWith("msgTmpl.html"));
+    QCOMPARE(lines(m_view).size(), 1);
+}
+
+void tst_ChatView::reloadDropsTheLinesAndKeepsLaterOnes()
+{
+    m_view->appendSysMsg(QStringLiteral("系统消息："), "before");
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    m_view->reload();
+    m_view->appendSysMsg(QStringLiteral("系统消息："), "after 1");
+    m_view->appendMsg(false, "pc", false, false, "a", body({"after 2"}));
+    QVERIFY(chatpage::waitReady(m_view));
+    QVERIFY(chatpage::waitLines(m_view, 2));
+    const QList<chatpage::Line> shown = lines(m_view);
+    QCOMPARE(shown[0].name, QStringLiteral(" 系统消息： after 1"));
+    QCOMPARE(shown[1].text, QStringLiteral("after 2"));
+}
+
+void tst_ChatView::clearEmptiesThePage()
+{
+    m_view->appendSysMsg("a", "1");
+    m_view->appendMsg(false, "pc", false, true, "b", body({"2"}));
+    QVERIFY(chatpage::waitLines(m_view, 2));
+    m_view->clearMsg();
+    QVERIFY(chatpage::waitLines(m_view, 0));
+    m_view->appendSysMsg("a", "3");
+    QVERIFY(chatpage::waitLines(m_view, 1));
+}
+
+void tst_ChatView::templateWrittenLaterIsUsed()
+{
+    CtrlHtmlObj* object = m_view->htmlObject();
+    QVERIFY(object->msgSysHtmlTmpl().contains("{{NAME}}"));
+    QVERIFY(object->msgLHtmlTmpl().contains("{{MSG}}"));
+    QVERIFY(!object->msgRHtmlTmpl().contains("{{NAME}}"));
+    QCOMPARE(CtrlHtmlObj::loadHtmlTemplate("noSuchTmpl"), QString());
+
+    const QString original = object->msgSysHtmlTmpl();
+    QSignalSpy changed(object, &CtrlHtmlObj::signalMsgHtml);
+    const QString custom = QStringLiteral("<div class=\"msg-wrap left custom\"><div class=\"name\">[{{NAME}}]</div></div>");
+    object->setMsgSysHtmlTmpl(custom);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), custom);
+    QTRY_COMPARE(eval(m_view, "external.msgSysHtmlTmpl").toString(), custom);
+    m_view->appendSysMsg("a", "b");
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    QCOMPARE(lines(m_view).at(0).name, QStringLiteral("[ a b]"));
+    object->setMsgSysHtmlTmpl(original);
+    QTRY_COMPARE(eval(m_view, "external.msgSysHtmlTmpl").toString(), original);
+}
+
+// The page loads jQuery 3.3.1 and the web channel's script of the very
+// library the client links, whose protocol it speaks.
+void tst_ChatView::pageScriptsAreTheLibrariesOwn()
+{
+    QCOMPARE(eval(m_view, "jQuery.fn.jquery").toString(), QStringLiteral("3.3.1"));
+    QWebChannel linked;
+    QFile library(":/qtwebchannel/qwebchannel.js");
+    QFile ours(":/mainwindow_tutor_msghtml/Resources/Skins/MainWindow/Tutor/MsgHtml/qwebchannel.js");
+    QVERIFY(library.open(QIODevice::ReadOnly) && ours.open(QIODevice::ReadOnly));
+    QCOMPARE(ours.readAll(), library.readAll());
+}
+
+void tst_ChatView::remoteDebuggingStaysOffByDefault()
+{
+    QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING"));
+}
+
+QTEST_MAIN(tst_ChatView)
+#include "tst_chat_view.moc"

@@ -1,0 +1,12 @@
+#pragma once
+// The private RTMP server of scripts/test.d/rtmp.sh, as tests and benchmarks see it.
+
+#include <QString>
+
+namespace standin {
+
+// True when someone publishes `stream` on the server (its statistics page,
+// $KOBALU_RTMP_STAT_URL, says so). Runs a local event loop while it asks.
+bool rtmpPublishing(const QString& stream);
+
+} // namespace standin
