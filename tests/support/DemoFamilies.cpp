@@ -64,8 +64,8 @@ struct FamilyState {
 
 const int kLessonsPerPage = 3;
 const int kCourseTotal = 23;
-const int kSimilarTotal = 12;
-const int kSimilarPerPage = 6;
+const int kSimilarTotal = 28;
+const int kSimilarPerPage = 5;
 const int kFirstSimilarId = 9001;
 
 HttpResponse reply(const QJsonObject& object)
@@ -232,10 +232,14 @@ void installTutor(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
 
 // ---- Live rooms ----------------------------------------------------------------
 
-QJsonObject roomJson(const QString& id, const HttpRequest& request)
+QJsonObject roomJson(const QString& id, const HttpRequest& request, const DemoFamilyOptions& options)
 {
     const QString rtmp = QStringLiteral("rtmp://") + QString::fromLatin1(request.header("Host")).section(':', 0, 0)
         + QStringLiteral("/live/room_") + id;
+    // The room a waiting student listens in on plays its recording from the RTMP server.
+    const QString record = id == options.listenRoomId
+        ? options.rtmpBase + QLatin1Char('/') + options.listenRecordStream
+        : rtmp + QStringLiteral("_record");
     return QJsonObject{{"id", id},
                        {"title", QStringLiteral("演示直播间 %1").arg(id)},
                        {"stream", QStringLiteral("room_stream_") + id},
@@ -250,7 +254,7 @@ QJsonObject roomJson(const QString& id, const HttpRequest& request)
                        {"watch_num", "12"},
                        {"auto_chat", "0"},
                        {"aliyun_rtmp_video_url", rtmp + QStringLiteral("_teacher")},
-                       {"aliyun_rtmp_record_url", rtmp + QStringLiteral("_record")},
+                       {"aliyun_rtmp_record_url", record},
                        {"aliyun_rtmp_url", rtmp + QStringLiteral("_document")},
                        {"teacher_uid", "20001"}};
 }
@@ -348,7 +352,7 @@ void installRooms(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
         const QString id = request.queryValue(QStringLiteral("id"));
         if (id.isEmpty() || request.queryValue(QStringLiteral("token")) != demoDateToken(state->options.dateTokenWord))
             return HttpResponse::json("null");
-        return reply(roomJson(id, request));
+        return reply(roomJson(id, request, state->options));
     });
 
     server.on("POST", "/kbtv/ask_action.php", [state](const HttpRequest& request) {
@@ -377,7 +381,7 @@ QJsonObject pendingJson(const PendingQuestion& p)
                        {"status", p.status},
                        {"ask_id", p.askId},
                        {"title", p.title},
-                       {"peak_period", "true"},
+                       {"peak_period", p.status == QLatin1String("1") ? "false" : "true"},
                        {"invite", "false"},
                        {"invite_time", 0},
                        {"is_invite_alert", "false"},
@@ -407,20 +411,26 @@ QJsonArray subjectsOf(int grade)
     return courses;
 }
 
+// Odd ids have an answer video; every fourth question comes without a
+// picture, and every fifth answer is a video alone (no text, no pictures).
 QJsonObject similarItem(int id, const HttpRequest& request)
 {
     const QString base = baseOf(request);
+    const bool videoOnly = id % 5 == 0 && id % 2 == 1;
+    auto picture = [&](const char* kind, bool shown) {
+        return shown ? base + QStringLiteral("/demo/pictures/%1_%2.png").arg(QLatin1String(kind)).arg(id) : QString();
+    };
     return QJsonObject{{"user_name", QStringLiteral("同学%1").arg(id % 100)},
                        {"id", id},
                        {"titles", QStringLiteral("二次函数最值问题（例 %1）").arg(id - kFirstSimilarId + 1)},
-                       {"ask_answer_content", QStringLiteral("先配方，再看对称轴是否落在区间内。")},
+                       {"ask_answer_content", videoOnly ? QString() : QStringLiteral("先配方，再看对称轴是否落在区间内。")},
                        {"answer_sum", 1 + id % 3},
                        {"url", base + QStringLiteral("/my_ask_answer.php?id=%1").arg(id)},
                        {"is_record", id % 2},
                        {"ask_answer_url", id % 2 ? base + QStringLiteral("/clips/course_sd.mp4") : QString()},
-                       {"answer_sphoto", base + QStringLiteral("/demo/pictures/answer_%1.png").arg(id)},
-                       {"cover_path", base + QStringLiteral("/demo/pictures/cover_%1.png").arg(id)},
-                       {"ask_sphoto", base + QStringLiteral("/demo/pictures/ask_%1.png").arg(id)}};
+                       {"answer_sphoto", picture("answer", !videoOnly)},
+                       {"cover_path", picture("cover", true)},
+                       {"ask_sphoto", picture("ask", !videoOnly && id % 4 != 3)}};
 }
 
 // The submit check of voice and video help answers by subject, so that every
@@ -576,7 +586,8 @@ void installQuestions(StandinHttpServer& server, const std::shared_ptr<FamilySta
             return reply(QJsonObject{{"state", "0"},
                                      {"message", ""},
                                      {"total", "1"},
-                                     {"data", QJsonObject{{"stream", "homework_room_8801"}, {"id", "8801"}}}});
+                                     {"data", QJsonObject{{"stream", state->options.listenChannel},
+                                                          {"id", state->options.listenRoomId}}}});
         if (type == QLatin1String("delete_ask")) {
             p.exists = false;
             return reply(QJsonObject{{"state", "0"}, {"message", QStringLiteral("删除成功")}});

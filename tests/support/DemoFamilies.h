@@ -1,9 +1,10 @@
 #pragma once
 // Demo answers of the full-time tutor pages, the live rooms, the question flow,
 // the related courses and the similar questions: seven booked lessons over
-// three pages, one live room, the subjects of every grade, one pending
-// question, 23 related courses, similar questions with answers, and pictures
-// (PNG files made at start) under "/demo/pictures/".
+// three pages, one live room and one room to listen in on, the subjects of
+// every grade, one pending question, 23 related courses, 28 similar questions
+// with answers (five to a page), and pictures (PNG files made on first
+// request) under "/demo/pictures/".
 //
 // The question flow: the submit check lets text help through and answers
 // voice and video help by subject (生物 "100006", 历史 "100008", 政治
@@ -12,6 +13,7 @@
 // "100003", a photo over 2 MB or not a picture with "100005", and a title
 // with "最值" with "100004" naming the first similar question, which has
 // answers. Without a pending question "get_user_last_question" says "success".
+// Turning the pending question into a text question ends its peak-period offer.
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +33,12 @@ struct DemoFamilyOptions {
     QString dateTokenWord = QStringLiteral("kobalu");
     // Id of the pending question that "get_user_last_question" reports.
     int pendingAskId = 4001;
+    // The room that "listen" offers, and where its recording is played from:
+    // the room record's "aliyun_rtmp_record_url" is <rtmpBase>/<listenRecordStream>.
+    QString listenChannel = QStringLiteral("homework_room_8801");
+    QString listenRoomId = QStringLiteral("8801");
+    QString rtmpBase = QStringLiteral("rtmp://127.0.0.1:1935/live");
+    QString listenRecordStream = QStringLiteral("homework_room_8801_record");
 };
 
 // md5("yyyy-MM-dd" of today + word), lower-case hex.

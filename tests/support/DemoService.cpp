@@ -204,6 +204,10 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     families.userName = options.userName;
     families.userId = options.userId;
     families.nickName = options.nickName;
+    if (!options.rtmpBase.isEmpty())
+        families.rtmpBase = options.rtmpBase;
+    if (!options.listenRecordStream.isEmpty())
+        families.listenRecordStream = options.listenRecordStream;
     installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 

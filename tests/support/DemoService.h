@@ -24,6 +24,10 @@ struct DemoOptions {
     QString echoScheme = QStringLiteral("ws");
     QString echoHost = QStringLiteral("127.0.0.1");
     int echoPort = 8081;
+    // Where the room to listen in on plays its recording from; empty keeps
+    // DemoFamilyOptions' defaults (rtmp://127.0.0.1:1935/live, homework_room_8801_record).
+    QString rtmpBase;
+    QString listenRecordStream;
 };
 
 // The demo account's login credential: lower-case hex MD5 of the lower-cased password.

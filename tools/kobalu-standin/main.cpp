@@ -3,6 +3,7 @@
 //
 //   kobalu-standin [--port 8080] [--app-dir <application folder>]
 //                  [--announce-version 1.0.0.2 [--update-files <folder>]]
+//                  [--rtmp-base rtmp://127.0.0.1:1935/live] [--listen-stream <stream name>]
 //
 // The echo server listens on the next port; GET /standin/invite or
 // /standin/answered pushes a demo invitation or answered notice to the clients.
@@ -42,6 +43,14 @@ int main(int argc, char* argv[])
                                          QStringLiteral("dir"));
     parser.addOption(announceOption);
     parser.addOption(updateFilesOption);
+    QCommandLineOption rtmpBaseOption(QStringLiteral("rtmp-base"),
+                                      QStringLiteral("RTMP address the listen-in room's recording is played from."),
+                                      QStringLiteral("address"));
+    QCommandLineOption listenStreamOption(QStringLiteral("listen-stream"),
+                                          QStringLiteral("Stream name of that recording below the RTMP address."),
+                                          QStringLiteral("name"));
+    parser.addOption(rtmpBaseOption);
+    parser.addOption(listenStreamOption);
     parser.process(app);
 
     bool ok = false;
@@ -58,6 +67,8 @@ int main(int argc, char* argv[])
     demo.echoPort = port + 1;
     if (parser.isSet(announceOption))
         demo.version = parser.value(announceOption);
+    demo.rtmpBase = parser.value(rtmpBaseOption);
+    demo.listenRecordStream = parser.value(listenStreamOption);
     standin::installDemoService(server, demo);
     // Pages for trying Pagora below /browser/.
     standin::installBrowserPages(server);
