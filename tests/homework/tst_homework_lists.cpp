@@ -68,6 +68,21 @@ HttpResponse slow(HttpResponse r, int ms)
     return r;
 }
 
+// Courses "课程1" to "课程n" with the given covers, their videos at the demo service.
+RelatedVideoList courses(const QString& base, const QStringList& covers)
+{
+    RelatedVideoList list;
+    list.list_total = QString::number(covers.size());
+    for (int i = 1; i <= covers.size(); ++i) {
+        RelatedVideoItem c;
+        c.title = QStringLiteral("课程%1").arg(i);
+        c.photo = covers.at(i - 1);
+        c.videourl = base + QStringLiteral("/demo/videos/%1.json").arg(i);
+        list.data_list.push_back(c);
+    }
+    return list;
+}
+
 IssueDetailData detailWith(const QString& base, int answers, const QString& askPic)
 {
     IssueDetailData d;
@@ -409,16 +424,11 @@ void tst_HomeworkLists::courseTiles()
 {
     m_fx->server.on("GET", "/broken.png", [](const HttpRequest&) { return HttpResponse::text("not a picture"); });
     UIRelatedCoursesPage page;
-    RelatedVideoList list;
-    list.list_total = QStringLiteral("7");
     const QString base = m_fx->server.baseUrl();
-    for (int i = 1; i <= 7; ++i) {
-        RelatedVideoItem c;
-        c.title = QStringLiteral("课程%1").arg(i);
-        c.photo = i == 1 ? QString() : i == 2 ? base + "/broken.png" : base + QStringLiteral("/demo/pictures/course_%1.png").arg(i);
-        c.videourl = base + QStringLiteral("/demo/videos/%1.json").arg(i);
-        list.data_list.push_back(c);
-    }
+    QStringList covers{QString(), base + "/broken.png"};
+    for (int i = 3; i <= 7; ++i)
+        covers << base + QStringLiteral("/demo/pictures/course_%1.png").arg(i);
+    RelatedVideoList list = courses(base, covers);
     QString title = QStringLiteral("题");
     page.setCourseList(1, list, title);
     const QList<UIVideoCoursesItem*> tiles = page.tiles();
@@ -443,15 +453,8 @@ void tst_HomeworkLists::courseTiles()
 void tst_HomeworkLists::tileClicks()
 {
     UIRelatedCoursesPage page;
-    RelatedVideoList list;
-    list.list_total = QStringLiteral("2");
     const QString base = m_fx->server.baseUrl();
-    for (int i = 1; i <= 2; ++i) {
-        RelatedVideoItem c;
-        c.title = QStringLiteral("课程%1").arg(i);
-        c.videourl = base + QStringLiteral("/demo/videos/%1.json").arg(i);
-        list.data_list.push_back(c);
-    }
+    RelatedVideoList list = courses(base, {QString(), QString()});
     QString title = QStringLiteral("题");
     page.setCourseList(1, list, title);
     QList<QPair<QString, VideoUrlList>> started;
@@ -740,12 +743,7 @@ void tst_HomeworkLists::listRebuiltWhileItsHandlerRuns()
 
     if (handler == "courseTile") {
         UIRelatedCoursesPage page;
-        RelatedVideoList list;
-        list.list_total = "1";
-        RelatedVideoItem c;
-        c.title = QStringLiteral("课程");
-        c.videourl = base + "/demo/videos/1.json";
-        list.data_list.push_back(c);
+        RelatedVideoList list = courses(base, {QString()});
         QString title = QStringLiteral("题");
         page.setCourseList(1, list, title);
         item = page.tiles().first();

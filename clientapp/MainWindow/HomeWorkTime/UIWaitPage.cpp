@@ -267,6 +267,14 @@ void UIWaitPage::deleteSteps()
     resetTime();
 }
 
+void UIWaitPage::tell(const QString& text, bool questionGone)
+{
+    QPointer<UIWaitPage> self(this);
+    ok(text);
+    if (self && questionGone)
+        deleteSteps();
+}
+
 void UIWaitPage::on_view_question(bool ok_, QString text, ViewQuestionInf _view_qusetion_info, int)
 {
     if (!wanted(QStringLiteral("my_ask_answer")))
@@ -275,11 +283,8 @@ void UIWaitPage::on_view_question(bool ok_, QString text, ViewQuestionInf _view_
         emit sigViewQuestion(_view_qusetion_info);
         return;
     }
-    QPointer<UIWaitPage> self(this);
     const bool gone = text == QLatin1String("100004");
-    ok(gone ? tr("此问题已删除") : text);
-    if (self && gone)
-        deleteSteps();
+    tell(gone ? tr("此问题已删除") : text, gone);
 }
 
 void UIWaitPage::on_view_similar_issues(bool ok_, QString code, QString message, IssAllData& data, int)
@@ -290,10 +295,7 @@ void UIWaitPage::on_view_similar_issues(bool ok_, QString code, QString message,
         emit sigViewSimilarIssues(1, data, m_askId);
         return;
     }
-    QPointer<UIWaitPage> self(this);
-    ok(message);
-    if (self && code == QLatin1String("102"))
-        deleteSteps();
+    tell(message, code == QLatin1String("102"));
 }
 
 void UIWaitPage::on_view_related_courses(bool ok_, QString code, QString message, QString,
@@ -305,10 +307,7 @@ void UIWaitPage::on_view_related_courses(bool ok_, QString code, QString message
         emit sigViewRelatedCourses(1, vecVideoList, m_title);
         return;
     }
-    QPointer<UIWaitPage> self(this);
-    ok(message);
-    if (self && code == QLatin1String("100004"))
-        deleteSteps();
+    tell(message, code == QLatin1String("100004"));
 }
 
 void UIWaitPage::on_transformto_Text(bool ok_, QString text, int)
@@ -349,11 +348,8 @@ void UIWaitPage::on_delete_question(bool ok_, QString code, QString message, int
 {
     if (!wanted(QStringLiteral("delete_ask")))
         return;
-    QPointer<UIWaitPage> self(this);
-    ok(ok_ ? tr("问题删除成功！") : message);
     // Deleted now, or found gone already: either way there is no question left.
-    if (self && (ok_ || code == QLatin1String("100004")))
-        deleteSteps();
+    tell(ok_ ? tr("问题删除成功！") : message, ok_ || code == QLatin1String("100004"));
 }
 
 void UIWaitPage::on_request_timeout(QString type)

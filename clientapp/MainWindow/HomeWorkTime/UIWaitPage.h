@@ -91,6 +91,8 @@ private:
     // Whether the reply to the last request of `type` is still to be acted on.
     bool wanted(const QString& type) const;
     void deleteSteps();
+    // Shows the text in a box; then, when the question is gone, the delete steps.
+    void tell(const QString& text, bool questionGone);
     void openListenStudio(const QString& channel, const QString& roomId);
     void showElapsed();
 
