@@ -97,6 +97,14 @@ void UIWaitPage::setQuestion(SubmitQuestionInf question)
 {
     clearButtons();
     resetTime();
+    takeQuestion(question);
+    addButtons();
+    m_promptS->setText(m_peakPeriod ? tr("当前为提问高峰期，建议您选择文字提问！") : QString());
+    startCounting(question.start_time);
+}
+
+void UIWaitPage::takeQuestion(const SubmitQuestionInf& question)
+{
     if (question.ask_id != m_askId)
         ++m_questionSerial;
     m_question = question;
@@ -109,13 +117,15 @@ void UIWaitPage::setQuestion(SubmitQuestionInf question)
     m_similarCourse = isTrue(question.similar_course);
     m_peakPeriod = isTrue(question.peak_period);
     m_liveRoom = isTrue(question.live_room);
-    addButtons();
-    m_promptS->setText(m_peakPeriod ? tr("当前为提问高峰期，建议您选择文字提问！") : QString());
+}
 
-    m_elapsed = qMax<qint64>(0, QDateTime::currentSecsSinceEpoch() - question.start_time);
+void UIWaitPage::startCounting(qint64 startTime)
+{
+    m_elapsed = qMax<qint64>(0, QDateTime::currentSecsSinceEpoch() - startTime);
     if (m_timerId)
         killTimer(m_timerId);
     m_timerId = startTimer(1000, Qt::CoarseTimer);
+    // The elapsed time shows from the first tick on.
     m_estimate->setText(m_estimationMinutes <= kEstimateLimitMinutes
                             ? tr("预计时间：") + QString::number(m_estimationMinutes) + QStringLiteral("：00")
                             : tr("预计时间：大于20分钟"));

@@ -84,6 +84,8 @@ private:
         int question = 0;
     };
 
+    void takeQuestion(const SubmitQuestionInf& question);
+    void startCounting(qint64 startTime);
     void clearButtons();
     void addButtons();
     QPushButton* addButton(const QString& text, const char* objectName, int cell);
