@@ -1,7 +1,7 @@
 // Similar questions, a similar question's detail and the related courses
 // against the demo service: lists across pages with their pager, entries and
 // tiles, opened marks, pictures (a failing and a slow one among them), and
-// the mended races: pager and list in step while a page is on its way or
+// the races: pager and list in step while a page is on its way or
 // fails, answers after the student moved on, a detail replaced or left while
 // its pictures load, and lists rebuilt while a handler of their own runs.
 #include <QDialog>
@@ -492,7 +492,7 @@ void tst_HomeworkLists::tileClicks()
     QVERIFY(!answerTile.showsPlayIcon());
 }
 
-// ---- Mended races ---------------------------------------------------------------------------
+// ---- Races ---------------------------------------------------------------------------------
 
 void tst_HomeworkLists::pagerAndListInStep_data()
 {
