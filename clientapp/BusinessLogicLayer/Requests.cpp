@@ -70,13 +70,6 @@ QString webAddressOnly(const QString& address)
     return QString();
 }
 
-QString plainHttp(const QString& address)
-{
-    QString out = address;
-    out.replace(QStringLiteral("https"), QStringLiteral("http"));
-    return webAddressOnly(out);
-}
-
 QString mainHost(const char* path)
 {
     return ServiceConfig::mainWebHost() + QLatin1String(path);
@@ -544,7 +537,7 @@ NetMessage getRelevantCourses(const QString& title, int page)
 
 NetMessage getCoursePicture(const QString& photo)
 {
-    return get(QStringLiteral("get_course_picture"), plainHttp(photo));
+    return get(QStringLiteral("get_course_picture"), pictureAddress(photo));
 }
 
 NetMessage getCoursesVideosUrl(const QString& videoUrl)
@@ -574,12 +567,19 @@ NetMessage getSimilarUrlById(int askId)
 
 NetMessage getSimilarAskSphoto(const QString& askSphoto)
 {
-    return get(QStringLiteral("get_similar_ask_sphoto"), plainHttp(askSphoto));
+    return get(QStringLiteral("get_similar_ask_sphoto"), pictureAddress(askSphoto));
 }
 
 NetMessage getSimilarAnswerSphoto(const QString& answerSphoto)
 {
-    return get(QStringLiteral("get_similar_answer_sphoto"), plainHttp(answerSphoto));
+    return get(QStringLiteral("get_similar_answer_sphoto"), pictureAddress(answerSphoto));
+}
+
+QString pictureAddress(const QString& address)
+{
+    QString out = address;
+    out.replace(QStringLiteral("https"), QStringLiteral("http"));
+    return webAddressOnly(out);
 }
 
 } // namespace Requests

@@ -139,5 +139,8 @@ NetMessage getSimilarUrl(const QString& url);
 NetMessage getSimilarUrlById(int askId);
 NetMessage getSimilarAskSphoto(const QString& askSphoto);
 NetMessage getSimilarAnswerSphoto(const QString& answerSphoto);
+// A picture address from a reply as the client fetches it: every "https"
+// becomes "http"; anything but a web address gives an empty text.
+QString pictureAddress(const QString& address);
 
 } // namespace Requests

@@ -75,7 +75,15 @@ kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
   HomeWorkTypes.h
   HomeWorkLinks.cpp HomeWorkLinks.h
   HomeWorkWidgets.cpp HomeWorkWidgets.h
-  HomeWorkPlaceholder.cpp HomeWorkPlaceholder.h
+  HomeWorkVisits.h
+  ListLifetime.cpp ListLifetime.h
+  ListRequest.cpp ListRequest.h
+  PictureQueue.cpp PictureQueue.h
+  ListenStudioLink.cpp ListenStudioLink.h
+  CFlip.cpp CFlip.h
+  DetailWidgets.cpp DetailWidgets.h
+  IssueAnswersItem.cpp IssueAnswersItem.h
+  UIVideoCoursesItem.cpp UIVideoCoursesItem.h
   UIHomeWorkTitleBar.cpp UIHomeWorkTitleBar.h
   UICounselingMethodPage.cpp UICounselingMethodPage.h
   UIGradeSelectPage.cpp UIGradeSelectPage.h

@@ -1,6 +1,7 @@
 // Draws the flat artwork of the homework tab (title-bar buttons, help cards
 // with their icons and badges, subject tiles, the details page's action
-// icons). Run once by hand:
+// icons, the similar questions' marks, the video tiles' buttons and default
+// cover, the question view's scroll arrows). Run once by hand:
 //   g++ -std=c++17 -fPIC -I. homework-art.cpp $(pkg-config --cflags --libs Qt5Gui) -o homework-art
 //   QT_QPA_PLATFORM=offscreen ./homework-art <out-dir>
 #include <QGuiApplication>
@@ -238,6 +239,94 @@ static void addSymbolIcon(const QString& dir)
     save(img, dir, "add_symbol");
 }
 
+// ---- Similar questions, video tiles, scroll arrows --------------------------
+
+// The question mark before a similar question's title.
+static void questionMark(const QString& dir)
+{
+    QImage img = canvas(22, 22);
+    QPainter* p = discPainter(img, kRed, 2);
+    QPainterPath hook;
+    hook.moveTo(7.5, 8.5);
+    hook.cubicTo(7.5, 4.5, 14.5, 4.5, 14.5, 8.5);
+    hook.cubicTo(14.5, 11, 11, 11, 11, 13.5);
+    p->drawPath(hook);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::white);
+    p->drawEllipse(QRectF(9.7, 15.3, 2.6, 2.6));
+    delete p;
+    save(img, dir, "question");
+}
+
+// The tick before an answer.
+static void answerMark(const QString& dir)
+{
+    QImage img = canvas(22, 22);
+    QPainter* p = discPainter(img, QColor("#3498DB"), 2.2);
+    QPainterPath tick;
+    tick.moveTo(6, 11.5);
+    tick.lineTo(9.5, 15);
+    tick.lineTo(16, 7.5);
+    p->drawPath(tick);
+    delete p;
+    save(img, dir, "answer");
+}
+
+// The round button over a video's cover: play, or pause while it plays.
+static void playButton(const QString& dir, bool playing)
+{
+    QImage img = canvas(50, 50);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 230), 2));
+    p.setBrush(QColor(0, 0, 0, 120));
+    p.drawEllipse(QRectF(1, 1, 48, 48));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    if (playing) {
+        p.drawRoundedRect(QRectF(17, 15, 5.5, 20), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(27.5, 15, 5.5, 20), 1.5, 1.5);
+    } else {
+        p.drawPath(polygon({{20, 14}, {36, 25}, {20, 36}}));
+    }
+    p.end();
+    save(img, dir, playing ? "pause_normal" : "play_normal");
+}
+
+// The cover of a video without a picture of its own: a screen with a film strip.
+static void defaultCover(const QString& dir)
+{
+    QImage img = canvas(227, 143);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 227, 143);
+    shade.setColorAt(0, QColor("#3F5873"));
+    shade.setColorAt(1, QColor("#1F2B3A"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(0, 0, 227, 143), 4, 4);
+    p.setBrush(QColor(255, 255, 255, 40));
+    for (int x = 8; x < 220; x += 18) {
+        p.drawRoundedRect(QRectF(x, 7, 10, 7), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(x, 129, 10, 7), 1.5, 1.5);
+    }
+    p.end();
+    save(img, dir, "cover_video");
+}
+
+// The arrows of the question view's scroll bar, 8 wide and 9 high.
+static void scrollArrow(const QString& dir, const QString& name, bool up, const QColor& color)
+{
+    QImage img = canvas(8, 9);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(up ? polygon({{0.5, 7}, {4, 2}, {7.5, 7}}) : polygon({{0.5, 2}, {4, 7}, {7.5, 2}}));
+    p.end();
+    save(img, dir, name);
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
@@ -260,5 +349,15 @@ int main(int argc, char** argv)
     courseBackground(dir, true);
     addImageIcon(dir);
     addSymbolIcon(dir);
+    questionMark(dir);
+    answerMark(dir);
+    playButton(dir, false);
+    playButton(dir, true);
+    defaultCover(dir);
+    const QColor arrow(203, 227, 247), arrowHover("#3498DB");
+    scrollArrow(dir, "scroll_up", true, arrow);
+    scrollArrow(dir, "scroll_up_hover", true, arrowHover);
+    scrollArrow(dir, "scroll_down", false, arrow);
+    scrollArrow(dir, "scroll_down_hover", false, arrowHover);
     return 0;
 }

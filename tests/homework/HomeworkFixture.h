@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -70,6 +71,11 @@ inline bool writePhoto(const QString& path, qint64 bytes, const char* format = "
         data.append(QByteArray(int(bytes - data.size()), '\0'));
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline bool hasPicture(const QLabel* label)
+{
+    return !label->pixmap(Qt::ReturnByValue).isNull();
 }
 
 // ---- Walking the tab as a student -------------------------------------------------

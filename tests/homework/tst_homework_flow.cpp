@@ -52,6 +52,8 @@ private slots:
     void refreshRequests_data();
     void refreshRequests();
     void waitPageCommands();
+    void panelActions_data();
+    void panelActions();
     void webPages();
     void playerUnderCover_data();
     void playerUnderCover();
@@ -320,6 +322,40 @@ void tst_HomeworkFlow::waitPageCommands()
     QCOMPARE(deleted.queryValue("type"), QStringLiteral("delete_ask"));
     QCOMPARE(deleted.queryValue("ask_id"), QString::number(kPendingId));
     QCOMPARE(m_fx->boxes, QStringList{"问题删除成功！"});
+}
+
+void tst_HomeworkFlow::panelActions_data()
+{
+    QTest::addColumn<int>("operate");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("type"); // the "type" query item, where the path has several
+    QTest::addColumn<int>("state");
+    QTest::newRow("view question") << 0 << "/my_ask_answer.php" << "" << 6;
+    QTest::newRow("similar questions") << 1 << "/api/similar_ask_search.php" << "" << 7;
+    QTest::newRow("related courses") << 2 << "/api/ask_index.php" << "" << 8;
+    QTest::newRow("turn into text") << 3 << "/api/user_question.php" << "video_update_text" << 5;
+    QTest::newRow("listen in") << 4 << "/api/user_question.php" << "listen" << 5;
+}
+
+// The docked panel's actions reach the wait page in the order of OperateAdsType.
+void tst_HomeworkFlow::panelActions()
+{
+    QFETCH(int, operate);
+    QFETCH(QString, path);
+    QFETCH(QString, type);
+    QFETCH(int, state);
+    m_fx->server.on("GET", "/api/user_question.php", [](const HttpRequest& request) {
+        if (request.queryValue("type") == "get_user_last_question")
+            return HttpResponse::json(pendingQuestion());
+        return HttpResponse::json(R"({"state":"100001","message":"稍后再试"})");
+    });
+    UIHomeWorkTime tab;
+    apply(tab, "pending");
+    m_fx->server.clearRequests();
+    tab.waitPageCommand(OperateAdsType(operate));
+    QTRY_VERIFY(!m_fx->server.requestsTo(path.toUtf8()).isEmpty());
+    QCOMPARE(m_fx->server.requestsTo(path.toUtf8()).first().queryValue("type"), type);
+    QTRY_COMPARE(tab.state(), state);
 }
 
 void tst_HomeworkFlow::webPages()

@@ -1,20 +1,38 @@
-// The homework tab's pages 1 to 4 and the symbol palette as the client draws
-// them, with the application style sheet, as PNGs for a person to look at:
-// <build>/screenshots/homework_*.png.
+// The homework tab's nine pages and the symbol palette as the client draws
+// them against the demo service, with the application style sheet, as PNGs
+// for a person to look at: <build>/screenshots/homework_*.png.
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QtTest>
 
 #include "HomeworkFixture.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
+#include "MainWindow/HomeWorkTime/CFlip.h"
+#include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
 #include "MainWindow/HomeWorkTime/UIDetailsPage.h"
+#include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
+#include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
 #include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
+#include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
+#include "MainWindow/HomeWorkTime/UIWaitPage.h"
 #include "Screenshots.h"
 #include "Utils/Utils.h"
 #include "widgets/WidgetStyle.h"
 
 using namespace homeworktest;
+
+namespace {
+// The whole content of a scrolling page, not only what its window shows.
+QWidget* scrolled(QWidget* page)
+{
+    auto* area = page->findChild<QScrollArea*>();
+    return area ? area->widget() : page;
+}
+} // namespace
 
 class tst_HomeworkScreenshots : public QObject {
     Q_OBJECT
@@ -22,6 +40,7 @@ class tst_HomeworkScreenshots : public QObject {
 private slots:
     void initTestCase();
     void pages();
+    void waitingPages();
 
 private:
     std::unique_ptr<Fixture> m_fx;
@@ -71,6 +90,54 @@ void tst_HomeworkScreenshots::pages()
     QVERIFY(details->symbols() && details->symbols()->isVisible());
     QVERIFY(screenshots::saveShot(&tab, "homework_symbols"));
     QVERIFY(screenshots::saveShot(details->symbols(), "homework_symbol_palette"));
+}
+
+// Pages 5 to 9, reached as the student reaches them, once their pictures are in.
+void tst_HomeworkScreenshots::waitingPages()
+{
+    QCursor::setPos(0, 0);
+    UIHomeWorkTime tab;
+    tab.resize(1424, 654);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    tab.refresh(2);
+    QTRY_COMPARE(tab.state(), 5);
+    QTRY_VERIFY(tab.waitPage()->countDownLabel()->text() != QStringLiteral("用时：00：00"));
+    QVERIFY(screenshots::saveShot(&tab, "homework_wait"));
+
+    tab.waitPage()->button("viewIssuesButton")->click();
+    QTRY_COMPARE(tab.state(), 6);
+    QTRY_VERIFY(!tab.questionPage()->picturePath().isEmpty());
+    QVERIFY(screenshots::saveShot(&tab, "homework_question"));
+    tab.on_goback_clicked();
+
+    tab.waitPage()->button("viewAnswersButton")->click();
+    QTRY_COMPARE(tab.state(), 7);
+    const QList<IssueAnswersItem*> entries = tab.similarIssuesPage()->entries();
+    QVERIFY(!entries.isEmpty());
+    QTRY_VERIFY(std::all_of(entries.begin(), entries.end(), [](IssueAnswersItem* e) {
+        return (e->answerPicture()->isHidden() || hasPicture(e->answerPicture()))
+            && (e->questionPicture()->isHidden() || hasPicture(e->questionPicture()))
+            && (!e->videoTile() || hasPicture(e->videoTile()->coverLabel()));
+    }));
+    QVERIFY(screenshots::saveShot(&tab, "homework_similar"));
+    QVERIFY(screenshots::saveShot(scrolled(tab.similarIssuesPage()), "homework_similar_whole"));
+    QVERIFY(screenshots::saveShot(tab.similarIssuesPage()->pager(), "homework_pager"));
+
+    QTest::mouseClick(entries.first(), Qt::LeftButton);
+    QTRY_COMPARE(tab.state(), 9);
+    QTRY_VERIFY(!tab.issueDetailPage()->picturesLoading());
+    QVERIFY(screenshots::saveShot(&tab, "homework_issue_detail"));
+    QVERIFY(screenshots::saveShot(scrolled(tab.issueDetailPage()), "homework_issue_detail_whole"));
+    tab.on_gohomepage_clicked();
+    QCOMPARE(tab.state(), 5);
+
+    tab.waitPage()->button("viewCoursesButton")->click();
+    QTRY_COMPARE(tab.state(), 8);
+    const QList<UIVideoCoursesItem*> tiles = tab.relatedCoursesPage()->tiles();
+    QCOMPARE(tiles.size(), 10);
+    QTRY_VERIFY(std::all_of(tiles.begin(), tiles.end(), [](UIVideoCoursesItem* t) { return hasPicture(t->coverLabel()); }));
+    QVERIFY(screenshots::saveShot(&tab, "homework_courses"));
 }
 
 QTEST_MAIN(tst_HomeworkScreenshots)

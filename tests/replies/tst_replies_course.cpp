@@ -166,10 +166,10 @@ void tst_RepliesCourse::againstDemoService()
     IssAllData similar;
     connect(bridge.businessLogicManager(), &BusinessLogicManager::sigSimilarIssues, this,
             [&](bool, QString, QString, IssAllData& page, int) { similar = page; });
-    QVERIFY(send(Requests::getSimilarIssues(4001, 1)).startsWith("sigSimilarIssues(true,200,获取成功,1/2/12/"));
-    QCOMPARE(int(similar.data.size()), 6);
+    QVERIFY(send(Requests::getSimilarIssues(4001, 1)).startsWith("sigSimilarIssues(true,200,获取成功,1/6/28/"));
+    QCOMPARE(int(similar.data.size()), 5);
     const SimilarIssueItem first = similar.data.at(0);
-    QVERIFY(send(Requests::getSimilarIssues(4001, 3)).startsWith("sigSimilarIssues(false,103,没有更多了,"));
+    QVERIFY(send(Requests::getSimilarIssues(4001, 7)).startsWith("sigSimilarIssues(false,103,没有更多了,"));
     Requests::setDateSource([] { return QDate(2001, 1, 1); });
     QVERIFY(send(Requests::getSimilarIssues(4001, 1)).startsWith("sigSimilarIssues(false,101,令牌无效,"));
     Requests::setDateSource({});

@@ -64,8 +64,8 @@ struct FamilyState {
 
 const int kLessonsPerPage = 3;
 const int kCourseTotal = 23;
-const int kSimilarTotal = 12;
-const int kSimilarPerPage = 6;
+const int kSimilarTotal = 28;
+const int kSimilarPerPage = 5;
 const int kFirstSimilarId = 9001;
 
 HttpResponse reply(const QJsonObject& object)
@@ -381,7 +381,7 @@ QJsonObject pendingJson(const PendingQuestion& p)
                        {"status", p.status},
                        {"ask_id", p.askId},
                        {"title", p.title},
-                       {"peak_period", "true"},
+                       {"peak_period", p.status == QLatin1String("1") ? "false" : "true"},
                        {"invite", "false"},
                        {"invite_time", 0},
                        {"is_invite_alert", "false"},
@@ -411,20 +411,26 @@ QJsonArray subjectsOf(int grade)
     return courses;
 }
 
+// Odd ids have an answer video; every fourth question comes without a
+// picture, and every fifth answer is a video alone (no text, no pictures).
 QJsonObject similarItem(int id, const HttpRequest& request)
 {
     const QString base = baseOf(request);
+    const bool videoOnly = id % 5 == 0 && id % 2 == 1;
+    auto picture = [&](const char* kind, bool shown) {
+        return shown ? base + QStringLiteral("/demo/pictures/%1_%2.png").arg(QLatin1String(kind)).arg(id) : QString();
+    };
     return QJsonObject{{"user_name", QStringLiteral("同学%1").arg(id % 100)},
                        {"id", id},
                        {"titles", QStringLiteral("二次函数最值问题（例 %1）").arg(id - kFirstSimilarId + 1)},
-                       {"ask_answer_content", QStringLiteral("先配方，再看对称轴是否落在区间内。")},
+                       {"ask_answer_content", videoOnly ? QString() : QStringLiteral("先配方，再看对称轴是否落在区间内。")},
                        {"answer_sum", 1 + id % 3},
                        {"url", base + QStringLiteral("/my_ask_answer.php?id=%1").arg(id)},
                        {"is_record", id % 2},
                        {"ask_answer_url", id % 2 ? base + QStringLiteral("/clips/course_sd.mp4") : QString()},
-                       {"answer_sphoto", base + QStringLiteral("/demo/pictures/answer_%1.png").arg(id)},
-                       {"cover_path", base + QStringLiteral("/demo/pictures/cover_%1.png").arg(id)},
-                       {"ask_sphoto", base + QStringLiteral("/demo/pictures/ask_%1.png").arg(id)}};
+                       {"answer_sphoto", picture("answer", !videoOnly)},
+                       {"cover_path", picture("cover", true)},
+                       {"ask_sphoto", picture("ask", !videoOnly && id % 4 != 3)}};
 }
 
 // The submit check of voice and video help answers by subject, so that every
@@ -580,7 +586,8 @@ void installQuestions(StandinHttpServer& server, const std::shared_ptr<FamilySta
             return reply(QJsonObject{{"state", "0"},
                                      {"message", ""},
                                      {"total", "1"},
-                                     {"data", QJsonObject{{"stream", "homework_room_8801"}, {"id", "8801"}}}});
+                                     {"data", QJsonObject{{"stream", state->options.listenChannel},
+                                                          {"id", state->options.listenRoomId}}}});
         if (type == QLatin1String("delete_ask")) {
             p.exists = false;
             return reply(QJsonObject{{"state", "0"}, {"message", QStringLiteral("删除成功")}});

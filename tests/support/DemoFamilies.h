@@ -1,9 +1,10 @@
 #pragma once
 // Demo answers of the full-time tutor pages, the live rooms, the question flow,
 // the related courses and the similar questions: seven booked lessons over
-// three pages, one live room, the subjects of every grade, one pending
-// question, 23 related courses, similar questions with answers, and pictures
-// (PNG files made at start) under "/demo/pictures/".
+// three pages, one live room and one room to listen in on, the subjects of
+// every grade, one pending question, 23 related courses, 28 similar questions
+// with answers (five to a page), and pictures (PNG files made on first
+// request) under "/demo/pictures/".
 //
 // The question flow: the submit check lets text help through and answers
 // voice and video help by subject (生物 "100006", 历史 "100008", 政治
@@ -12,6 +13,7 @@
 // "100003", a photo over 2 MB or not a picture with "100005", and a title
 // with "最值" with "100004" naming the first similar question, which has
 // answers. Without a pending question "get_user_last_question" says "success".
+// Turning the pending question into a text question ends its peak-period offer.
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +34,12 @@ struct DemoFamilyOptions {
     // Id of the pending question that "get_user_last_question" reports.
     int pendingAskId = 4001;
     // The RTMP application where the demo streams run ("rtmp://127.0.0.1:<port>/live");
-    // every room then shows them. Empty: per-room addresses on the request's host.
+    // every room then shows them, and the tutor's camera is
+    // also the recording the listen-in room plays. Empty: per-room addresses on the request's host.
     QString streamBase;
+    // The room that "listen" offers.
+    QString listenChannel = QStringLiteral("homework_room_8801");
+    QString listenRoomId = QStringLiteral("8801");
 };
 
 // The demo room's streams below an RTMP application address (DemoStreams pushes them).

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace homework {
@@ -42,6 +43,34 @@ QHBoxLayout* centreColumn(QWidget* page, QVBoxLayout* column)
     outer->addLayout(column);
     outer->addStretch();
     return outer;
+}
+
+QHBoxLayout* centredRow(QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
+QWidget* scrollPage(QWidget* page)
+{
+    auto* area = new QScrollArea(page);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(area);
+    inner->setStyleSheet(QStringLiteral("QWidget{background-color:#FFFFFF;}"));
+    area->setWidget(inner);
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(area);
+    return inner;
 }
 
 } // namespace homework

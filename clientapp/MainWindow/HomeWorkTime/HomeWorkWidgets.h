@@ -1,6 +1,7 @@
 #pragma once
-// Pieces the homework pages share: labels named for the style sheet, and the
-// head of the question steps (pages 2 to 4).
+// Pieces the homework pages share: labels named for the style sheet, the
+// head of the question steps (pages 2 to 4), centred rows and columns, and
+// the white scrolling page of the lists (pages 7 and 9).
 
 #include <QString>
 
@@ -21,5 +22,12 @@ QLabel* addStepHead(QVBoxLayout* column, QWidget* page, const QString& title, co
 // Makes the column the page's content, centred between two stretches;
 // returns the page's layout.
 QHBoxLayout* centreColumn(QWidget* page, QVBoxLayout* column);
+
+// A row holding the widget centred between two stretches.
+QHBoxLayout* centredRow(QWidget* widget);
+
+// Fills the page with a frameless scroll area (scroll bars as needed) and
+// returns its white inner widget, which the caller lays out.
+QWidget* scrollPage(QWidget* page);
 
 } // namespace homework

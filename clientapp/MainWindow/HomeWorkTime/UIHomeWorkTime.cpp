@@ -48,6 +48,9 @@ UIHomeWorkTime::UIHomeWorkTime(QWidget* parent)
         m_stack->addWidget(page);
     m_stack->setCurrentIndex(0);
     setTitleButtons(false, false);
+    m_waitPage->setVisits(m_visits);
+    m_similarIssuesPage->setVisits(m_visits);
+    m_relatedCoursesPage->setVisits(m_visits);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +110,8 @@ void UIHomeWorkTime::refresh(const int& tab)
 {
     ++m_refreshCount;
     m_lastRefreshTab = tab;
+    if (tab != 2)
+        m_visits.moveOn(); // the student left the tab
     getUserLastQuestion();
     if (tab == 2)
         m_counselingPage->showUserFirst();
@@ -164,6 +169,7 @@ QString UIHomeWorkTime::selectedText(int step) const
 
 void UIHomeWorkTime::showPage(int state)
 {
+    m_visits.moveOn();
     m_state = state;
     m_stack->setCurrentIndex(state - 1);
 }

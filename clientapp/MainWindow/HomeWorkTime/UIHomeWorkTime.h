@@ -5,7 +5,8 @@
 // bar's home and back buttons show and what each page shows after "已选：".
 // It also fetches the student's pending question when the main window
 // refreshes it, and runs Cinaro for course and answer videos under an
-// invisible modal cover dialog.
+// invisible modal cover dialog. The pages learn from it when the student has
+// moved on, so that a late reply changes nothing on screen.
 //
 //   1 help type  2 grade  3 subject  4 details  5 wait  6 question view
 //   7 similar questions  8 related courses  9 similar question detail
@@ -18,6 +19,7 @@
 
 #include "BusinessLogicLayer/Records.h"
 #include "MainWindow/HomeWorkTime/HomeWorkTypes.h"
+#include "MainWindow/HomeWorkTime/HomeWorkVisits.h"
 #include "MainWindow/OperateAdsType.h"
 
 class Bridge;
@@ -108,6 +110,8 @@ private:
 
     int m_state = 1;
     bool m_returnToQuestion = false;
+    // Moves on with every page shown and when the student leaves the tab.
+    homework::Visits m_visits;
     QString m_coachType;
     QString m_stage;
     QString m_grade;

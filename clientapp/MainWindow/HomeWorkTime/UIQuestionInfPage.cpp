@@ -1,16 +1,116 @@
 #include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 
+#include <QDateTime>
+#include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
-#include "MainWindow/HomeWorkTime/HomeWorkPlaceholder.h"
+#include "BusinessLogicLayer/Requests.h"
+#include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
+#include "NetWorkLayer/FileTransfer.h"
+#include "Utils/Utils.h"
+#include "widgets/UIImageViewer.h"
+
+namespace {
+
+const int kPictureWidth = 230;
+
+const char* const kScrollBarStyle =
+    "QScrollBar:vertical{width:8px;background:transparent;}"
+    "QScrollBar::handle:vertical{background:rgb(203,227,247);border-radius:4px;min-height:20px;}"
+    "QScrollBar::handle:vertical:hover{background:rgb(203,227,247);border-radius:4px;min-height:20px;}"
+    "QScrollBar::sub-line:vertical{height:9px;width:8px;border-image:url(:/images/a/1.png);subcontrol-position:top;}"
+    "QScrollBar::sub-line:vertical:hover{border-image:url(:/images/a/2.png);}"
+    "QScrollBar::add-line:vertical{height:9px;width:8px;border-image:url(:/images/a/3.png);subcontrol-position:bottom;}"
+    "QScrollBar::add-line:vertical:hover{border-image:url(:/images/a/4.png);}"
+    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:rgba(244,250,255);border-radius:4px;}";
+
+} // namespace
 
 UIQuestionInfPage::UIQuestionInfPage(QWidget* parent)
     : QWidget(parent)
-    , m_text(homework::placeholderLayout(this, tr("查看问题")))
+    , m_title(homework::label("askTitleLabel", QString(), this))
+    , m_content(new QTextEdit(this))
+    , m_image(homework::label("ImageLabel", QString(), this))
+    , m_date(homework::label("dateLabel", QString(), this))
 {
+    m_title->setWordWrap(true);
+    m_content->setObjectName(QStringLiteral("askContentEdit"));
+    m_content->setFixedSize(720, 180);
+    m_content->setReadOnly(true);
+    m_content->setAlignment(Qt::AlignTop);
+    m_content->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(homework::centredRow(homework::label("titleLabel", tr("问题详情"), this)));
+    column->addSpacing(10);
+    column->addWidget(homework::label("askNameLabel", tr("问题名称："), this));
+    column->addSpacing(5);
+    column->addWidget(m_title);
+    column->addSpacing(10);
+    column->addWidget(homework::label("askDetailLabel", tr("问题详情："), this));
+    column->addSpacing(5);
+    column->addWidget(m_content);
+    column->addSpacing(10);
+    column->addWidget(m_image);
+    column->addSpacing(5);
+    column->addWidget(m_date);
+    column->addStretch();
+    homework::centreColumn(this, column);
+
+    m_image->installEventFilter(this);
 }
 
 void UIQuestionInfPage::setQuestion(ViewQuestionInf question)
 {
-    m_text->setText(question.ask_title + QStringLiteral("\n\n") + question.ask_content);
+    UIImageViewer::instance()->hide();
+    m_image->clear();
+    m_picturePath.clear();
+    m_title->setText(question.ask_title);
+    m_content->setPlainText(question.ask_content);
+
+    if (m_transfer)
+        m_transfer->deleteLater();
+    m_transfer = new FileTransfer(this);
+    connect(m_transfer, &FileTransfer::sigDownLoadFinished, this, &UIQuestionInfPage::on_img_download_finished);
+    const QString folder = Utils::appDir() + QStringLiteral("/TempFiles/Images");
+    Utils::makePath(folder);
+    // Only a web address is fetched; FileTransfer sends nothing for an empty one.
+    m_transfer->download(Requests::pictureAddress(question.ask_pic), folder);
+
+    m_date->setText(QDateTime::fromSecsSinceEpoch(question.ask_time.toLongLong())
+                        .toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+}
+
+void UIQuestionInfPage::on_img_download_finished(bool _bsuccess, QString _content)
+{
+    if (!_bsuccess || sender() != m_transfer)
+        return;
+    m_picturePath = _content;
+    const QImage image(_content);
+    if (image.width() == 0)
+        return;
+    const int height = image.height() * kPictureWidth / image.width();
+    m_image->setFixedSize(kPictureWidth, height);
+    m_image->setPixmap(QPixmap::fromImage(image).scaled(kPictureWidth, height, Qt::KeepAspectRatio,
+                                                         Qt::FastTransformation));
+}
+
+bool UIQuestionInfPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_image && event->type() == QEvent::MouseButtonDblClick) {
+        if (!m_picturePath.isEmpty()) {
+            UIImageViewer* viewer = UIImageViewer::instance();
+            viewer->hide();
+            viewer->showImage(m_picturePath);
+            viewer->show();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,164 @@
+// The pager under the similar-questions list and the related courses: which
+// buttons a page count and current page show and which one is highlighted,
+// the refused ranges, and the page every control chooses.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "MainWindow/HomeWorkTime/CFlip.h"
+
+class tst_HomeworkPager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void beforeFirstPage();
+    void rows_data();
+    void rows();
+    void refused_data();
+    void refused();
+    void controls_data();
+    void controls();
+};
+
+void tst_HomeworkPager::beforeFirstPage()
+{
+    CFlip pager;
+    QCOMPARE(pager.shownButtons(), (QStringList{"...", "1", "..."}));
+    QCOMPARE(pager.centreButton()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(pager.pageBox()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void tst_HomeworkPager::rows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("shown"); // the current page in brackets
+    auto row = [](int count, int current, const char* shown) {
+        QTest::addRow("%d of %d", current, count) << count << current << QString(shown);
+    };
+    row(1, 1, "[1]");
+    row(2, 1, "[1] 2");
+    row(2, 2, "1 [2]");
+    row(3, 1, "[1] 2 3");
+    row(3, 2, "1 [2] 3");
+    row(3, 3, "1 2 [3]");
+    row(4, 1, "[1] 2 3 4");
+    row(4, 2, "1 [2] 3 4");
+    row(4, 3, "1 2 [3] 4");
+    row(4, 4, "1 2 3 [4]");
+    row(5, 3, "1 2 [3] 4 5");
+    row(5, 5, "1 2 3 4 [5]");
+    row(6, 4, "1 ... 3 [4] 5 6");
+    row(9, 1, "[1] 2 3 4 ... 9");
+    row(9, 3, "1 2 [3] 4 ... 9");
+    row(9, 4, "1 ... 3 [4] 5 ... 9");
+    row(9, 6, "1 ... 5 [6] 7 ... 9");
+    row(9, 7, "1 ... 6 [7] 8 9");
+    row(9, 9, "1 ... 6 7 8 [9]");
+}
+
+void tst_HomeworkPager::rows()
+{
+    QFETCH(int, count);
+    QFETCH(int, current);
+    CFlip pager;
+    QCOMPARE(pager.setPage(count, current), 0);
+    const QStringList shown = pager.shownButtons();
+    QStringList marked;
+    for (const QString& b : shown)
+        marked << (b == QString::number(current) && !marked.join(' ').contains('[') ? "[" + b + "]" : b);
+    QTEST(marked.join(' '), "shown");
+    QCOMPARE(pager.pageBox()->text(), QString::number(current));
+
+    // Exactly the highlighted one of the five page buttons is blue, and it reads the current page.
+    QPushButton* const buttons[] = {pager.firstButton(), pager.leftButton(), pager.centreButton(),
+                                    pager.rightButton(), pager.lastButton()};
+    QPushButton* blue = buttons[pager.highlighted() - 1];
+    QCOMPARE(blue->text(), QString::number(current));
+    QVERIFY(!blue->isHidden());
+    for (QPushButton* b : buttons)
+        QCOMPARE(b->styleSheet().startsWith("QPushButton{ background-color:#3498DB; }"), b == blue);
+}
+
+void tst_HomeworkPager::refused_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::newRow("no pages") << 0 << 1;
+    QTest::newRow("page 0") << 3 << 0;
+    QTest::newRow("past the last") << 3 << 4;
+}
+
+void tst_HomeworkPager::refused()
+{
+    QFETCH(int, count);
+    QFETCH(int, current);
+    CFlip pager;
+    pager.setPage(5, 2);
+    const QStringList before = pager.shownButtons();
+    QCOMPARE(pager.setPage(count, current), -1);
+    QCOMPARE(pager.pageCount(), 5);
+    QCOMPARE(pager.currentPage(), 2);
+    QCOMPARE(pager.shownButtons(), before);
+}
+
+void tst_HomeworkPager::controls_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosen"); // 0: nothing emitted, the pager unchanged
+    QTest::newRow("back arrow") << 9 << 5 << "back" << "" << 4;
+    QTest::newRow("back arrow on page 1") << 9 << 1 << "back" << "" << 0;
+    QTest::newRow("forward arrow") << 9 << 5 << "forward" << "" << 6;
+    QTest::newRow("forward arrow on the last page") << 9 << 9 << "forward" << "" << 0;
+    QTest::newRow("first page") << 9 << 5 << "first" << "" << 1;
+    QTest::newRow("last page") << 9 << 5 << "last" << "" << 9;
+    QTest::newRow("left ellipsis from 7") << 9 << 7 << "leftDots" << "" << 5;
+    QTest::newRow("right ellipsis from 4") << 9 << 4 << "rightDots" << "" << 6;
+    QTest::newRow("left page button") << 9 << 5 << "left" << "" << 4;
+    QTest::newRow("right page button") << 9 << 5 << "right" << "" << 6;
+    QTest::newRow("current page again") << 9 << 5 << "centre" << "" << 5;
+    QTest::newRow("typed 50 of 9, confirmed") << 9 << 2 << "confirm" << "50" << 9;
+    QTest::newRow("typed 3, Return") << 9 << 7 << "return" << "3" << 3;
+    QTest::newRow("empty box") << 9 << 7 << "confirm" << "" << 0;
+}
+
+void tst_HomeworkPager::controls()
+{
+    QFETCH(int, count);
+    QFETCH(int, current);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
+    CFlip pager;
+    pager.setPage(count, current);
+    QSignalSpy changed(&pager, &CFlip::sigPageChanged);
+    const QHash<QString, QPushButton*> buttons{
+        {"back", pager.backArrow()},  {"forward", pager.forwardArrow()}, {"first", pager.firstButton()},
+        {"last", pager.lastButton()}, {"leftDots", pager.leftDots()},    {"rightDots", pager.rightDots()},
+        {"left", pager.leftButton()}, {"right", pager.rightButton()},    {"centre", pager.centreButton()},
+        {"confirm", pager.confirmButton()}};
+    if (control == "confirm" || control == "return")
+        pager.pageBox()->setText(typed);
+    if (control == "return")
+        QTest::keyClick(pager.pageBox(), Qt::Key_Return);
+    else
+        buttons.value(control)->click();
+
+    if (chosen == 0) {
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(pager.currentPage(), current);
+        return;
+    }
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), chosen);
+    // Redrawn for the page before the page hears of it.
+    QCOMPARE(pager.currentPage(), chosen);
+    QCOMPARE(pager.pageBox()->text(), QString::number(chosen));
+}
+
+QTEST_MAIN(tst_HomeworkPager)
+#include "tst_homework_pager.moc"

@@ -1,0 +1,188 @@
+// Course and answer videos from the homework pages in the real Cinaro, played
+// from the demo service's clips: the address the player plays (its argument
+// lists are checked with a recording stand-in in tst_homework_flow), the cover
+// dialog while it runs, no second start from another tile meanwhile, and the
+// cover gone and the tile's play icon back once the player has ended.
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "ChildPrograms.h"
+#include "ClipFeed.h"
+#include "HomeworkFixture.h"
+#include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
+#include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
+#include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
+#include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "launch/LaunchFolder.h"
+
+using namespace homeworktest;
+using standin::ClipNames;
+
+namespace {
+
+const QString kCinaro = QStringLiteral(KOBALU_APP_DIR "/Cinaro");
+
+// What was seen while the player ran, before it was ended.
+struct WhilePlaying {
+    bool ran = false;
+    bool covered = false;
+    bool pauseShown = false;
+    int addressRequests = -1;
+};
+
+// The clips the player fetched, in order, each once.
+QStringList fetchedClips(const standin::StandinHttpServer& server)
+{
+    QStringList clips;
+    for (const standin::HttpRequest& r : server.requests()) {
+        const QString path = QString::fromUtf8(r.path);
+        if (path.startsWith("/clips/") && !clips.contains(path.mid(7)))
+            clips << path.mid(7);
+    }
+    return clips;
+}
+
+} // namespace
+
+class tst_HomeworkVideo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void courseVideo();
+    void answerVideo();
+
+private:
+    // Waits (inside the cover's event loop) until the player fetches `clip`,
+    // notes what is seen, lets `meanwhile` act, then ends the player.
+    void endPlayerOnce(const QString& clip, UIHomeWorkTime& tab, UIVideoCoursesItem* tile,
+                       std::function<void()> meanwhile);
+
+    QTemporaryDir m_clips;
+    QTemporaryDir m_playerDir;
+    std::unique_ptr<Fixture> m_fx;
+    QTimer m_poll;
+    WhilePlaying m_seen;
+};
+
+void tst_HomeworkVideo::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (run under xvfb-run)");
+    QVERIFY(QFileInfo(kCinaro).isExecutable());
+    QVERIFY2(standin::makeClips(m_clips.path(), 8), "ffmpeg could not make the clips");
+    // The player keeps its settings apart and plays without a sound device.
+    qputenv("CINARO_APP_DIR", QFile::encodeName(m_playerDir.path()));
+    qputenv("CINARO_VLC_ARGS", "--aout=dummy --avcodec-hw=none --no-video-title-show");
+    launch::setProgramFolder(QStringLiteral(KOBALU_APP_DIR));
+}
+
+void tst_HomeworkVideo::cleanupTestCase()
+{
+    launch::setProgramFolder(QString());
+}
+
+void tst_HomeworkVideo::init()
+{
+    m_fx = std::make_unique<Fixture>();
+    standin::installClipFeed(m_fx->server, m_clips.path());
+    m_seen = WhilePlaying();
+}
+
+void tst_HomeworkVideo::cleanup()
+{
+    m_poll.stop();
+    m_poll.disconnect();
+    for (qint64 pid : childprograms::pidsOfExecutable(kCinaro))
+        ::kill(pid_t(pid), SIGKILL);
+    m_fx.reset();
+}
+
+void tst_HomeworkVideo::endPlayerOnce(const QString& clip, UIHomeWorkTime& tab, UIVideoCoursesItem* tile,
+                                      std::function<void()> meanwhile)
+{
+    const QByteArray path = standin::clipUrlPrefix() + clip.toUtf8();
+    connect(&m_poll, &QTimer::timeout, this, [=, &tab] {
+        const QList<qint64> pids = childprograms::pidsOfExecutable(kCinaro);
+        if (pids.isEmpty() || m_fx->server.requestsTo(path).isEmpty())
+            return;
+        m_poll.stop();
+        m_seen.covered = tab.coverDialog() && QApplication::activeModalWidget() == tab.coverDialog();
+        m_seen.pauseShown = !tile->showsPlayIcon();
+        m_seen.ran = true;
+        meanwhile();
+        // The student closes the player.
+        ::kill(pid_t(pids.first()), SIGTERM);
+    });
+    m_poll.start(100);
+    // Ends the cover should the player's end never close it.
+    QTimer::singleShot(40000, this, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+
+void tst_HomeworkVideo::courseVideo()
+{
+    UIHomeWorkTime tab;
+    tab.refresh(2);
+    QTRY_COMPARE(tab.state(), 5);
+    tab.waitPage()->viewRelatedCourses();
+    QTRY_COMPARE(tab.state(), 8);
+    const QList<UIVideoCoursesItem*> tiles = tab.relatedCoursesPage()->tiles();
+    UIVideoCoursesItem* tile = tiles.at(2);
+    UIVideoCoursesItem* other = tiles.at(4);
+    endPlayerOnce(ClipNames::hd(), tab, tile, [&] {
+        // Another tile while the player runs: no second player, not even its addresses.
+        QTest::mousePress(other->coverLabel(), Qt::LeftButton);
+        m_seen.addressRequests = m_fx->server.requestsTo("/demo/videos/5.json").size();
+    });
+    QTest::mousePress(tile->playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_seen.ran && !tab.coverDialog(), 45000);
+
+    // The list form: the player starts with the current address, high definition.
+    QCOMPARE(fetchedClips(m_fx->server), QStringList{ClipNames::hd()});
+    QVERIFY(m_seen.covered);
+    QVERIFY(m_seen.pauseShown);
+    QCOMPARE(m_seen.addressRequests, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY(tile->showsPlayIcon());
+    QVERIFY(other->showsPlayIcon());
+}
+
+void tst_HomeworkVideo::answerVideo()
+{
+    UIHomeWorkTime tab;
+    tab.refresh(2);
+    QTRY_COMPARE(tab.state(), 5);
+    tab.waitPage()->viewSimilarIssues();
+    QTRY_COMPARE(tab.state(), 7);
+    QTest::mouseClick(tab.similarIssuesPage()->entries().first(), Qt::LeftButton);
+    QTRY_COMPARE(tab.state(), 9);
+    UIVideoCoursesItem* tile = tab.issueDetailPage()->frame()->findChild<UIVideoCoursesItem*>();
+    QVERIFY(tile);
+    endPlayerOnce(ClipNames::sd(), tab, tile, [] {});
+    QTest::mousePress(tile->playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_seen.ran && !tab.coverDialog(), 45000);
+
+    // The two-argument form: the answer's one address.
+    QCOMPARE(fetchedClips(m_fx->server), QStringList{ClipNames::sd()});
+    QVERIFY(m_seen.covered);
+    QVERIFY(m_seen.pauseShown);
+    QTRY_VERIFY(tile->showsPlayIcon());
+    QCOMPARE(tab.state(), 9);
+}
+
+QTEST_MAIN(tst_HomeworkVideo)
+#include "tst_homework_video.moc"
