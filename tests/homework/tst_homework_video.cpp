@@ -21,7 +21,6 @@
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
-#include "launch/LaunchFolder.h"
 
 using namespace homeworktest;
 using standin::ClipNames;
@@ -59,7 +58,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void courseVideo();
     void answerVideo();
 
@@ -85,17 +83,14 @@ void tst_HomeworkVideo::initTestCase()
     // The player keeps its settings apart and plays without a sound device.
     qputenv("CINARO_APP_DIR", QFile::encodeName(m_playerDir.path()));
     qputenv("CINARO_VLC_ARGS", "--aout=dummy --avcodec-hw=none --no-video-title-show");
-    launch::setProgramFolder(QStringLiteral(KOBALU_APP_DIR));
-}
-
-void tst_HomeworkVideo::cleanupTestCase()
-{
-    launch::setProgramFolder(QString());
 }
 
 void tst_HomeworkVideo::init()
 {
     m_fx = std::make_unique<Fixture>();
+    // The client starts Cinaro from its application folder; a link keeps the
+    // running player's executable the built one, which the test looks for.
+    QVERIFY(QFile::link(kCinaro, QDir(m_fx->env->dir()).filePath(QStringLiteral("Cinaro"))));
     standin::installClipFeed(m_fx->server, m_clips.path());
     m_seen = WhilePlaying();
 }
