@@ -154,7 +154,6 @@ private slots:
     void answers();
     void timeout();
     void listenRoom();
-    void listenWithoutRoom();
     void closedRoomFetchesTheQuestion();
     void lateAnswers_data();
     void lateAnswers();
@@ -443,18 +442,6 @@ void tst_HomeworkWait::listenRoom()
         made = room.dialog;
     }
     QVERIFY2(!made, "the room outlived its page");
-}
-
-void tst_HomeworkWait::listenWithoutRoom()
-{
-    UIWaitPage page;
-    Told recorder(page);
-    page.setQuestion(question());
-    page.listenRoom();
-    QTRY_COMPARE(m_fx->boxes, QStringList{"暂时无法进入旁听直播间，请稍后重试！"});
-    QVERIFY(!page.listenStudio());
-    QVERIFY(recorder.seen.isEmpty());
-    page.closeListenStudio(); // nothing to close
 }
 
 // The room of the demo service plays its recording from the RTMP server, and

@@ -24,6 +24,7 @@
 #include "DemoStreams.h"
 #include "LiveBackend.h"
 #include "RtmpServer.h"
+#include "Screenshots.h"
 #include "StandinHttpServer.h"
 #include "TestDevCameraUI.h"
 #include "LiveDevices.h"
@@ -88,12 +89,7 @@ QList<int> eventIds(const QSignalSpy& spy)
 // Distinct colours in the window as the X server has it.
 int coloursOnScreen(QWidget* window)
 {
-    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
+    return screenshots::distinctColours(screenshots::grabFromScreen(window));
 }
 
 quint16 closedPort()
