@@ -152,11 +152,11 @@ void tst_ListenStream::waitPageOpensTheRoom()
     QCOMPARE(m_fx->boxes, QStringList());
 }
 
-// The server takes the player but sends nothing: the layer gives up, the room
-// says so and stays open on its player page.
+// The server takes the player of a stream nobody publishes and sends nothing:
+// the layer gives up, the room says so and stays open on its player page.
 void tst_ListenStream::recordingNobodyPublishes()
 {
-    liveav::setReconnectPolicy({1, 200});
+    liveav::setReconnectPolicy({1, 200, 2});
     const QString missing = qEnvironmentVariable("KOBALU_RTMP_URL") + QStringLiteral("/nobody_publishes");
     m_fx->server.on("GET", "/kbtv/get_room_info.php", [missing](const standin::HttpRequest&) {
         return standin::HttpResponse::json(QJsonDocument(QJsonObject{{"aliyun_rtmp_record_url", missing}}).toJson());
