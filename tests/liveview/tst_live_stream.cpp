@@ -151,7 +151,7 @@ private slots:
         for (const auto& args : level)
             QVERIFY(args.at(1).toInt() >= 2);
         // The preview, not the background; a loaded machine may draw it late.
-        QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(&push) > 20, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(&push) > 20, 15000);
 
         std::unique_ptr<UILivePlayArea> players[] = {std::make_unique<UIRenderAreaPlay>(),
                                                      std::make_unique<UIIllustrate>()};
