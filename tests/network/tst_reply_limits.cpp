@@ -16,6 +16,7 @@
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
 #include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
+#include "Utils/ApiLog.h"
 
 using namespace standin;
 
@@ -95,7 +96,11 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         done = true;
     });
     probe.start();
-    if (channel == QLatin1String("picture")) {
+    if (channel == QLatin1String("lookup")) {
+        const QString page = Utils::httpGetSync(url + "/ip/lookup", 20000);
+        outcome = {!page.isEmpty(), page.isEmpty() ? QStringLiteral("empty") : QString(), page.size(), 0};
+        done = true;
+    } else if (channel == QLatin1String("picture")) {
         pictures.add(url + "/ask.png", QStringLiteral("downloadQuestionPicture"), [&](const QPixmap&, bool fetched) {
             outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
             done = true;
@@ -130,6 +135,8 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     QTest::newRow("request, one byte over") << "request" << kMaxReplyBytes + 1 << false << network;
     QTest::newRow("upload reply, 100 MB unannounced") << "upload" << hundredMb << false << "请求失败";
     // A detail's picture gets the fallback, as for any picture that fails.
+    // The address lookup has nothing to show then, as when it fails.
+    QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";
     QTest::newRow("question picture, 100 MB unannounced") << "picture" << hundredMb << false << "fallback";
 }
 
