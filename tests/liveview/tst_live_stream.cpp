@@ -146,7 +146,8 @@ private slots:
         QVERIFY2(clock.elapsed() > 1500, qPrintable(QString::number(clock.elapsed())));
         for (const auto& args : level)
             QVERIFY(args.at(1).toInt() >= 2);
-        QVERIFY(coloursOnScreen(&push) > 20);  // the preview, not the background
+        // The preview, not the background; a loaded machine may draw it late.
+        QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(&push) > 20, 15000);
 
         std::unique_ptr<UILivePlayArea> players[] = {std::make_unique<UIRenderAreaPlay>(),
                                                      std::make_unique<UIIllustrate>()};
