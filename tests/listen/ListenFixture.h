@@ -16,6 +16,8 @@
 
 #include "ClientTestEnv.h"
 #include "DemoService.h"
+#include "DemoStreams.h"
+#include "RtmpServer.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 #include "BusinessLogicLayer/Bridge.h"
@@ -102,4 +104,28 @@ public:
     QList<bool> roomShownAtBox;
     std::function<void(DialogMessage*)> onBox;
     QPointer<QWidget> room; // the room whose visibility the boxes note
+};
+
+// The demo service whose rooms name the demo streams, pushed here to the
+// private RTMP server at `base`; for the tests on the real stream.
+struct LiveDemo {
+    explicit LiveDemo(const QString& base) : streams(base), fx(options(base)) {}
+
+    // The demo account logged in and the tutor's camera published.
+    bool ready()
+    {
+        return fx.logIn()
+            && QTest::qWaitFor([] { return standin::rtmpPublishing(QStringLiteral("demo_teacher")); }, 20000);
+    }
+
+    standin::DemoStreams streams;
+    ListenFixture fx;
+
+private:
+    static standin::DemoOptions options(const QString& base)
+    {
+        standin::DemoOptions o;
+        o.streamBase = base;
+        return o;
+    }
 };

@@ -7,11 +7,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "DemoStreams.h"
 #include "ListenFixture.h"
 #include "MainWindow/ListenStudio/UIListenAreaPlay.h"
 #include "MainWindow/ListenStudio/UIListenStudio.h"
-#include "RtmpServer.h"
 #include "Screenshots.h"
 #include "Utils/Utils.h"
 #include "widgets/WidgetStyle.h"
@@ -25,8 +23,7 @@ private slots:
     void playingRoom();
 
 private:
-    std::unique_ptr<standin::DemoStreams> m_streams;
-    std::unique_ptr<ListenFixture> m_fx;
+    std::unique_ptr<LiveDemo> m_demo;
 };
 
 void tst_ListenScreenshots::initTestCase()
@@ -36,18 +33,13 @@ void tst_ListenScreenshots::initTestCase()
         QSKIP("needs the private RTMP server of scripts/test");
     widgets::installFontSubstitutions();
     qApp->setStyleSheet(Utils::loadStyleSheets(":/qss/Resources/Skins/stylesheet.ini") + widgets::commonStyleSheet());
-    m_streams = std::make_unique<standin::DemoStreams>(base);
-    standin::DemoOptions options;
-    options.streamBase = base;
-    m_fx = std::make_unique<ListenFixture>(options);
-    QVERIFY(m_fx->logIn());
-    QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("demo_teacher")), 20000);
+    m_demo = std::make_unique<LiveDemo>(base);
+    QVERIFY(m_demo->ready());
 }
 
 void tst_ListenScreenshots::cleanupTestCase()
 {
-    m_fx.reset();
-    m_streams.reset();
+    m_demo.reset();
 }
 
 void tst_ListenScreenshots::playingRoom()
@@ -62,7 +54,7 @@ void tst_ListenScreenshots::playingRoom()
     QTRY_VERIFY_WITH_TIMEOUT(screenshots::distinctColours(screenshots::grabFromScreen(room.player())) > 20, 5000);
     QTest::qWait(300); // before the picture: the tool bar's repaint reports nothing to wait on
     QVERIFY(screenshots::saveOnBackdrop(screenshots::grabFromScreen(&room), "listen_room"));
-    QCOMPARE(m_fx->boxes, QStringList());
+    QCOMPARE(m_demo->fx.boxes, QStringList());
     room.close();
 }
 

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "DemoFamilies.h"
-#include "DemoStreams.h"
 #include "LiveBackend.h"
 #include "ListenFixture.h"
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
@@ -21,7 +20,6 @@
 #include "MainWindow/ListenStudio/UIListenAreaPlay.h"
 #include "MainWindow/ListenStudio/UIListenStudio.h"
 #include "MainWindow/ListenStudio/UIListenToolBar.h"
-#include "RtmpServer.h"
 #include "Screenshots.h"
 
 namespace {
@@ -52,8 +50,8 @@ private slots:
     void recordingNobodyPublishes();
 
 private:
-    std::unique_ptr<standin::DemoStreams> m_streams;
-    std::unique_ptr<ListenFixture> m_fx;
+    std::unique_ptr<LiveDemo> m_demo;
+    ListenFixture* m_fx = nullptr;
 };
 
 void tst_ListenStream::initTestCase()
@@ -61,18 +59,14 @@ void tst_ListenStream::initTestCase()
     const QString base = qEnvironmentVariable("KOBALU_RTMP_URL");
     if (base.isEmpty())
         QSKIP("needs the private RTMP server of scripts/test");
-    m_streams = std::make_unique<standin::DemoStreams>(base);
-    standin::DemoOptions options;
-    options.streamBase = base;
-    m_fx = std::make_unique<ListenFixture>(options);
-    QVERIFY(m_fx->logIn());
-    QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(kTeacher), kStreamTimeoutMs);
+    m_demo = std::make_unique<LiveDemo>(base);
+    QVERIFY(m_demo->ready());
+    m_fx = &m_demo->fx;
 }
 
 void tst_ListenStream::cleanupTestCase()
 {
-    m_fx.reset();
-    m_streams.reset();
+    m_demo.reset();
 }
 
 void tst_ListenStream::playsTheRecording()
