@@ -42,6 +42,8 @@ struct Answers {
     int roomInfoDelayMs = 0;
     int logoutDelayMs = 0;
     bool logoutStalls = false;
+    // When set, answers the n-th room information request of the test (from 1) instead.
+    std::function<HttpResponse(int n)> roomInfoAt;
 };
 
 HttpResponse answer(const QByteArray& body, int delayMs, bool stall = false)
@@ -71,6 +73,7 @@ private slots:
     void tutorEndsTheTutoring();
     void lateAnswers_data();
     void lateAnswers();
+    void lastVisitsAnswerInTheNext();
     void leavingInsideABox();
     void closeAskedOften();
     void nextVisit();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<ListenFixture> m_fx;
     liveav::ScriptedBackend m_backend;
     Answers m_answers;
+    int m_roomInfoRequests = 0;
 };
 
 void tst_ListenStudio::initTestCase()
@@ -101,6 +105,8 @@ void tst_ListenStudio::initTestCase()
         return answer(m_answers.logout, m_answers.logoutDelayMs, m_answers.logoutStalls);
     });
     m_fx->server.on("GET", "/kbtv/get_room_info.php", [this](const HttpRequest&) {
+        if (m_answers.roomInfoAt)
+            return m_answers.roomInfoAt(++m_roomInfoRequests);
         return answer(m_answers.roomInfo, m_answers.roomInfoDelayMs);
     });
 }
@@ -109,6 +115,7 @@ void tst_ListenStudio::init()
 {
     m_fx->reset();
     m_answers = Answers();
+    m_roomInfoRequests = 0;
     m_backend.speakers = QStringList{QStringLiteral("Built-in Audio")};
     m_backend.takeCalls();
     NetWork::setTimeoutMs(3000);
@@ -310,6 +317,27 @@ void tst_ListenStudio::lateAnswers()
     QCOMPARE(m_fx->server.requestsTo("/kbtv/get_room_info.php").size(), joinDelayMs ? 0 : 1);
     QCOMPARE(closes.count(), 1);
     QVERIFY(!room->isVisible());
+}
+
+// The room information of a visit left early arrives during the next visit:
+// only the next visit's own stream plays.
+void tst_ListenStudio::lastVisitsAnswerInTheNext()
+{
+    const QString other = QStringLiteral("rtmp://127.0.0.1/live/room_8802_record");
+    m_answers.roomInfoAt = [other](int n) {
+        const QString url = n == 1 ? kRecord : other;
+        return answer(QJsonDocument(QJsonObject{{"aliyun_rtmp_record_url", url}}).toJson(), n == 1 ? 800 : 0);
+    };
+    m_answers.logoutDelayMs = 1500; // the old visit's bridge is still there
+    auto room = enterRoom();
+    QVERIFY(m_fx->server.waitForRequests("/kbtv/get_room_info.php", 1));
+    room->close();
+    room->enterRoom(QStringLiteral("homework_room_8802"), QStringLiteral("8802"));
+    room->show();
+    QTRY_VERIFY(calls().contains(QStringLiteral("player.startPlay(%1,1)").arg(other)));
+    QTest::qWait(1200);
+    QCOMPARE(calls().filter("startPlay").size(), 1);
+    QVERIFY(room->isVisible() && room->isInRoom());
 }
 
 // The room-information refusal's box is open when the wait page closes the
