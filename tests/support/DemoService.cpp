@@ -205,6 +205,7 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     families.userId = options.userId;
     families.nickName = options.nickName;
     families.streamBase = options.streamBase;
+    families.echo = options.echo;
     installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 
