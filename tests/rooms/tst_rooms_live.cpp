@@ -44,9 +44,10 @@ private:
         UICamera* camera = room->camera();
         QTRY_COMPARE_WITH_TIMEOUT(camera->playerStack()->currentWidget(), static_cast<QWidget*>(camera->playerPage()),
                                   kStreamMs);
-        QTRY_COMPARE_WITH_TIMEOUT(room->centreStack()->currentWidget(), static_cast<QWidget*>(room->illustrate()),
-                                  kStreamMs);
-        QVERIFY(room->illustrate()->isPlaying());
+        // The document camera's page is also the first one: only its playing tells.
+        QTRY_VERIFY_WITH_TIMEOUT(room->illustrate()->isPlaying()
+                                     && room->centreStack()->currentWidget() == room->illustrate(),
+                                 kStreamMs);
         QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(camera->playerPage()) > 20, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(room->illustrate()->renderArea()) > 20, 5000);
     }

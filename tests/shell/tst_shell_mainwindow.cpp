@@ -214,7 +214,11 @@ void tst_ShellMainWindow::invitationAcceptedAfterRings()
     QCOMPARE(hide.at(0).at(0).toBool(), true);
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t1"));
     QVERIFY(m_http.waitForRequests("/api/log.php", 1));
-    QVERIFY(QUrl::fromPercentEncoding(m_http.requestsTo("/api/log.php").last().body).contains("accept_invite"));
+    // The room's own logs follow it.
+    QStringList logs;
+    for (const HttpRequest& request : m_http.requestsTo("/api/log.php"))
+        logs << QUrl::fromPercentEncoding(request.body);
+    QCOMPARE(logs.filter("accept_invite").size(), 1);
     QTest::qWait(2300); // no further ring comes within this time
     QCOMPARE(m_rings, 2); // the ring stopped with the answer
 }
