@@ -61,9 +61,12 @@ void HomeWorkTimeStudio::debugLog(const QString& word)
     send(msg);
 }
 
-void HomeWorkTimeStudio::pushStreamLog(const QStringList& states)
+void HomeWorkTimeStudio::pushStreamLog(const QStringList& states, bool afterLeaving)
 {
     Utils::waitMs(100);
+    // A visit that ended during the wait logs nothing more, unless the log is of its end.
+    if (!afterLeaving && !visitAlive())
+        return;
     for (const QString& state : states) {
         NetMessage msg;
         Utils::apiLogPushStream(msg, state, m_roomId, m_channel, m_teacherCameraAddress, m_documentAddress,
@@ -113,7 +116,7 @@ void HomeWorkTimeStudio::onAgreeMic(bool own)
 
 void HomeWorkTimeStudio::afterTutorEnded()
 {
-    pushStreamLog({QStringLiteral("discon"), QStringLiteral("end")});
+    pushStreamLog({QStringLiteral("discon"), QStringLiteral("end")}, true);
 }
 
 bool HomeWorkTimeStudio::quietCloseMicFailure(const QString& text) const

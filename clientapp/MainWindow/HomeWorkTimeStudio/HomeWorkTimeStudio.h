@@ -50,7 +50,7 @@ protected:
 private:
     void debugLog(const QString& word);
     // Waits 100 ms first, as the service's log expects the steps apart.
-    void pushStreamLog(const QStringList& states);
+    void pushStreamLog(const QStringList& states, bool afterLeaving = false);
 
     QWidget* m_owner;
     CoachFormat m_coach;
