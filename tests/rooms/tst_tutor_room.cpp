@@ -3,6 +3,7 @@
 // join to the tutor's end, the queues as the service changes them, chat both
 // ways, a lost session, the tutor's commands, and the leave protocol: one
 // sigHideMainWnd per leaving, nothing handled while leaving or after it.
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -141,9 +142,20 @@ private slots:
         QTRY_COMPARE(chatLines().size(), before + 3);
         QVERIFY(chatLines().last().html.contains(QStringLiteral("/demo/pictures/board_1.png")));
 
+        // A picture of the student's: copied beside the client's pictures, uploaded, shown when it comes back.
+        const QString photo = m_fx->env->dir() + QStringLiteral("/作业.png");
+        QVERIFY(QImage(32, 24, QImage::Format_RGB32).save(photo));
+        LiveStudio::setPictureChooser([photo] { return photo; });
+        emit m_room->chat()->sigImageAction();
+        LiveStudio::setPictureChooser({});
+        QTRY_COMPARE(chatLines().size(), before + 4);
+        QCOMPARE(chatLines().last().side, QStringLiteral("right"));
+        QVERIFY(chatLines().last().html.contains(QStringLiteral("/demo/pictures/upload_")));
+        QVERIFY(QFile::exists(m_fx->env->dir() + QStringLiteral("/TempFiles/Images/作业.png")));
+
         // A chat text the service refuses becomes a system line.
         emit m_room->chat()->sigAskAction(QStringLiteral("   "));
-        QTRY_COMPARE(chatLines().size(), before + 4);
+        QTRY_COMPARE(chatLines().size(), before + 5);
         QVERIFY(chatTexts().last().contains(QStringLiteral("内容为空")));
 
         m_fx->onBox = [](DialogMessage*) { return 1; };
