@@ -2,7 +2,7 @@
 // stand-in service and its demo tutor: the tutor's camera and the document
 // camera play the demo streams, the student's stream is published once the
 // tutor agrees and gone once the visit ends, whether the tutor ends it, the
-// student leaves, or the client quits from the room.
+// student leaves, the room goes with its owner, or the client quits from the room.
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
@@ -106,6 +106,24 @@ private slots:
         QTRY_VERIFY(!room.isVisible());
         QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
         QTRY_VERIFY_WITH_TIMEOUT(!standin::rtmpPublishing(QStringLiteral("help_live_10001")), kStreamMs);
+    }
+
+    // A room that goes in the middle of a visit (its owner closed) stops its streams first.
+    void destroyedRoomUnpublishes()
+    {
+        auto owner = std::make_unique<QWidget>();
+        auto* room = new HomeWorkTimeStudio(owner.get());
+        room->enterRoom(QStringLiteral("gone_live"), QStringLiteral("H11"), QStringLiteral("4001"),
+                        QStringLiteral("9001"), QStringLiteral("王老师"), QStringLiteral("1"));
+        room->show();
+        QTRY_VERIFY(!m_fx->roomActions(QStringLiteral("joinMicQueue")).filter(QStringLiteral("gone_live")).isEmpty());
+        QTest::qWait(200);
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("gone_live_10001")), kStreamMs);
+        owner.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!standin::rtmpPublishing(QStringLiteral("gone_live_10001")), kStreamMs);
+        // The service still has the student queued: leave it for the next visit.
+        m_fx->tutor(QStringLiteral("end"));
     }
 
     // Last: the application's event loop has ended once.
