@@ -551,7 +551,7 @@ void LiveStudio::closeEvent(QCloseEvent* event)
             DialogMessage::showMessage(QStringLiteral("是否要退出直播间？"), DialogMessage::OkButton | DialogMessage::CancelButton);
         // Unless the room decided to close while the question was open, the answer decides.
         if (visit == m_visit && m_inRoom) {
-            if (answer != 1 || !visitAlive()) {
+            if (answer != 1 || m_state != State::InRoom) {
                 event->ignore();
                 return;
             }

@@ -130,7 +130,8 @@ protected:
     void beginLeaving();
     // Shows a modal box; false when the visit ended while it was open.
     bool showBox(const QString& text);
-    bool visitAlive() const { return m_state == State::InRoom; }
+    // In the room and not yet cleaned up: replies and frames still count.
+    bool visitAlive() const { return m_state == State::InRoom && !m_cleanedUp; }
     void statusLine(MsgType type, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
