@@ -204,7 +204,7 @@ void UIMainWindow::loginAccount()
 
 void UIMainWindow::on_login_check(bool ok, QString text, int)
 {
-    if (!ok && text == QLatin1String("未登录"))
+    if (!ok && text == QStringLiteral("未登录"))
         loginAccount();
 }
 
