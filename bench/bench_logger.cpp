@@ -1,8 +1,9 @@
 // Lines per second of the general log channel against writing the same bytes
 // with fwrite. Each logger line also goes to the debugger output (standard
-// error): /dev/null for logger/logPrint, where nobody reads it; a pipe and a
-// terminal whose readers take 64 KiB every 10 ms for logger/logPrint_pipe and
-// logger/logPrint_terminal, which should cost the caller no more than that.
+// error): /dev/null for logger/logPrint, where nobody reads it. The
+// logger/stderr_* cases compare the logging thread's own CPU time per line
+// with standard error on /dev/null, on a pipe and on a terminal whose readers
+// take 64 KiB every 10 ms: a reader should cost the caller next to nothing.
 
 #include "Logger.h"
 
@@ -73,10 +74,15 @@ void BM_Logger(benchmark::State& state)
 // with a reader that takes 64 KiB every 10 ms; back to /dev/null afterwards.
 class SlowReader {
 public:
-    explicit SlowReader(bool terminal)
+    enum Target { DevNull, Pipe, Terminal };
+    explicit SlowReader(Target target)
     {
+        if (target == DevNull) {
+            m_ok = true;
+            return;
+        }
         int readEnd = -1, writeEnd = -1;
-        if (terminal) {
+        if (target == Terminal) {
             readEnd = ::posix_openpt(O_RDWR | O_NOCTTY);
             if (readEnd >= 0 && ::grantpt(readEnd) == 0 && ::unlockpt(readEnd) == 0)
                 writeEnd = ::open(::ptsname(readEnd), O_WRONLY | O_NOCTTY);
@@ -92,11 +98,15 @@ public:
         ::dup2(writeEnd, 2);
         ::close(writeEnd);
         m_fd = readEnd;
+        m_ok = true;
         flushLogFiles();  // the logger looks at standard error again
         m_thread = std::thread([this] {
             static char chunk[65536];
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Slow while the case runs, then drained to the end, so that a
+            // write still blocked on it can finish.
+            for (;;) {
+                if (!m_stop.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (::read(m_fd, chunk, sizeof chunk) <= 0)
                     break;
             }
@@ -107,14 +117,15 @@ public:
         if (m_fd < 0)
             return;
         m_stop.store(true);
-        ::dup2(g_devNull, 2);  // a writer blocked on the pipe goes on once it drains
-        m_thread.join();
+        ::dup2(g_devNull, 2);
         flushLogFiles();
+        m_thread.join();  // the end comes once no write is left on it
         ::close(m_fd);
     }
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_ok; }
 
 private:
+    bool m_ok = false;
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -122,7 +133,7 @@ private:
 
 void BM_LoggerRead(benchmark::State& state)
 {
-    SlowReader reader(state.range(0) == 1);
+    SlowReader reader(SlowReader::Target(state.range(0)));
     if (!reader.ok()) {
         state.SkipWithError("no pipe or terminal");
         return;
@@ -145,8 +156,9 @@ void BM_Baseline(benchmark::State& state)
 
 BENCHMARK(BM_Logger)->Name("logger/logPrint")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Baseline)->Name("logger/baseline")->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_LoggerRead)->Name("logger/logPrint_pipe")->Arg(0)->UseRealTime();
-BENCHMARK(BM_LoggerRead)->Name("logger/logPrint_terminal")->Arg(1)->UseRealTime();
+BENCHMARK(BM_LoggerRead)->Name("logger/stderr_null")->Arg(SlowReader::DevNull);
+BENCHMARK(BM_LoggerRead)->Name("logger/stderr_pipe")->Arg(SlowReader::Pipe);
+BENCHMARK(BM_LoggerRead)->Name("logger/stderr_terminal")->Arg(SlowReader::Terminal);
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include "log/Logger.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -18,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -274,8 +277,33 @@ void UILogin::initUi()
 
 void UILogin::setBackgroundImage(const QPixmap& pixmap)
 {
-    m_background = pixmap;
+    m_background.setSource(pixmap);
     update();
+}
+
+void UILogin::setBackgroundSource(const QString& path)
+{
+    if (path == m_backgroundSource)
+        return;
+    m_backgroundSource = path;
+    const QPointer<UILogin> page(this);
+    QThreadPool::globalInstance()->start([page, path] {
+        QImage image(path);
+        // Handed over on the page's thread, where the page may be gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [page, path, image = std::move(image)]() mutable {
+                if (page)
+                    page->backgroundDecoded(path, std::move(image));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UILogin::backgroundDecoded(const QString& path, QImage&& image)
+{
+    // Taken over rather than copied: the picture is the size of the window.
+    if (path == m_backgroundSource)
+        setBackgroundImage(QPixmap::fromImage(std::move(image)));
 }
 
 void UILogin::paintEvent(QPaintEvent*)
@@ -283,6 +311,6 @@ void UILogin::paintEvent(QPaintEvent*)
     if (m_background.isNull())
         return;
     QPainter painter(this);
-    const QPixmap scaled = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    const QPixmap& scaled = m_background.at(size(), Qt::KeepAspectRatioByExpanding);
     painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
 }

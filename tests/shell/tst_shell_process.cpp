@@ -32,6 +32,7 @@ public:
     Installation(const QString& baseUrl, bool realWatchdog = false, const QStringList& missing = {})
     {
         QVERIFY(QFile::copy(KOBALU_APP_DIR "/Kobalu", path("Kobalu")));
+        QVERIFY(QFile::copy(KOBALU_APP_DIR "/KobaluPages.so", path("KobaluPages.so")));
         for (const QString& name : companions) {
             if (missing.contains(name))
                 continue;
