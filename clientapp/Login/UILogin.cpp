@@ -9,6 +9,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
+#include "widgets/FittedLabel.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,8 @@ UILoginModule::UILoginModule(QWidget* parent)
     , m_passWordEdit(new QLineEdit(this))
     , m_rememberButton(new QRadioButton(QStringLiteral("记住密码"), this))
     , m_loginButton(new QPushButton(QStringLiteral("登录"), this))
-    , m_forgetLabel(new QLabel(QStringLiteral("忘记密码？"), this))
-    , m_registerLabel(new QLabel(QStringLiteral("新用户注册"), this))
+    , m_forgetLabel(new FittedLabel(QStringLiteral("忘记密码？"), this))
+    , m_registerLabel(new FittedLabel(QStringLiteral("新用户注册"), this))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();

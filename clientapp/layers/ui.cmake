@@ -21,6 +21,7 @@ target_link_libraries(kobalu_ui INTERFACE kobalu_ui_start kobalu_ui_pages)
 target_sources(kobalu_ui INTERFACE $<TARGET_OBJECTS:kobalu_ui_start> $<TARGET_OBJECTS:kobalu_ui_pages>)
 
 kobalu_layer_sources(kobalu_ui_start widgets
+  FittedLabel.cpp FittedLabel.h
   ScaledPixmap.cpp ScaledPixmap.h
   WidgetStyle.cpp WidgetStyle.h
   DialogMessage.cpp DialogMessage.h
