@@ -1,4 +1,5 @@
 #include "TitleBar/ContactDlg.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
@@ -131,5 +132,5 @@ void ContactDlg::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), m_background);
+    drawScaled(painter, rect(), m_background);
 }

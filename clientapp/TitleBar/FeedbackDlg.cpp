@@ -1,4 +1,5 @@
 #include "TitleBar/FeedbackDlg.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -199,5 +200,5 @@ void FeedbackDlg::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/menu_feedback")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/menu_feedback")));
 }

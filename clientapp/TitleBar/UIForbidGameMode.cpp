@@ -1,4 +1,5 @@
 #include "TitleBar/UIForbidGameMode.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -143,5 +144,5 @@ void UIForbidGameMode::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
 }

@@ -1,4 +1,5 @@
 #include "TitleBar/UITitleMenuAction.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -129,5 +130,5 @@ void UITitleMenuAction::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/user_info_menu")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/user_info_menu")));
 }

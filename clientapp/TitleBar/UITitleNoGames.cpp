@@ -1,4 +1,5 @@
 #include "TitleBar/UITitleNoGames.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -653,5 +654,5 @@ void UITitleNoGames::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
 }

@@ -1,4 +1,5 @@
 #include "TitleBar/UITitleUpdateVersion.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "Utils/Utils.h"
 #include "log/Logger.h"
@@ -225,5 +226,5 @@ void UITitleUpdateVersion::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/upgrade_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/upgrade_bg")));
 }

@@ -1,4 +1,5 @@
 #include "TitleBar/UITitleUserInfo.h"
+#include "widgets/ScaledPixmap.h"
 
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
@@ -209,5 +210,5 @@ void UITitleUserInfo::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/user_info_purchase_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/user_info_purchase_bg")));
 }

@@ -5,6 +5,8 @@
 
 #include <QPixmap>
 
+class QPainter;
+
 class ScaledPixmap {
 public:
     ScaledPixmap() = default;
@@ -26,3 +28,8 @@ private:
     Qt::AspectRatioMode m_aspect = Qt::IgnoreAspectRatio;
     Qt::TransformationMode m_transform = Qt::FastTransformation;
 };
+
+// Draws `picture` stretched over `target` from a copy scaled once per size
+// and kept in QPixmapCache, for the small backgrounds of dialogs and panels.
+void drawScaled(QPainter& painter, const QRect& target, const QPixmap& picture,
+                Qt::TransformationMode transform = Qt::SmoothTransformation);

@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +47,7 @@ private slots:
     void fittedLabelShowsWholeText_data();
     void fittedLabelShowsWholeText();
     void scaledPixmapScalesOncePerSize();
+    void drawScaledStretchesOverTheTarget();
     void shownTextCut_data();
     void shownTextCut();
     void longTextsShownElided_data();
@@ -446,6 +448,27 @@ void tst_SmallWidgets::scaledPixmapScalesOncePerSize()
     other.fill(Qt::blue);
     picture.setSource(other);
     QCOMPARE(picture.at(QSize(80, 40)).toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// The stretched background comes out as the picture scaled to the target,
+// the first time and from the kept copy alike.
+void tst_SmallWidgets::drawScaledStretchesOverTheTarget()
+{
+    QImage gradient(30, 10, QImage::Format_RGB32);
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 10; ++y)
+            gradient.setPixel(x, y, qRgb(x * 8, y * 20, 100));
+    const QPixmap picture = QPixmap::fromImage(gradient);
+    const QImage expected = picture.scaled(90, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).toImage();
+    for (int pass = 0; pass < 2; ++pass) {
+        QImage canvas(100, 60, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        drawScaled(painter, QRect(10, 5, 90, 50), picture);
+        painter.end();
+        QCOMPARE(canvas.copy(10, 5, 90, 50), expected.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(canvas.pixelColor(5, 2), QColor(Qt::black));
+    }
 }
 
 QTEST_MAIN(tst_SmallWidgets)

@@ -1,4 +1,5 @@
 #include "MainWindow/HomeWorkTime/UISubjectSelectPage.h"
+#include "widgets/ScaledPixmap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +54,7 @@ void UISubjectItem::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPixmap background(m_hovered ? m_hoverBackground : m_normalBackground);
-    painter.drawPixmap(0, 0, background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    drawScaled(painter, rect(), QPixmap(m_hovered ? m_hoverBackground : m_normalBackground));
     painter.end();
     QWidget::paintEvent(event);
 }

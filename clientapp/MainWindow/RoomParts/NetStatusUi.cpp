@@ -1,4 +1,5 @@
 #include "MainWindow/RoomParts/NetStatusUi.h"
+#include "widgets/ScaledPixmap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,5 +135,5 @@ void NetStatusUi::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), m_background);
+    drawScaled(painter, rect(), m_background);
 }
