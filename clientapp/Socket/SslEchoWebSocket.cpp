@@ -320,8 +320,3 @@ void SslEchoWebSocket::dispatchFrame(const QString& frame)
         }
     }
 }
-
-// Its meta-object here rather than among the layer's others: a program that
-// never opens the echo socket (the client up to its login page) then links
-// none of it, and not Qt WebSockets either.
-#include "moc_SslEchoWebSocket.cpp"

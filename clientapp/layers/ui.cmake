@@ -13,7 +13,7 @@
 kobalu_layer(kobalu_ui_start OBJECT LINK kobalu_logic Qt5::Widgets Qt5::Xml)
 target_link_libraries(kobalu_ui_start PRIVATE qt5keychain)
 kobalu_layer(kobalu_ui_pages OBJECT LINK
-  kobalu_ui_start kobalu_liveav
+  kobalu_ui_start kobalu_echo kobalu_liveav
   Qt5::Multimedia Qt5::MultimediaWidgets Qt5::WebEngineWidgets Qt5::WebChannel)
 set_target_properties(kobalu_ui_start kobalu_ui_pages PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(kobalu_ui INTERFACE)
