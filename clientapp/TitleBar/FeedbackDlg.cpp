@@ -1,5 +1,4 @@
 #include "TitleBar/FeedbackDlg.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -7,6 +6,7 @@
 #include "BusinessLogicLayer/Requests.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 
 #include <QGuiApplication>

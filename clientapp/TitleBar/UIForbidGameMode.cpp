@@ -1,10 +1,10 @@
 #include "TitleBar/UIForbidGameMode.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "TitleBar/UITitleNoGames.h"
 #include "log/Logger.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 
 #include <QApplication>

@@ -1,5 +1,4 @@
 #include "TitleBar/UITitleMenuAction.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -11,6 +10,7 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 
 #include <QPainter>
 #include <QPushButton>

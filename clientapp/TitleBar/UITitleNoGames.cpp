@@ -1,5 +1,4 @@
 #include "TitleBar/UITitleNoGames.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -9,6 +8,7 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 #include "widgets/WidgetStyle.h"
 

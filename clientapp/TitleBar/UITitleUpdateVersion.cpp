@@ -1,8 +1,8 @@
 #include "TitleBar/UITitleUpdateVersion.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "Utils/Utils.h"
 #include "log/Logger.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 #include "Platform.h"
 

@@ -1,9 +1,9 @@
 #include "TitleBar/UITitleUserInfo.h"
-#include "widgets/ScaledPixmap.h"
 
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "launch/StartExternalProcess.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "widgets/DialogMessage.h"
-#include "widgets/ScaledPixmap.h"
 
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QCloseEvent>

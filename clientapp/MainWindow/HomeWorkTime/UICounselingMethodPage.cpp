@@ -1,4 +1,5 @@
 #include "MainWindow/HomeWorkTime/UICounselingMethodPage.h"
+
 #include "widgets/ScaledPixmap.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,5 @@
 #include "MainWindow/HomeWorkTime/UISubjectSelectPage.h"
+
 #include "widgets/ScaledPixmap.h"
 
 #include <QHBoxLayout>

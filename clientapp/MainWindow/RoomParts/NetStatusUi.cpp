@@ -1,4 +1,5 @@
 #include "MainWindow/RoomParts/NetStatusUi.h"
+
 #include "widgets/ScaledPixmap.h"
 
 #include <QHBoxLayout>
