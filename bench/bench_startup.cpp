@@ -140,7 +140,7 @@ struct Installation {
 
     Installation()
     {
-        for (const QString& name : kPrograms)
+        for (const QString& name : kPrograms + QStringList{"KobaluPages.so"})
             if (!QFile::copy(QStringLiteral(KOBALU_APP_DIR "/") + name, dir.filePath(name)))
                 return;
         const quint16 port = freePortPair();

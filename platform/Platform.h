@@ -110,6 +110,9 @@ bool canWriteIn(const QString& folder, QString* error);
 // signal handler.
 void debugOutput(const QString& text);
 void debugOutputUtf8(const char* text, size_t length);
+// True when nothing can read the debugger output: standard error is closed or
+// is the null device. Asks the system on every call.
+bool debugOutputDiscarded();
 
 // ---- File version --------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -59,6 +60,17 @@ void debugOutputUtf8(const char* text, size_t length)
         text += written;
         length -= static_cast<size_t>(written);
     }
+}
+
+bool debugOutputDiscarded()
+{
+    struct stat target {};
+    if (::fstat(STDERR_FILENO, &target) != 0)
+        return true;
+    if (!S_ISCHR(target.st_mode))
+        return false;
+    struct stat null {};
+    return ::stat("/dev/null", &null) == 0 && null.st_rdev == target.st_rdev;
 }
 
 void debugOutput(const QString& text)

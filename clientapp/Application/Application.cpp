@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTranslator>
 
 namespace {
@@ -68,8 +69,6 @@ int Application::run(int& argc, char** argv)
         replaceUpdater();
         if (!checkInstallFiles())
             return 0;
-
-        QProcess::startDetached(Utils::programPath(QStringLiteral("Wardel")), QStringList{QString()}, Utils::appDir());
 
         QTranslator translator;
         if (translator.load(QStringLiteral(":/qss/widgets_zh")))
@@ -199,7 +198,7 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     }
     if (!ok) {
         LOG_INFO(L"Update : request fail");
-        m_window->show();
+        showWindow();
         LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());
         return;
     }
@@ -209,7 +208,7 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     LOG_INFO(L"Update(update url) : %s", W(path).c_str());
     if (Utils::compareVersions(newVersion, local) <= 0) {
         LOG_INFO(L"Update : no update file");
-        m_window->show();
+        showWindow();
         LOG_INFO(L"%s", W(QLatin1String(endLine)).c_str());
         return;
     }
@@ -217,7 +216,9 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     const bool forced = updateMode.contains(QLatin1String("yes"));
     const QString mode = forced ? QStringLiteral("handleSelectUpdate") : QStringLiteral("loginSelectUpdate");
     if (!forced)
-        m_window->show();
+        showWindow();
+    else
+        startWatchdog();
 
     QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
     const bool postponed = settings.value(QStringLiteral("Update/selectUpdate"), false).toBool();
@@ -232,6 +233,24 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     }
     if (forced)
         QCoreApplication::exit(0);
+}
+
+void Application::showWindow()
+{
+    m_window->show();
+    startWatchdog();
+}
+
+void Application::startWatchdog()
+{
+    if (m_watchdogStarted)
+        return;
+    m_watchdogStarted = true;
+    // Off the event loop, which is about to draw the window just shown.
+    QThreadPool::globalInstance()->start([program = Utils::programPath(QStringLiteral("Wardel")),
+                                          folder = Utils::appDir()] {
+        QProcess::startDetached(program, QStringList{QString()}, folder);
+    });
 }
 
 void Application::quit(int code)

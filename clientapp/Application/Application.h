@@ -36,6 +36,10 @@ private:
     void finishInterruptedUpdate();
     void replaceUpdater();
     bool checkInstallFiles();
+    // The window first, then the watchdog: starting a program costs the
+    // first window a fork of the whole client when done before it.
+    void showWindow();
+    void startWatchdog();
 
     struct UpdateAnswer {
         bool ok;
@@ -49,4 +53,5 @@ private:
     // The update answer when it came before the window was made.
     std::optional<UpdateAnswer> m_earlyUpdate;
     Bridge* m_bridge = nullptr;
+    bool m_watchdogStarted = false;
 };

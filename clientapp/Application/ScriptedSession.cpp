@@ -2,8 +2,7 @@
 
 #include "Application/Application.h"
 #include "Login/UILogin.h"
-#include "MainWindow/UIMainWindow.h"
-#include "MainWindow/UIStatusBar.h"
+#include "MainWindow/MainPage.h"
 #include "MainWindow/UIWndManager.h"
 #include "log/Logger.h"
 
@@ -57,11 +56,13 @@ private:
         }
         // Both look at the page after a login only once the login has shown
         // it: asking for it earlier would build it.
-        auto* shownMain = qobject_cast<UIMainWindow*>(m_window->stack()->currentWidget());
+        auto* shownMain = qobject_cast<MainPage*>(m_window->stack()->currentWidget());
         if (step == QLatin1String("wait-main"))
             return shownMain != nullptr;
-        if (step == QLatin1String("wait-connected"))
-            return shownMain && shownMain->statusBar()->statusLabel()->text() == QStringLiteral("通讯服务器连接成功");
+        if (step == QLatin1String("wait-connected")) {
+            const auto* status = shownMain ? shownMain->findChild<QLabel*>(QStringLiteral("statusLabel")) : nullptr;
+            return status && status->text() == QStringLiteral("通讯服务器连接成功");
+        }
         if (step == QLatin1String("sleep")) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             if (!m_sleepUntil)

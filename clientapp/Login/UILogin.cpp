@@ -9,8 +9,10 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "log/Logger.h"
+#include "widgets/FittedLabel.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -18,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,8 +47,8 @@ UILoginModule::UILoginModule(QWidget* parent)
     , m_passWordEdit(new QLineEdit(this))
     , m_rememberButton(new QRadioButton(QStringLiteral("记住密码"), this))
     , m_loginButton(new QPushButton(QStringLiteral("登录"), this))
-    , m_forgetLabel(new QLabel(QStringLiteral("忘记密码？"), this))
-    , m_registerLabel(new QLabel(QStringLiteral("新用户注册"), this))
+    , m_forgetLabel(new FittedLabel(QStringLiteral("忘记密码？"), this))
+    , m_registerLabel(new FittedLabel(QStringLiteral("新用户注册"), this))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -274,8 +278,33 @@ void UILogin::initUi()
 
 void UILogin::setBackgroundImage(const QPixmap& pixmap)
 {
-    m_background = pixmap;
+    m_background.setSource(pixmap);
     update();
+}
+
+void UILogin::setBackgroundSource(const QString& path)
+{
+    if (path == m_backgroundSource)
+        return;
+    m_backgroundSource = path;
+    const QPointer<UILogin> page(this);
+    QThreadPool::globalInstance()->start([page, path] {
+        QImage image(path);
+        // Handed over on the page's thread, where the page may be gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [page, path, image = std::move(image)]() mutable {
+                if (page)
+                    page->backgroundDecoded(path, std::move(image));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UILogin::backgroundDecoded(const QString& path, QImage&& image)
+{
+    // Taken over rather than copied: the picture is the size of the window.
+    if (path == m_backgroundSource)
+        setBackgroundImage(QPixmap::fromImage(std::move(image)));
 }
 
 void UILogin::paintEvent(QPaintEvent*)
@@ -283,6 +312,6 @@ void UILogin::paintEvent(QPaintEvent*)
     if (m_background.isNull())
         return;
     QPainter painter(this);
-    const QPixmap scaled = m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    const QPixmap& scaled = m_background.at(size(), Qt::KeepAspectRatioByExpanding);
     painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
 }

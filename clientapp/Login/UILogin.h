@@ -1,6 +1,9 @@
 #pragma once
 // The login page: background, logo and the 400 x 320 form that sends "login".
 
+#include "widgets/ScaledPixmap.h"
+
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -75,11 +78,17 @@ private:
 class UILogin : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap background_image READ backgroundImage WRITE setBackgroundImage)
+    // The style sheet names the picture rather than handing over a decoded
+    // one: decoding it is the largest single cost before the first show, so it
+    // is decoded on another thread meanwhile and drawn once it is there.
+    Q_PROPERTY(QString background_source READ backgroundSource WRITE setBackgroundSource)
 public:
     explicit UILogin(QWidget* parent = nullptr);
 
-    QPixmap backgroundImage() const { return m_background; }
+    QPixmap backgroundImage() const { return m_background.source(); }
     void setBackgroundImage(const QPixmap& pixmap);
+    QString backgroundSource() const { return m_backgroundSource; }
+    void setBackgroundSource(const QString& path);
     UILoginModule* form() const { return m_form; }
 
 signals:
@@ -90,9 +99,11 @@ protected:
 
 private:
     void initUi();
+    void backgroundDecoded(const QString& path, QImage&& image);
 
     QLabel* m_logoLabel;
     QVBoxLayout* m_layout;
     UILoginModule* m_form;
-    QPixmap m_background;
+    ScaledPixmap m_background;
+    QString m_backgroundSource;
 };

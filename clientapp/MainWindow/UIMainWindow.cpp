@@ -10,6 +10,7 @@
 #include "MainWindow/UIAdsorption.h"
 #include "MainWindow/UIStatusBar.h"
 #include "MainWindow/UIToolControl.h"
+#include "MainWindow/UIWndManager.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "Utils/ApiLog.h"
 #include "Utils/ServiceConfig.h"
@@ -70,7 +71,7 @@ void UIMainWindow::setRingPlayer(RingPlayer player)
 #endif
 
 UIMainWindow::UIMainWindow(QWidget* parent)
-    : QWidget(parent)
+    : MainPage(parent)
     , m_scrollArea(new QScrollArea(this))
     , m_outerLayout(new QVBoxLayout(this))
     , m_toolRow(new QHBoxLayout)
@@ -447,4 +448,17 @@ void UIMainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeAdsorption();
+}
+
+namespace {
+// Runs when this part is loaded (or, in a program that links it, at start).
+const bool g_factorySet = [] {
+    MainPage::setFactory([](QWidget* parent) -> MainPage* { return new UIMainWindow(parent); });
+    return true;
+}();
+} // namespace
+
+UIMainWindow* UIWndManager::mainWindow()
+{
+    return static_cast<UIMainWindow*>(mainPage());
 }

@@ -3,11 +3,10 @@
 // full-time tutor tabs, the status bar of the echo-server connection, tutor
 // invitations, answered-question notices and the docking wait panel.
 
-#include <QWidget>
-
 #include <functional>
 
 #include "BusinessLogicLayer/Records.h"
+#include "MainWindow/MainPage.h"
 #include "MainWindow/OperateAdsType.h"
 #include "Socket/EchoFormats.h"
 
@@ -24,12 +23,12 @@ class UIMiniAdsorption;
 class UIStatusBar;
 class UIToolControl;
 
-class UIMainWindow : public QWidget {
+class UIMainWindow : public MainPage {
     Q_OBJECT
 public:
     explicit UIMainWindow(QWidget* parent = nullptr);
 
-    void start();
+    void start() override;
     void onGetEchoServer();
     void connectEchoServer(QString url);
     void loginCheck();
@@ -58,10 +57,6 @@ public:
     QString currentPageName() const { return m_currentPageName; }
     QString lastInviter() const { return m_lastInviter; }
     bool ringing() const { return m_ringTimer != 0; }
-
-signals:
-    void sigHideMainWnd(bool hide);
-    void sigSetTopHint();
 
 public slots:
     void on_login_check(bool ok, QString text, int _error_code = 0);

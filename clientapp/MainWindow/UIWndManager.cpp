@@ -1,7 +1,7 @@
 #include "MainWindow/UIWndManager.h"
 
 #include "Login/UILogin.h"
-#include "MainWindow/UIMainWindow.h"
+#include "MainWindow/MainPage.h"
 #include "Utils/Utils.h"
 
 #include "TitleBar/UITitleBar.h"
@@ -93,22 +93,26 @@ void UIWndManager::initUi()
     connect(m_login, &UILogin::sigLoginSuccess, this, &UIWndManager::onLoginSuccess);
 }
 
-UIMainWindow* UIWndManager::mainWindow()
+MainPage* UIWndManager::mainPage()
 {
     // Built on first use, after the login page is on screen: nothing of it is
     // seen before a login, and building it would hold back the first window.
-    if (!m_mainWindow) {
-        m_mainWindow = new UIMainWindow(m_stack);
-        m_stack->addWidget(m_mainWindow);
-        connect(m_mainWindow, &UIMainWindow::sigHideMainWnd, this, &UIWndManager::onHideMainWnd);
-        connect(m_mainWindow, &UIMainWindow::sigSetTopHint, this, &UIWndManager::onSetTopHint);
+    if (!m_mainPage) {
+        m_mainPage = MainPage::create(m_stack);
+        if (!m_mainPage)
+            return nullptr;
+        m_stack->addWidget(m_mainPage);
+        connect(m_mainPage, &MainPage::sigHideMainWnd, this, &UIWndManager::onHideMainWnd);
+        connect(m_mainPage, &MainPage::sigSetTopHint, this, &UIWndManager::onSetTopHint);
     }
-    return m_mainWindow;
+    return m_mainPage;
 }
 
 void UIWndManager::onLoginSuccess()
 {
-    UIMainWindow* page = mainWindow();
+    MainPage* page = mainPage();
+    if (!page)
+        return;
     m_stack->setCurrentWidget(page);
     page->start();
     m_titleBar->afterLogin();

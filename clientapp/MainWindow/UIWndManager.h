@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+class MainPage;
 class QStackedWidget;
 class UILogin;
 class UIMainWindow;
@@ -26,7 +27,10 @@ public:
 
     UITitleBar* titleBar() const { return m_titleBar; }
     UILogin* loginPage() const { return m_login; }
-    // The page after a login, made by the first call.
+    // The page after a login, made by the first call (nullptr when its part
+    // cannot be loaded).
+    MainPage* mainPage();
+    // The same as the class it is; only code that links that part can ask.
     UIMainWindow* mainWindow();
     QStackedWidget* stack() const { return m_stack; }
 
@@ -44,6 +48,6 @@ private:
 
     UITitleBar* m_titleBar;
     UILogin* m_login;
-    UIMainWindow* m_mainWindow = nullptr;
+    MainPage* m_mainPage = nullptr;
     QStackedWidget* m_stack;
 };

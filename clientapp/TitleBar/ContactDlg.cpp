@@ -3,6 +3,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "launch/StartExternalProcess.h"
+#include "widgets/ScaledPixmap.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -131,5 +132,5 @@ void ContactDlg::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), m_background);
+    drawScaled(painter, rect(), m_background);
 }

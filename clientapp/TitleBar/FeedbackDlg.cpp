@@ -6,6 +6,7 @@
 #include "BusinessLogicLayer/Requests.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 
 #include <QGuiApplication>
@@ -199,5 +200,5 @@ void FeedbackDlg::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/menu_feedback")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/menu_feedback")));
 }

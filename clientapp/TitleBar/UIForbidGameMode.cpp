@@ -4,6 +4,7 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "TitleBar/UITitleNoGames.h"
 #include "log/Logger.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 
 #include <QApplication>
@@ -143,5 +144,5 @@ void UIForbidGameMode::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
 }

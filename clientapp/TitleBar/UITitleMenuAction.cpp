@@ -10,6 +10,7 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -129,5 +130,5 @@ void UITitleMenuAction::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/user_info_menu")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/user_info_menu")));
 }

@@ -8,6 +8,7 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UIToast.h"
 #include "widgets/WidgetStyle.h"
 
@@ -653,5 +654,5 @@ void UITitleNoGames::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/game_bg")));
 }

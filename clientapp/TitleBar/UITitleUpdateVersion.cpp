@@ -2,6 +2,7 @@
 
 #include "Utils/Utils.h"
 #include "log/Logger.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 #include "Platform.h"
 
@@ -22,6 +23,17 @@ UITitleUpdateVersion::ExitHandler& exitHandler()
 {
     static UITitleUpdateVersion::ExitHandler handler;
     return handler;
+}
+
+// The outcome over the version ("%1"), sized for the 140 x 50 result box: a
+// CJK line is nearly one and a half times its type high, so two lines with a
+// blank one between them, at the sizes they once had, were cut at the bottom
+// and the longer heading at the side.
+QString resultText(const QString& outcome)
+{
+    return QStringLiteral("<span style='font-size:13px; color:#333333;'>%1</span><br>"
+                          "<span style='font-size:12px; color:#666666;'>版本号：v%2</span>")
+        .arg(outcome.toHtmlEscaped(), QStringLiteral("%1"));
 }
 } // namespace
 
@@ -134,16 +146,12 @@ void UITitleUpdateVersion::setMode()
         m_mainButton->setText(QStringLiteral("一键升级"));
         break;
     case 1:
-        m_result->setText(QStringLiteral("<font color='#333333' size='4'>升级成功</font><br><br>"
-                                         "<font color='#666666' size='3'>版本号：v%1</font>")
-                              .arg(m_version.toHtmlEscaped()));
+        m_result->setText(resultText(QStringLiteral("升级成功")).arg(m_version.toHtmlEscaped()));
         m_mainButton->setText(QStringLiteral("完成"));
         break;
     case 2:
         m_title->setText(QStringLiteral("Kobalu"));
-        m_result->setText(QStringLiteral("<font color='#333333' size='4'>当前版本已是最新版本</font><br><br>"
-                                         "<font color='#666666' size='3'>版本号：v%1</font>")
-                              .arg(m_version.toHtmlEscaped()));
+        m_result->setText(resultText(QStringLiteral("当前版本已是最新版本")).arg(m_version.toHtmlEscaped()));
         m_mainButton->setText(QStringLiteral("知道了"));
         break;
     default:
@@ -225,5 +233,5 @@ void UITitleUpdateVersion::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/upgrade_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/upgrade_bg")));
 }

@@ -3,6 +3,7 @@
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
 #include "launch/StartExternalProcess.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -209,5 +210,5 @@ void UITitleUserInfo::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/titlebar/user_info_purchase_bg")));
+    drawScaled(painter, rect(), QPixmap(QStringLiteral(":/titlebar/user_info_purchase_bg")));
 }

@@ -6,6 +6,7 @@ target_include_directories(kobalu_shared PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/log)
 
 kobalu_layer_sources(kobalu_shared log
   Logger.cpp Logger.h
+  DebuggerOutput.cpp DebuggerOutput.h
   LogMask.cpp LogMask.h)
 kobalu_layer_sources(kobalu_shared Dump
   DaemonRecord.h

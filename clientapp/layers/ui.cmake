@@ -1,14 +1,28 @@
 # kobalu_ui: the windows, pages, dialogs and rooms, the common widgets and the
-# launchers of the companion programs. An object library, so the program and
-# the tests link the same objects and the compiled-in resources with them.
+# launchers of the companion programs, in two object libraries:
+#   kobalu_ui_start  what the program needs up to its login page: the common
+#                    widgets, launchers, login page, title bar, the top-level
+#                    window and all compiled-in resources;
+#   kobalu_ui_pages  the page after a login with its tabs and rooms and the
+#                    chat view, and with them Qt WebEngine, Qt Multimedia,
+#                    GStreamer and (through the echo socket) Qt WebSockets.
+# The program links the first and loads the second as the module KobaluPages
+# (MainWindow/MainPage.h) at the first login, so that the login page loads
+# none of those libraries. The tests link both as kobalu_ui.
 # A new folder of pages is one more kobalu_layer_sources call.
-kobalu_layer(kobalu_ui OBJECT LINK
-  kobalu_logic kobalu_liveav
-  Qt5::Widgets Qt5::Xml Qt5::Multimedia Qt5::MultimediaWidgets
-  Qt5::WebEngineWidgets Qt5::WebChannel)
-target_link_libraries(kobalu_ui PRIVATE qt5keychain)
+kobalu_layer(kobalu_ui_start OBJECT LINK kobalu_logic Qt5::Widgets Qt5::Xml)
+target_link_libraries(kobalu_ui_start PRIVATE qt5keychain)
+kobalu_layer(kobalu_ui_pages OBJECT LINK
+  kobalu_ui_start kobalu_echo kobalu_liveav
+  Qt5::Multimedia Qt5::MultimediaWidgets Qt5::WebEngineWidgets Qt5::WebChannel)
+set_target_properties(kobalu_ui_start kobalu_ui_pages PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(kobalu_ui INTERFACE)
+target_link_libraries(kobalu_ui INTERFACE kobalu_ui_start kobalu_ui_pages)
+target_sources(kobalu_ui INTERFACE $<TARGET_OBJECTS:kobalu_ui_start> $<TARGET_OBJECTS:kobalu_ui_pages>)
 
-kobalu_layer_sources(kobalu_ui widgets
+kobalu_layer_sources(kobalu_ui_start widgets
+  FittedLabel.cpp FittedLabel.h
+  ScaledPixmap.cpp ScaledPixmap.h
   WidgetStyle.cpp WidgetStyle.h
   DialogMessage.cpp DialogMessage.h
   UIToast.cpp UIToast.h
@@ -21,16 +35,16 @@ kobalu_layer_sources(kobalu_ui widgets
   LessonInfoDialogs.cpp LessonInfoDialogs.h
   UIEditControl.h
   UIViewControl.h)
-kobalu_layer_sources(kobalu_ui launch
+kobalu_layer_sources(kobalu_ui_start launch
   ChildStart.cpp ChildStart.h
   StartExternalProcess.cpp StartExternalProcess.h
   StartVlcExeProcess.cpp StartVlcExeProcess.h
   QuestionPage.cpp QuestionPage.h)
-kobalu_layer_sources(kobalu_ui Login
+kobalu_layer_sources(kobalu_ui_start Login
   SecretStore.cpp SecretStore.h
   LoginCfgInfo.cpp LoginCfgInfo.h
   UILogin.cpp UILogin.h)
-kobalu_layer_sources(kobalu_ui TitleBar
+kobalu_layer_sources(kobalu_ui_start TitleBar
   UITitleBar.cpp UITitleBar.h
   UITitleMenuAction.cpp UITitleMenuAction.h
   UITitleUserInfo.cpp UITitleUserInfo.h
@@ -39,14 +53,16 @@ kobalu_layer_sources(kobalu_ui TitleBar
   UIForbidGameMode.cpp UIForbidGameMode.h
   FeedbackDlg.cpp FeedbackDlg.h
   ContactDlg.cpp ContactDlg.h)
-kobalu_layer_sources(kobalu_ui MainWindow
+kobalu_layer_sources(kobalu_ui_start MainWindow
+  MainPage.cpp MainPage.h
+  UIWndManager.cpp UIWndManager.h)
+kobalu_layer_sources(kobalu_ui_pages MainWindow
   OperateAdsType.h
-  UIWndManager.cpp UIWndManager.h
   UIMainWindow.cpp UIMainWindow.h
   UIStatusBar.cpp UIStatusBar.h
   UIToolControl.cpp UIToolControl.h
   UIAdsorption.cpp UIAdsorption.h)
-kobalu_layer_sources(kobalu_ui MainWindow/FullTimeTutor
+kobalu_layer_sources(kobalu_ui_pages MainWindow/FullTimeTutor
   TutorClock.cpp TutorClock.h
   TutorSettings.cpp TutorSettings.h
   OptionStrip.cpp OptionStrip.h
@@ -54,14 +70,14 @@ kobalu_layer_sources(kobalu_ui MainWindow/FullTimeTutor
   UIHomePage.cpp UIHomePage.h
   UITimeTable.cpp UITimeTable.h
   UIFreeAppointment.cpp UIFreeAppointment.h)
-kobalu_layer_sources(kobalu_ui MainWindow/LiveView
+kobalu_layer_sources(kobalu_ui_pages MainWindow/LiveView
   MsgType.h
   LiveViewSupport.cpp LiveViewSupport.h
   UILivePlayArea.cpp UILivePlayArea.h
   UIRenderAreaPlay.cpp UIRenderAreaPlay.h
   UIIllustrate.cpp UIIllustrate.h
   UIRenderAreaPush.cpp UIRenderAreaPush.h)
-kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
+kobalu_layer_sources(kobalu_ui_pages MainWindow/RoomParts
   SelectedDevices.cpp SelectedDevices.h
   DeviceLook.cpp DeviceLook.h
   NetStatusUi.cpp NetStatusUi.h
@@ -74,7 +90,7 @@ kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
   UIChat.cpp UIChat.h
   VideoStack.cpp VideoStack.h
   LiveStudio.cpp LiveStudio.h)
-kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
+kobalu_layer_sources(kobalu_ui_pages MainWindow/HomeWorkTime
   HomeWorkTypes.h
   HomeWorkLinks.cpp HomeWorkLinks.h
   HomeWorkWidgets.cpp HomeWorkWidgets.h
@@ -100,21 +116,21 @@ kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
   UISimilarIssueDetail.cpp UISimilarIssueDetail.h
   UIRelatedCoursesPage.cpp UIRelatedCoursesPage.h
   UIHomeWorkTime.cpp UIHomeWorkTime.h)
-kobalu_layer_sources(kobalu_ui MainWindow/ListenStudio
+kobalu_layer_sources(kobalu_ui_pages MainWindow/ListenStudio
   UIListenAreaPlay.cpp UIListenAreaPlay.h
   UIListenToolBar.cpp UIListenToolBar.h
   UIListenStudio.cpp UIListenStudio.h)
-kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
+kobalu_layer_sources(kobalu_ui_pages MainWindow/TutorStudio
   UITutorStudio.cpp UITutorStudio.h)
-kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTimeStudio
+kobalu_layer_sources(kobalu_ui_pages MainWindow/HomeWorkTimeStudio
   HomeWorkTimeStudio.cpp HomeWorkTimeStudio.h)
 # The rooms' chat view: a web page on Qt WebEngine with its channel to the client.
-kobalu_layer_sources(kobalu_ui web
+kobalu_layer_sources(kobalu_ui_pages web
   CtrlWebPage.cpp CtrlWebPage.h
   CtrlHtmlObj.cpp CtrlHtmlObj.h
   CtrlWebView.cpp CtrlWebView.h
   QMsgTextEdit.cpp QMsgTextEdit.h)
-kobalu_layer_sources(kobalu_ui resources
+kobalu_layer_sources(kobalu_ui_start resources
   shell.qrc
   homework.qrc
   liveview.qrc

@@ -1,5 +1,6 @@
 #include "Logger.h"
 
+#include "DebuggerOutput.h"
 #include "Platform.h"
 
 #include <QFile>
@@ -270,16 +271,20 @@ void appendIdColumn(LineWriter& w)
     w.append(cached.text, cached.length);
 }
 
-void appendFileColumn(LineWriter& w, const std::wstring& file, int level, int line)
+// Where the name after the last separator begins; a path that ends in a
+// separator is kept whole.
+size_t fileNameStart(const std::wstring& file)
 {
-    const size_t start = w.length();
-    // The name after the last separator; one that ends the path is kept whole.
     size_t from = file.size();
     while (from > 0 && file[from - 1] != L'/' && file[from - 1] != L'\\')
         --from;
-    if (from == file.size())
-        from = 0;
-    w.append(file.data() + from, file.size() - from);
+    return from == file.size() ? 0 : from;
+}
+
+void appendFileColumn(LineWriter& w, const LogSite& site, int level, int line)
+{
+    const size_t start = w.length();
+    w.append(site.file.data() + site.fileNameFrom, site.file.size() - site.fileNameFrom);
     if (level != 6) {
         w.append(L':');
         if (line < 0) {
@@ -294,11 +299,11 @@ void appendFileColumn(LineWriter& w, const std::wstring& file, int level, int li
 
 size_t shortFunctionStart(const std::wstring& name);
 
-void appendFunctionColumn(LineWriter& w, const std::wstring& function)
+void appendFunctionColumn(LineWriter& w, const LogSite& site)
 {
     const size_t start = w.length();
-    const size_t from = shortFunctionStart(function);
-    w.append(function.data() + from, function.size() - from);
+    const std::wstring& function = site.function;
+    w.append(function.data() + site.shortFunctionFrom, function.size() - site.shortFunctionFrom);
     w.padFrom(start, 48);
 }
 
@@ -650,7 +655,9 @@ void emitLine(Channel& ch, const wchar_t* line, size_t n)
     thread_local ByteBuffer utf8;
     thread_local ByteBuffer bytes;
     encodeLine(line, n, utf8, bytes);
-    platform::debugOutputUtf8(utf8.data(), utf8.length);
+    logdetail::DebuggerOutput& debugger = logdetail::DebuggerOutput::instance();
+    if (debugger.wanted())
+        debugger.add(utf8.data(), utf8.length);
 
     std::unique_lock<std::mutex> lock(ch.mutex);
     if (ch.fd < 0) {
@@ -691,8 +698,7 @@ wchar_t* lineBuffer()
 
 enum class LineKind { General, Raw, Echo };
 
-void writeLine(LineKind kind, int level, const std::wstring& file, const std::wstring& function, int line,
-               const wchar_t* format, va_list ap)
+void writeLine(LineKind kind, int level, const LogSite& site, int line, const wchar_t* format, va_list ap)
 {
     LineWriter w(lineBuffer(), kLineChars);
     const LogTime time = now();
@@ -718,9 +724,9 @@ void writeLine(LineKind kind, int level, const std::wstring& file, const std::ws
         w.append(tag);
         w.padFrom(tagStart, 8);
         w.append(L' ');
-        appendFunctionColumn(w, function);
+        appendFunctionColumn(w, site);
         w.append(L' ');
-        appendFileColumn(w, file, level, line);
+        appendFileColumn(w, site, level, line);
         if (kind == LineKind::General)
             w.append(L" [", 2);
     }
@@ -767,6 +773,7 @@ void flushLogFiles()
         std::lock_guard<std::mutex> lock(ch->mutex);
         flushLocked(*ch);
     }
+    logdetail::DebuggerOutput::instance().flush();
 }
 
 void resetLogFiles()
@@ -779,33 +786,61 @@ void resetLogFiles()
         ch->fd = -1;
         ch->path.clear();
     }
+    logdetail::DebuggerOutput::instance().flush();
+}
+
+#define KOBALU_WRITE_LINE_(kind, site) \
+    va_list ap; \
+    va_start(ap, format); \
+    writeLine(kind, level, site, line, format, ap); \
+    va_end(ap)
+
+void logPrint(int level, const LogSite& site, int line, const wchar_t* format, ...)
+{
+    KOBALU_WRITE_LINE_(LineKind::General, site);
+}
+
+void logPrintRaw(int level, const LogSite& site, int line, const wchar_t* format, ...)
+{
+    KOBALU_WRITE_LINE_(LineKind::Raw, site);
+}
+
+void echoLogPrint(int level, const LogSite& site, int line, const wchar_t* format, ...)
+{
+    KOBALU_WRITE_LINE_(LineKind::Echo, site);
 }
 
 void logPrint(int level, const std::wstring& file, const std::wstring& function, int line, const wchar_t* format,
               ...)
 {
-    va_list ap;
-    va_start(ap, format);
-    writeLine(LineKind::General, level, file, function, line, format, ap);
-    va_end(ap);
+    KOBALU_WRITE_LINE_(LineKind::General, LogSite(file, function));
 }
 
 void logPrintRaw(int level, const std::wstring& file, const std::wstring& function, int line,
                  const wchar_t* format, ...)
 {
-    va_list ap;
-    va_start(ap, format);
-    writeLine(LineKind::Raw, level, file, function, line, format, ap);
-    va_end(ap);
+    KOBALU_WRITE_LINE_(LineKind::Raw, LogSite(file, function));
 }
 
 void echoLogPrint(int level, const std::wstring& file, const std::wstring& function, int line,
                   const wchar_t* format, ...)
 {
-    va_list ap;
-    va_start(ap, format);
-    writeLine(LineKind::Echo, level, file, function, line, format, ap);
-    va_end(ap);
+    KOBALU_WRITE_LINE_(LineKind::Echo, LogSite(file, function));
+}
+
+#undef KOBALU_WRITE_LINE_
+
+LogSite::LogSite(const char* file, const char* prettyFunction)
+    : LogSite(logdetail::widen(file), qualifiedFunctionName(prettyFunction))
+{
+}
+
+LogSite::LogSite(std::wstring fileName, std::wstring functionName)
+    : file(std::move(fileName))
+    , function(std::move(functionName))
+    , fileNameFrom(fileNameStart(file))
+    , shortFunctionFrom(shortFunctionStart(function))
+{
 }
 
 namespace {
@@ -917,15 +952,14 @@ void LogOut(const QString& line)
     LogOut(QStringList{line});
 }
 
-LogTrace::LogTrace(const std::wstring& file, const std::wstring& function, int line)
-    : m_file(file), m_function(function), m_line(line)
+LogTrace::LogTrace(const LogSite& site, int line) : m_site(site), m_line(line)
 {
-    logPrint(5, m_file, m_function, m_line, L"");
+    logPrint(5, m_site, m_line, L"");
 }
 
 LogTrace::~LogTrace()
 {
-    logPrint(6, m_file, m_function, m_line, L"");
+    logPrint(6, m_site, m_line, L"");
 }
 
 namespace logdetail {

@@ -34,13 +34,31 @@ void setLogClock(LogClock clock);
 // Writes the lines still held in memory to both files. Lines are buffered
 // like a file stream's and reach the file when the buffer is full, here, at
 // resetLogFiles() and at process exit; a crash handler calls this after its
-// last line. (The debugger output gets every line at once.)
+// last line. The debugger output's lines are written in batches a moment
+// later; this writes them too, and looks again at where standard error goes.
 void flushLogFiles();
 
 // Closes both channels' files and forgets their paths: the next line of a
 // channel opens a new file. Used by tests to start a fresh "run".
 void resetLogFiles();
 
+// The place of a log call with its names in the form a line shows them,
+// worked out once: the LOG_ macros keep one per call site for the whole run.
+struct LogSite {
+    // From __FILE__ and __PRETTY_FUNCTION__ ("int Foo::Bar::run(int&)" -> "Foo::Bar::run").
+    LogSite(const char* file, const char* prettyFunction);
+    LogSite(std::wstring file, std::wstring function);
+
+    std::wstring file;
+    std::wstring function;
+    size_t fileNameFrom = 0;       // where the file column's name begins in `file`
+    size_t shortFunctionFrom = 0;  // where the function column begins in `function`
+};
+
+void logPrint(int level, const LogSite& site, int line, const wchar_t* format, ...);
+void logPrintRaw(int level, const LogSite& site, int line, const wchar_t* format, ...);
+void echoLogPrint(int level, const LogSite& site, int line, const wchar_t* format, ...);
+// The same for a place named on the spot; its names are worked out per call.
 void logPrint(int level, const std::wstring& file, const std::wstring& function, int line,
               const wchar_t* format, ...);
 void logPrintRaw(int level, const std::wstring& file, const std::wstring& function, int line,
@@ -61,16 +79,17 @@ void LogOut(const QString& line);
 
 inline std::wstring W(const QString& s) { return s.toStdWString(); }
 
+// Writes an "[IN]" line now and an "[OUT]" line when the scope ends; the
+// site must outlive it.
 class LogTrace {
 public:
-    LogTrace(const std::wstring& file, const std::wstring& function, int line);
+    LogTrace(const LogSite& site, int line);
     ~LogTrace();
     LogTrace(const LogTrace&) = delete;
     LogTrace& operator=(const LogTrace&) = delete;
 
 private:
-    std::wstring m_file;
-    std::wstring m_function;
+    const LogSite& m_site;
     int m_line;
 };
 
@@ -80,9 +99,19 @@ std::wstring widen(const char* s);
 
 #define KOBALU_LOG_FILE_ ::logdetail::widen(__FILE__)
 #define KOBALU_LOG_FUNC_ ::qualifiedFunctionName(__PRETTY_FUNCTION__)
+// Made on the first pass and never destroyed: other threads may still log
+// while static destructors run.
+#define KOBALU_LOG_SITE_ static const ::LogSite& kobaluLogSite_ = *new ::LogSite(__FILE__, __PRETTY_FUNCTION__)
+#define KOBALU_LOG_AT_SITE_(print, ...) \
+    do { \
+        KOBALU_LOG_SITE_; \
+        print(1, kobaluLogSite_, __LINE__, __VA_ARGS__); \
+    } while (false)
 
 // Level-1 line from the calling place: LOG_INFO(L"%s : begin", W(type).c_str());
-#define LOG_INFO(...) ::logPrint(1, KOBALU_LOG_FILE_, KOBALU_LOG_FUNC_, __LINE__, __VA_ARGS__)
-#define LOG_RAW(...) ::logPrintRaw(1, KOBALU_LOG_FILE_, KOBALU_LOG_FUNC_, __LINE__, __VA_ARGS__)
-#define LOG_ECHO(...) ::echoLogPrint(1, KOBALU_LOG_FILE_, KOBALU_LOG_FUNC_, __LINE__, __VA_ARGS__)
-#define LOG_TRACE_SCOPE() ::LogTrace kobaluLogTrace_(KOBALU_LOG_FILE_, KOBALU_LOG_FUNC_, __LINE__)
+#define LOG_INFO(...) KOBALU_LOG_AT_SITE_(::logPrint, __VA_ARGS__)
+#define LOG_RAW(...) KOBALU_LOG_AT_SITE_(::logPrintRaw, __VA_ARGS__)
+#define LOG_ECHO(...) KOBALU_LOG_AT_SITE_(::echoLogPrint, __VA_ARGS__)
+#define LOG_TRACE_SCOPE() \
+    KOBALU_LOG_SITE_; \
+    ::LogTrace kobaluLogTrace_(kobaluLogSite_, __LINE__)

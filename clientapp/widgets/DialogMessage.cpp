@@ -1,5 +1,6 @@
 #include "widgets/DialogMessage.h"
 
+#include "widgets/ScaledPixmap.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QCloseEvent>
@@ -299,7 +300,7 @@ void DialogMessage::paintEvent(QPaintEvent* event)
     if (!m_background.isNull()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), m_background);
+        drawScaled(painter, rect(), m_background);
     }
     QDialog::paintEvent(event);
 }

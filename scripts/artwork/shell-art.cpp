@@ -2,6 +2,7 @@
 // the docking panel, and writes the invitation ring as a generated tone.
 // Run by shell-art.sh.
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -31,12 +32,20 @@ static void logo(const QString& name, int w, int h, QColor ink)
     p.drawEllipse(QRectF(4, 4, d, d));
     p.setBrush(ink == Qt::white ? QColor("#c62f2f") : Qt::white);
     p.drawEllipse(QRectF(4 + d * 0.3, 4 + d * 0.3, d * 0.4, d * 0.4));
+    // The picture keeps its size (the pages place it at a fixed one), so the
+    // name gets the largest type that fits whole beside the mark.
+    const QString text = "Kobalu";
+    const QRect room(h, 0, w - h - 2, h);
     QFont font("Noto Sans CJK SC");
-    font.setPixelSize(h * 2 / 5);
     font.setBold(true);
+    for (int px = h * 2 / 5; px > 6; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).boundingRect(text).width() <= room.width())
+            break;
+    }
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(QRect(h, 0, w - h, h), Qt::AlignVCenter | Qt::AlignLeft, "Kobalu");
+    p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft, text);
     save(img, name);
 }
 

@@ -252,15 +252,16 @@ void tst_E2eInstallation::initTestCase()
     childprograms::usePrivateTempDir(QStringLiteral("e2e-tmp"));
     m_screenshots = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
 
-    // The installation exactly as the build lays it out: the six programs and the codec module, nothing else.
+    // The installation exactly as the build lays it out: the six programs and the two modules, nothing else.
     QVERIFY(m_app.isValid());
     for (const QString& name : kPrograms) {
         const QString source = QStringLiteral(KOBALU_APP_DIR "/") + name;
         QVERIFY2(QFileInfo(source).isExecutable(), qPrintable(source + " not built"));
         QVERIFY(!childprograms::copyProgram(source, m_app.path(), name).isEmpty());
     }
-    // The image codec module the client loads from its own folder.
-    QVERIFY(QFile::copy(QStringLiteral(KOBALU_APP_DIR "/KobaluImageCodec.so"), m_app.filePath("KobaluImageCodec.so")));
+    // The modules the client loads from its own folder: the image codec and the pages after a login.
+    for (const char* module : {"KobaluImageCodec.so", "KobaluPages.so"})
+        QVERIFY(QFile::copy(QStringLiteral(KOBALU_APP_DIR "/") + module, m_app.filePath(module)));
 
     QVERIFY(m_http.listen());
     QVERIFY(m_echo.listen());

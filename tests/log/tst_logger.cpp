@@ -40,7 +40,7 @@ QString pad(const QString& s, int width)
 // The general columns of a line written by this thread at fixedTime().
 QString lineColumns(const QString& level, const QString& function, const QString& file, unsigned ms = 7)
 {
-    const QString module = QStringLiteral("[#%1#]").arg(platform::moduleFileNameOf(reinterpret_cast<const void*>(&logPrint)));
+    const QString module = QStringLiteral("[#%1#]").arg(platform::moduleFileNameOf(reinterpret_cast<const void*>(&flushLogFiles)));
     const QString ids = QStringLiteral("[%1, %2]").arg(::getpid()).arg(::gettid());
     const QString time = QStringLiteral("[03-05 09:04:02.%1]").arg(ms);
     return pad(module, 20) + ' ' + pad(ids, 14) + ' ' + pad(time, 24) + ' ' + pad(level, 8) + ' ' + pad(function, 48)
@@ -93,6 +93,9 @@ private slots:
     void openFailureStillReachesDebugOutput();
     void manyThreadsWholeLines();
     void bufferHoldsWholeLines();
+    void callSiteNames_data();
+    void callSiteNames();
+    void debuggerOutputNeverWaitsForItsReader();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -355,7 +358,8 @@ void tst_Logger::rawAndEchoLines()
 void tst_Logger::scopeTraceAndLogOut()
 {
     {
-        LogTrace trace(L"Application\\Application", L"Application::run", 31);
+        const LogSite site(L"Application\\Application", L"Application::run");
+        LogTrace trace(site, 31);
         LogOut(QStringList{"one", "two"});
     }
     const QStringList lines = readLog(netLogFilePath()).split('\n');
@@ -419,10 +423,12 @@ void tst_Logger::openFailureStillReachesDebugOutput()
     const int capture = ::open(QFile::encodeName(capturePath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(saved >= 0 && capture >= 0);
     ::dup2(capture, 2);
+    flushLogFiles();  // the logger looks again at where standard error goes
     logPrint(1, L"f", L"g", 1, L"%s", L"无处可写");
     const std::wstring pathWhileBlocked = netLogFilePath();
     QFile::remove(m_dir->path() + "/LogFile");  // the next line tries again
     logPrint(1, L"f", L"g", 2, L"recovered");
+    flushLogFiles();
     ::dup2(saved, 2);
     ::close(saved);
     ::close(capture);
@@ -481,6 +487,85 @@ void tst_Logger::bufferHoldsWholeLines()
     QVERIFY(early.size() > 0);
     QVERIFY(early.endsWith(QByteArray("]\0\n\0", 4)));
     QCOMPARE(readLog(netLogFilePath()).count('\n'), 500);
+}
+
+void tst_Logger::callSiteNames_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("pretty");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("member") << QByteArray("/src/clientapp/Login/UILogin.cpp")
+                            << QByteArray("void UILoginModule::on_btn_login_clicked()")
+                            << lineColumns("[I]", "UILoginModule::on_btn_login_clicked", "UILogin.cpp:12");
+    QTest::newRow("nested, const") << QByteArray("a\\b.cpp") << QByteArray("int ns::Outer::Inner::run(char**) const")
+                                   << lineColumns("[I]", "Inner::run", "b.cpp:12");
+    QTest::newRow("path ends in a separator") << QByteArray("dir/") << QByteArray("void f()")
+                                              << lineColumns("[I]", "f", "dir/:12");
+}
+
+// The names the macros work out once per call site give the columns that
+// names passed on every call give.
+void tst_Logger::callSiteNames()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, pretty);
+    QFETCH(QString, columns);
+    const LogSite site(file.constData(), pretty.constData());
+    logPrint(1, site, 12, L"%s", L"once");
+    logPrint(1, site.file, site.function, 12, L"%s", L"per call");
+    QCOMPARE(readLog(netLogFilePath()), columns + " [once]\n" + columns + " [per call]\n");
+}
+
+// Standard error into a pipe that nobody reads while the client logs: the
+// logging goes on (it would hang here if it waited for the reader), lines
+// beyond what can be held are left out with a note, and the file keeps all.
+void tst_Logger::debuggerOutputNeverWaitsForItsReader()
+{
+    setLogClock({});
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const int saved = ::dup(2);
+    ::dup2(ends[1], 2);
+    ::close(ends[1]);
+    flushLogFiles();
+
+    constexpr int kLines = 8000;  // several times what the pipe and the held lines take
+    const std::wstring filler(200, L'z');
+    for (int i = 0; i < kLines; ++i)
+        logPrint(1, L"f", L"g", i, L"%d %s", i, filler.c_str());
+
+    QByteArray read;
+    std::thread reader([&read, fd = ends[0]] {
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+            read.append(chunk, int(n));
+    });
+    flushLogFiles();
+    ::dup2(saved, 2);
+    ::close(saved);
+    reader.join();
+    ::close(ends[0]);
+
+    const QStringList lines = QString::fromUtf8(read).split('\n');
+    QVERIFY(lines.last().isEmpty());
+    const QRegularExpression leftOutNote(QStringLiteral("^\\[(\\d+) lines left out: .*\\]$"));
+    const QRegularExpression whole(QStringLiteral("^\\[#.+ \\[(\\d+) z{200}\\]$"));
+    int shown = 0, leftOut = 0, last = -1;
+    for (int i = 0; i < lines.size() - 1; ++i) {
+        const QRegularExpressionMatch note = leftOutNote.match(lines[i]);
+        if (note.hasMatch()) {
+            leftOut += note.captured(1).toInt();
+            continue;
+        }
+        const QRegularExpressionMatch m = whole.match(lines[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(lines[i].left(300)));
+        QVERIFY(m.captured(1).toInt() > last);  // in order
+        last = m.captured(1).toInt();
+        ++shown;
+    }
+    QVERIFY(leftOut > 0);
+    QCOMPARE(shown + leftOut, kLines);
+    QCOMPARE(readLog(netLogFilePath()).count('\n'), kLines);
 }
 
 QTEST_GUILESS_MAIN(tst_Logger)

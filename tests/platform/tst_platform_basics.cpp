@@ -12,6 +12,7 @@
 #include <csignal>
 // Standard error is redirected into a pipe to read the debugger output.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +73,60 @@ private slots:
         ::close(pipeEnds[0]);
         got.resize(static_cast<int>(qMax<ssize_t>(length, 0)));
         QCOMPARE(got, QStringLiteral("crash note: 崩溃 é\n").toUtf8());
+    }
+
+    void debugOutputDiscardedOnlyWithoutAReader_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("discarded");
+        QTest::newRow("closed") << "closed" << true;
+        QTest::newRow("null device") << "/dev/null" << true;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("terminal") << "terminal" << false;
+        // Another character device is someone's output, not the null device.
+        QTest::newRow("/dev/zero") << "/dev/zero" << false;
+    }
+
+    void debugOutputDiscardedOnlyWithoutAReader()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, discarded);
+        int fd = -1;
+        int otherEnd = -1;
+        QTemporaryFile file;
+        if (target == "pipe") {
+            int ends[2];
+            QCOMPARE(::pipe(ends), 0);
+            fd = ends[1];
+            otherEnd = ends[0];
+        } else if (target == "file") {
+            QVERIFY(file.open());
+            fd = ::dup(file.handle());
+        } else if (target == "terminal") {
+            fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (fd < 0)
+                QSKIP("no pseudo-terminal here");
+            QVERIFY(::grantpt(fd) == 0 && ::unlockpt(fd) == 0);
+            otherEnd = fd;
+            fd = ::open(::ptsname(otherEnd), O_WRONLY | O_NOCTTY);
+        } else if (target != "closed") {
+            fd = ::open(QFile::encodeName(target).constData(), O_WRONLY);
+        }
+        QVERIFY(target == "closed" || fd >= 0);
+
+        const int saved = ::dup(STDERR_FILENO);
+        if (fd >= 0)
+            ::dup2(fd, STDERR_FILENO);
+        else
+            ::close(STDERR_FILENO);
+        const bool got = platform::debugOutputDiscarded();
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        for (int end : {fd, otherEnd})
+            if (end >= 0)
+                ::close(end);
+        QCOMPARE(got, discarded);
     }
 
     void fileVersionIsTheProjectVersion()

@@ -103,6 +103,7 @@ private slots:
     void nameSentEncoded();
     void failedLoginShowsReply();
     void links();
+    void backgroundFromTheStyleSheet();
     void slowStoreAtStart_data();
     void slowStoreAtStart();
     void slowStoreAfterLogin_data();
@@ -318,6 +319,27 @@ void tst_ShellLogin::links()
     QTest::mousePress(form->forgetLabel(), Qt::LeftButton);
     QTest::mousePress(form->registerLabel(), Qt::LeftButton);
     QCOMPARE(m_catcher.urls, (QList<QUrl>{QUrl(m_http.baseUrl() + "/login/retpwd/"), QUrl(m_http.baseUrl() + "/login/")}));
+}
+
+// The style sheet names the background; the page decodes it off its thread
+// and keeps the latest one named, and a page gone before the picture is
+// decoded takes no harm from it.
+void tst_ShellLogin::backgroundFromTheStyleSheet()
+{
+    auto page = newPage();
+    QVERIFY(page->backgroundImage().isNull());
+    page->setStyleSheet(QStringLiteral("UILogin { qproperty-background_source: \":/login/login_bk\"; }"));
+    page->ensurePolished();
+    QCOMPARE(page->backgroundSource(), QStringLiteral(":/login/login_bk"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(), QSize(1440, 760), 5000);
+
+    page->setBackgroundSource(QStringLiteral(":/login/login_logo"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(), QSize(97, 44), 5000);
+
+    auto gone = newPage();
+    gone->setBackgroundSource(QStringLiteral(":/login/login_bk"));
+    gone.reset();
+    QTest::qWait(200);  // the decoded picture arrives for a page that is no more
 }
 
 void tst_ShellLogin::slowStoreAtStart_data()

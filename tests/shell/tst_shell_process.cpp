@@ -32,6 +32,7 @@ public:
     Installation(const QString& baseUrl, bool realWatchdog = false, const QStringList& missing = {})
     {
         QVERIFY(QFile::copy(KOBALU_APP_DIR "/Kobalu", path("Kobalu")));
+        QVERIFY(QFile::copy(KOBALU_APP_DIR "/KobaluPages.so", path("KobaluPages.so")));
         for (const QString& name : companions) {
             if (missing.contains(name))
                 continue;
@@ -172,6 +173,7 @@ private slots:
     void deeplyNestedUpdateReply_data();
     void deeplyNestedUpdateReply();
     void quitLeavesWatchdogRecord();
+    void pagesLibrariesComeWithTheFirstLogin();
     void restartStartsFreshCopy();
     void companionsGetTheEnvironmentAsItWas_data();
     void companionsGetTheEnvironmentAsItWas();
@@ -475,6 +477,35 @@ void tst_ShellProcess::quitLeavesWatchdogRecord()
     // "Running/onceDetect" is marked by a quit.
     QSettings settings(app.path("config.ini"), QSettings::IniFormat);
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
+}
+
+// What only the pages after a login use is not loaded for the login page:
+// the watchdog starts right after the window is shown, the pages with the
+// first login.
+void tst_ShellProcess::pagesLibrariesComeWithTheFirstLogin()
+{
+    const QStringList pagesOnly{"KobaluPages.so", "libQt5WebEngineCore.so", "libQt5Multimedia.so",
+                                "libgstreamer-1.0.so", "libQt5WebSockets.so", "libpulse.so"};
+    auto mapped = [](qint64 pid) {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        maps.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(maps.readAll());
+    };
+    Installation app(m_http.baseUrl());
+    QProcess* client = app.start({"sleep 1500", "login demo demo123", "wait-main", "sleep 3000", "quit 0"});
+    QTRY_COMPARE_WITH_TIMEOUT(app.starts("Wardel").size(), 1, 10000);
+    QCOMPARE(app.clients().size(), 1);
+    const qint64 pid = app.clients().first();
+    const QString atLogin = mapped(pid);
+    QVERIFY(atLogin.contains("libQt5Widgets.so"));
+    for (const QString& library : pagesOnly)
+        QVERIFY2(!atLogin.contains(library), qPrintable(library));
+    QTRY_VERIFY_WITH_TIMEOUT(mapped(pid).contains("KobaluPages.so"), 10000);
+    const QString afterLogin = mapped(pid);
+    for (const QString& library : pagesOnly)
+        QVERIFY2(afterLogin.contains(library), qPrintable(library));
+    QVERIFY(finished(client, 20000));
+    QCOMPARE(client->exitCode(), 0);
 }
 
 void tst_ShellProcess::restartStartsFreshCopy()

@@ -65,6 +65,8 @@ void tst_ShellScreenshots::loginAndMainWindow()
     // Pictures for people: the page gets a moment for its animations and
     // pictures, which report nothing; no assertion reads them.
     QTest::qWait(300);
+    // The background is decoded on another thread while the window is built.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->loginPage()->backgroundImage().isNull(), 5000);
     QVERIFY(window->grab().save(screenshots::outDir() + "/shell-login.png"));
 
     form->loginButton()->click();

@@ -13,11 +13,13 @@
 
 #include "launch/StartExternalProcess.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace titletest;
@@ -95,6 +97,25 @@ void tst_Dialogs::cleanup()
     removeRecords(m_env->dir());
 }
 
+namespace {
+// The result box's text laid out as the label lays it out, in the box's width:
+// nothing of it may lie outside the box.
+bool resultFits(QWidget* dialog)
+{
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("result_label"));
+    QTextDocument layout;
+    layout.setDocumentMargin(0);
+    layout.setDefaultFont(label->font());
+    layout.setHtml(label->text());
+    layout.setTextWidth(label->width());
+    const bool fits = layout.idealWidth() <= label->width() && layout.size().height() <= label->height();
+    if (!fits)
+        qWarning() << "result text needs" << layout.idealWidth() << "x" << layout.size().height() << "in"
+                   << label->size();
+    return fits;
+}
+} // namespace
+
 void tst_Dialogs::updateDialogModes()
 {
     UITitleUpdateVersion dlg;
@@ -108,6 +129,7 @@ void tst_Dialogs::updateDialogModes()
     QVERIFY(visible("result_label"));
     QVERIFY(labelText(&dlg, "result_label").contains("升级成功"));
     QVERIFY(labelText(&dlg, "result_label").contains("版本号：v1.0.0.1"));
+    QVERIFY(resultFits(&dlg));
     QCOMPARE(button(), QStringLiteral("完成"));
     QTest::mouseClick(static_cast<QPushButton*>(child(&dlg, "upgrade_button")), Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
@@ -118,6 +140,7 @@ void tst_Dialogs::updateDialogModes()
     QVERIFY(!visible("notes_textEdit"));
     QCOMPARE(labelText(&dlg, "title_label"), QStringLiteral("Kobalu"));
     QVERIFY(labelText(&dlg, "result_label").contains("当前版本已是最新版本"));
+    QVERIFY(resultFits(&dlg));
     QCOMPARE(button(), QStringLiteral("知道了"));
 
     dlg.setVersionInfo(QStringLiteral("修复了若干问题"), QStringLiteral("1.0.0.2"));

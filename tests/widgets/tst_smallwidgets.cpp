@@ -1,4 +1,6 @@
 #include "widgets/DialogMessage.h"
+#include "widgets/FittedLabel.h"
+#include "widgets/ScaledPixmap.h"
 #include "widgets/UICommon.h"
 #include "widgets/UIEditControl.h"
 #include "widgets/UIFramelessWindow.h"
@@ -13,6 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +44,10 @@ private slots:
     void sliderClosesWhenLeft();
     void framelessWindowDrags();
     void chineseUiFontResolves();
+    void fittedLabelShowsWholeText_data();
+    void fittedLabelShowsWholeText();
+    void scaledPixmapScalesOncePerSize();
+    void drawScaledStretchesOverTheTarget();
     void shownTextCut_data();
     void shownTextCut();
     void longTextsShownElided_data();
@@ -370,6 +377,98 @@ void tst_SmallWidgets::longTextsShownElided()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(label, widgets::shownText(text));
     QCOMPARE(label.size(), widgets::kMaxShownChars);
+}
+
+namespace {
+// Pixels of a label's picture that differ from its background: its ink.
+int inkOf(QLabel& label, const QSize& box)
+{
+    label.setStyleSheet(QStringLiteral("background: white;"));
+    label.setFixedSize(box);
+    const QImage picture = label.grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 200;
+    return ink;
+}
+} // namespace
+
+void tst_SmallWidgets::fittedLabelShowsWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("minPixels");  // the smallest size the text may take
+    // The login page's links: 13 px type in a box 13 px high.
+    QTest::newRow("forgotten password") << "忘记密码？" << QSize(80, 13) << 11;
+    QTest::newRow("new user") << "新用户注册" << QSize(80, 13) << 11;
+    QTest::newRow("latin with descenders") << "typing" << QSize(80, 13) << 11;
+    QTest::newRow("too narrow") << "新用户注册" << QSize(50, 13) << 8;
+}
+
+// A plain label cuts the text in such a box; the fitted one shows exactly the
+// ink it shows in a box high enough, at the size the style asks for or close.
+void tst_SmallWidgets::fittedLabelShowsWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QSize, box);
+    QFETCH(int, minPixels);
+    widgets::installFontSubstitutions();
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(13);
+
+    QLabel plain(text);
+    plain.setFont(font);
+    QLabel tallPlain(text);
+    tallPlain.setFont(font);
+    QVERIFY(inkOf(plain, box) < inkOf(tallPlain, QSize(box.width(), 60)));
+
+    FittedLabel fitted(text);
+    fitted.setFont(font);
+    fitted.setFixedSize(box);
+    const QFont used = fitted.fittedFont();
+    QVERIFY2(used.pixelSize() >= minPixels, qPrintable(QString::number(used.pixelSize())));
+    FittedLabel tall(text);
+    tall.setFont(used);
+    QCOMPARE(inkOf(fitted, box), inkOf(tall, QSize(box.width(), 60)));
+}
+
+void tst_SmallWidgets::scaledPixmapScalesOncePerSize()
+{
+    QPixmap source(40, 20);
+    source.fill(Qt::red);
+    ScaledPixmap picture(source);
+    QCOMPARE(picture.at(QSize(40, 20)).cacheKey(), source.cacheKey());  // no copy at its own size
+    const qint64 first = picture.at(QSize(80, 40)).cacheKey();
+    QCOMPARE(picture.at(QSize(80, 40)).size(), QSize(80, 40));
+    QCOMPARE(picture.at(QSize(80, 40)).cacheKey(), first);  // kept, not made again
+    QCOMPARE(picture.at(QSize(80, 60), Qt::KeepAspectRatioByExpanding).size(), QSize(120, 60));
+    QVERIFY(picture.at(QSize(80, 40)).cacheKey() != first);  // another size in between
+    QPixmap other(40, 20);
+    other.fill(Qt::blue);
+    picture.setSource(other);
+    QCOMPARE(picture.at(QSize(80, 40)).toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// The stretched background comes out as the picture scaled to the target,
+// the first time and from the kept copy alike.
+void tst_SmallWidgets::drawScaledStretchesOverTheTarget()
+{
+    QImage gradient(30, 10, QImage::Format_RGB32);
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 10; ++y)
+            gradient.setPixel(x, y, qRgb(x * 8, y * 20, 100));
+    const QPixmap picture = QPixmap::fromImage(gradient);
+    const QImage expected = picture.scaled(90, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).toImage();
+    for (int pass = 0; pass < 2; ++pass) {
+        QImage canvas(100, 60, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        drawScaled(painter, QRect(10, 5, 90, 50), picture);
+        painter.end();
+        QCOMPARE(canvas.copy(10, 5, 90, 50), expected.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(canvas.pixelColor(5, 2), QColor(Qt::black));
+    }
 }
 
 QTEST_MAIN(tst_SmallWidgets)

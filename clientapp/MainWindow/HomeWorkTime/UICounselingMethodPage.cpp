@@ -1,5 +1,7 @@
 #include "MainWindow/HomeWorkTime/UICounselingMethodPage.h"
 
+#include "widgets/ScaledPixmap.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,8 +148,7 @@ void UICoachButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0,
-                       QPixmap(m_normalBackground).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    drawScaled(painter, rect(), QPixmap(m_normalBackground));
     const QPoint centre = rect().center();
     if (m_free && !m_badge.isEmpty()) {
         painter.drawPixmap(centre.x() - m_badgeSize.width() / 2, centre.y() + m_badgeSize.height() / 2 + 65,

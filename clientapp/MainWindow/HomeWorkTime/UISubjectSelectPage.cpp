@@ -1,5 +1,7 @@
 #include "MainWindow/HomeWorkTime/UISubjectSelectPage.h"
 
+#include "widgets/ScaledPixmap.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -53,8 +55,7 @@ void UISubjectItem::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPixmap background(m_hovered ? m_hoverBackground : m_normalBackground);
-    painter.drawPixmap(0, 0, background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    drawScaled(painter, rect(), QPixmap(m_hovered ? m_hoverBackground : m_normalBackground));
     painter.end();
     QWidget::paintEvent(event);
 }

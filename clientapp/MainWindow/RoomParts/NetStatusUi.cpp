@@ -1,5 +1,7 @@
 #include "MainWindow/RoomParts/NetStatusUi.h"
 
+#include "widgets/ScaledPixmap.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -134,5 +136,5 @@ void NetStatusUi::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), m_background);
+    drawScaled(painter, rect(), m_background);
 }

@@ -1,0 +1,44 @@
+#include "widgets/ScaledPixmap.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+
+void ScaledPixmap::setSource(const QPixmap& source)
+{
+    m_source = source;
+    m_scaled = QPixmap();
+}
+
+const QPixmap& ScaledPixmap::at(const QSize& size, Qt::AspectRatioMode aspect, Qt::TransformationMode transform)
+{
+    if (m_source.isNull() || m_source.size() == size)
+        return m_source;
+    if (m_scaled.isNull() || size != m_size || aspect != m_aspect || transform != m_transform) {
+        m_scaled = m_source.scaled(size, aspect, transform);
+        m_size = size;
+        m_aspect = aspect;
+        m_transform = transform;
+    }
+    return m_scaled;
+}
+
+void drawScaled(QPainter& painter, const QRect& target, const QPixmap& picture, Qt::TransformationMode transform)
+{
+    if (picture.isNull())
+        return;
+    if (picture.size() == target.size()) {
+        painter.drawPixmap(target.topLeft(), picture);
+        return;
+    }
+    const QString key = QStringLiteral("kobalu-scaled:%1:%2x%3:%4")
+                            .arg(picture.cacheKey())
+                            .arg(target.width())
+                            .arg(target.height())
+                            .arg(int(transform));
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = picture.scaled(target.size(), Qt::IgnoreAspectRatio, transform);
+        QPixmapCache::insert(key, scaled);
+    }
+    painter.drawPixmap(target.topLeft(), scaled);
+}
