@@ -11,8 +11,7 @@ HomeworkMirror::HomeworkMirror(const QSize& tabSize, const QPoint& origin)
 {
     // Every box is read for its layout, then taken as the student's yes.
     DialogMessage::setModalHook([this](DialogMessage* box) {
-        m_boxSize = box->size();
-        m_boxOk = box->okButton()->mapTo(box, box->okButton()->rect().center());
+        m_boxes << Box{box->size(), box->okButton()->mapTo(box, box->okButton()->rect().center())};
         box->done(1);
     });
     m_tab->setAttribute(Qt::WA_DontShowOnScreen);
@@ -41,6 +40,13 @@ screenmarks::Mark HomeworkMirror::mark(QWidget* widget) const
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect inTab(widget->mapTo(m_tab.get(), QPoint(0, 0)), widget->size());
     return {inTab.translated(m_origin), m_tab->grab(inTab).toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
+QList<HomeworkMirror::Box> HomeworkMirror::takeBoxes()
+{
+    QList<Box> boxes;
+    boxes.swap(m_boxes);
+    return boxes;
 }
 
 QWidget* HomeworkMirror::titleButton(const char* name) const

@@ -5,6 +5,7 @@
 // the client's page looks once it has arrived. The client's own tab is only
 // ever driven from outside.
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -29,10 +30,14 @@ public:
     // The region of `widget` in the client's top-level window, as the mirror shows it now.
     screenmarks::Mark mark(QWidget* widget) const;
 
-    // The message box the mirror answered last with its OK button: its size
-    // and the OK button's centre in it, where the client's box will have them.
-    QSize boxSize() const { return m_boxSize; }
-    QPoint boxOk() const { return m_boxOk; }
+    // The message boxes the mirror answered with their OK buttons since the
+    // last call, in order: each box's size and its OK button's centre in it,
+    // where the client's boxes will have them.
+    struct Box {
+        QSize size;
+        QPoint ok;
+    };
+    QList<Box> takeBoxes();
 
     // A button of the tab's title bar ("backButton", "homePageButton").
     QWidget* titleButton(const char* name) const;
@@ -41,6 +46,5 @@ private:
     homeworktest::Fixture m_fx;
     std::unique_ptr<UIHomeWorkTime> m_tab;
     QPoint m_origin;
-    QSize m_boxSize;
-    QPoint m_boxOk;
+    QList<Box> m_boxes;
 };

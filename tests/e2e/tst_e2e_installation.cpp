@@ -271,7 +271,18 @@ void parkPointer()
 bool waitShows(const Window& w, const screenmarks::Mark& mark, int ms = kWaitMs)
 {
     parkPointer();
-    return waitFor([&] { return screenmarks::looksLike(w.id, mark); }, ms);
+    if (waitFor([&] { return screenmarks::looksLike(w.id, mark); }, ms))
+        return true;
+    // For whoever reads the failure: what was expected there and what was seen.
+    const QString folder = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        static int failures = 0;
+        const QString stem = QDir(folder).filePath(QStringLiteral("e2e-mismatch-%1-").arg(++failures));
+        mark.look.save(stem + QStringLiteral("expected.png"));
+        screenmarks::grab(w.id, mark.rect).save(stem + QStringLiteral("seen.png"));
+        screenmarks::grab(w.id, QRect(QPoint(0, 0), w.rect.size())).save(stem + QStringLiteral("window.png"));
+    }
+    return false;
 }
 
 // A picture that moves: two grabs of the region a moment apart differ.
@@ -341,11 +352,12 @@ private:
     void computeLayout();
     void computePerivoLayout();
     QString deviceFile(const QString& key) const;
-    // Clicks in the homework tab of the client's window, where the mirror has `widget`.
-    void clickHomework(QWidget* widget);
+    // A click in the client's window where the mirror was clicked, and its
+    // message boxes answered as the mirror's were.
+    void clickHomework(const QPoint& at);
     bool homeworkShows(QWidget* widget, int ms = kWaitMs);
-    // Answers the client's next message box as the mirror's was answered.
-    void confirmBox();
+    // Answers the client's message boxes as the mirror's were answered.
+    void confirmBoxes();
     qint64 startClient(const QStringList& args = {});
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
@@ -621,9 +633,10 @@ QString tst_E2eInstallation::deviceFile(const QString& key) const
     return QSettings(app("config/deviceCfg.ini"), QSettings::IniFormat).value(key).toString();
 }
 
-void tst_E2eInstallation::clickHomework(QWidget* widget)
+void tst_E2eInstallation::clickHomework(const QPoint& at)
 {
-    click(m_main, m_homework->at(widget));
+    click(m_main, at);
+    confirmBoxes();
 }
 
 bool tst_E2eInstallation::homeworkShows(QWidget* widget, int ms)
@@ -631,11 +644,20 @@ bool tst_E2eInstallation::homeworkShows(QWidget* widget, int ms)
     return waitShows(m_main, m_homework->mark(widget), ms);
 }
 
-void tst_E2eInstallation::confirmBox()
+void tst_E2eInstallation::confirmBoxes()
 {
-    const Window box = waitWindow(m_client, m_homework->boxSize());
-    QVERIFY2(box.valid(), "no message box");
-    click(box, m_homework->boxOk());
+    for (const HomeworkMirror::Box& expected : m_homework->takeBoxes()) {
+        const Window box = waitWindow(m_client, expected.size);
+        QVERIFY2(box.valid(), "no message box");
+        click(box, expected.ok);
+        // The next box may have the same size: this one is known by its window.
+        QVERIFY2(waitFor([&] {
+            for (const Window& w : windowsOf(m_client))
+                if (w.id == box.id)
+                    return false;
+            return true;
+        }), "message box stays");
+    }
 }
 
 void tst_E2eInstallation::cleanupTestCase()
@@ -872,6 +894,7 @@ void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
     m_homework = std::make_unique<HomeworkMirror>(m_l.homeworkSize, m_l.homeworkOrigin);
     UIHomeWorkTime& tab = m_homework->tab();
     QVERIFY(m_homework->waitForPage(5));
+    m_homework->takeBoxes();
     raise(m_main);
     click(m_main, m_l.homeworkTab);
     // The demo account's pending question comes first; it goes before a new one is asked.
@@ -879,24 +902,23 @@ void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
     const QPoint deleteAt = m_homework->at(tab.waitPage()->button("deleteButton"));
     tab.waitPage()->button("deleteButton")->click();
     QVERIFY(m_homework->waitForPage(1));
-    click(m_main, deleteAt);
-    confirmBox();
+    clickHomework(deleteAt);
     QVERIFY2(homeworkShows(tab.counselingPage()->card(HomePageText)), "no help types after the deletion");
 
     const QPoint textHelp = m_homework->at(tab.counselingPage()->card(HomePageText));
     homeworktest::chooseHelp(tab, HomePageText);
     QVERIFY(m_homework->waitForPage(2));
-    click(m_main, textHelp);
+    clickHomework(textHelp);
     QVERIFY2(homeworkShows(tab.gradePage()->summaryLabel()), "no grade page");
 
     const QPoint grade = m_homework->at(tab.gradePage()->buttons()->button(MiddleSecondGrade));
     QVERIFY(homeworktest::chooseGrade(tab, MiddleSecondGrade));
-    click(m_main, grade);
+    clickHomework(grade);
     QVERIFY2(homeworkShows(tab.subjectPage()->summaryLabel()), "no subject page");
 
     const QPoint subject = m_homework->at(tab.subjectPage()->tile(SubjectMath)->questionButton());
     QVERIFY(homeworktest::chooseSubject(tab, SubjectMath));
-    click(m_main, subject);
+    clickHomework(subject);
     UIDetailsPage* details = tab.detailsPage();
     QVERIFY2(homeworkShows(details->submitButton()), "no details page");
     shot(m_main, "e2e-homework-details");
@@ -938,7 +960,7 @@ void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
     const int submits = m_http.requestsTo("/api/user_text_submit.php").size();
     details->submitButton()->click();
     QVERIFY(m_homework->waitForPage(5));
-    click(m_main, submitAt);
+    clickHomework(submitAt);
     QVERIFY2(m_http.waitForRequests("/api/user_text_submit.php", submits + 1, kWaitMs), "question not sent");
     QMap<QString, QByteArray> fields;
     for (const MultipartPart& part : parseMultipart(m_http.requestsTo("/api/user_text_submit.php").last()))
@@ -960,7 +982,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     auto goBack = [&](int page) {
         QTest::mouseClick(m_homework->titleButton("backButton"), Qt::LeftButton);
         QVERIFY(m_homework->waitForPage(page));
-        click(m_main, back);
+        clickHomework(back);
     };
 
     // The question as it was asked, with its picture.
@@ -969,7 +991,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     waitButton("viewIssuesButton")->click();
     QVERIFY(m_homework->waitForPage(6));
     QVERIFY(waitFor([&] { return homeworktest::hasPicture(tab.questionPage()->imageLabel()); }));
-    click(m_main, view);
+    clickHomework(view);
     QVERIFY2(homeworkShows(tab.questionPage()->imageLabel()), "question view without its picture");
     QCOMPARE(m_http.requestsTo("/my_ask_answer.php").last().queryValue("id"), askId);
     shot(m_main, "e2e-homework-question");
@@ -984,7 +1006,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
         const QList<IssueAnswersItem*> entries = tab.similarIssuesPage()->entries();
         return entries.size() > 1 && homeworktest::hasPicture(entries.at(1)->questionPicture());
     }));
-    click(m_main, similar);
+    clickHomework(similar);
     IssueAnswersItem* entry = tab.similarIssuesPage()->entries().at(1);
     QVERIFY2(homeworkShows(entry->questionPicture()), "no similar questions with pictures");
     shot(m_main, "e2e-homework-similar");
@@ -993,7 +1015,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     QTest::mouseClick(entry, Qt::LeftButton);
     QVERIFY(m_homework->waitForPage(9));
     QVERIFY(waitFor([&] { return !tab.issueDetailPage()->picturesLoading(); }));
-    click(m_main, entryAt);
+    clickHomework(entryAt);
     QVERIFY2(waitFor([&] {
         for (const HttpRequest& r : m_http.requests())
             if (r.path.startsWith("/demo/pictures/answer_" + entryId.toUtf8()))
@@ -1021,7 +1043,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
         tile = tiles.isEmpty() ? nullptr : tiles.first();
         return tile && homeworktest::hasPicture(tile->coverLabel());
     }));
-    click(m_main, courses);
+    clickHomework(courses);
     QVERIFY2(homeworkShows(tile->coverLabel()), "no related courses");
     shot(m_main, "e2e-homework-courses");
     click(m_main, m_homework->at(tile->playButton()));
@@ -1044,7 +1066,8 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     raise(m_main);
     click(m_main, back);
     QTest::qWait(1000); // the back button would change the page within this time
-    QVERIFY2(screenmarks::looksLike(m_main.id, m_homework->mark(tile->coverLabel())), "the client took a click under the cover");
+    QVERIFY2(screenmarks::looksLike(m_main.id, m_homework->mark(tile->coverLabel())),
+             "the client took a click under the cover");
     ::kill(pid_t(cinaro), SIGTERM); // the student closes the player
     QVERIFY(waitFor([&] { return isZombieOrGone(cinaro); }));
     goBack(5);
@@ -1054,8 +1077,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     const QPoint deleteAt = m_homework->at(waitButton("deleteButton"));
     waitButton("deleteButton")->click();
     QVERIFY(m_homework->waitForPage(1));
-    click(m_main, deleteAt);
-    confirmBox();
+    clickHomework(deleteAt);
     QVERIFY2(homeworkShows(tab.counselingPage()->card(HomePageText)), "not on the help types after the deletion");
     bool deleted = false;
     for (const HttpRequest& r : m_http.requestsTo("/api/user_question.php"))
