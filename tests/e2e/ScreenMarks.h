@@ -53,9 +53,21 @@ inline double differingShare(const QImage& a, const QImage& b)
     return double(differing) / double(qMax(1, x.width() * x.height()));
 }
 
+// A layout may place a widget a pixel or two off the off-screen one (widths
+// shared out among the columns of a grid): the look is searched that far around.
 inline bool looksLike(qulonglong windowId, const Mark& mark)
 {
-    return mark.valid() && differingShare(grab(windowId, mark.rect), mark.look) < 0.04;
+    if (!mark.valid())
+        return false;
+    const int slack = 2;
+    const QImage around = grab(windowId, mark.rect.adjusted(-slack, -slack, slack, slack));
+    if (around.size() != mark.look.size() + QSize(2 * slack, 2 * slack))
+        return false;
+    for (int dy = 0; dy <= 2 * slack; ++dy)
+        for (int dx = 0; dx <= 2 * slack; ++dx)
+            if (differingShare(around.copy(QRect(QPoint(dx, dy), mark.look.size())), mark.look) < 0.04)
+                return true;
+    return false;
 }
 
 // More than a flat area: a picture, not an empty or black window.

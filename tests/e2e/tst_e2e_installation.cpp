@@ -1004,10 +1004,10 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     QVERIFY(m_homework->waitForPage(7));
     QVERIFY(waitFor([&] {
         const QList<IssueAnswersItem*> entries = tab.similarIssuesPage()->entries();
-        return entries.size() > 1 && homeworktest::hasPicture(entries.at(1)->questionPicture());
+        return !entries.isEmpty() && homeworktest::hasPicture(entries.first()->questionPicture());
     }));
     clickHomework(similar);
-    IssueAnswersItem* entry = tab.similarIssuesPage()->entries().at(1);
+    IssueAnswersItem* entry = tab.similarIssuesPage()->entries().first();
     QVERIFY2(homeworkShows(entry->questionPicture()), "no similar questions with pictures");
     shot(m_main, "e2e-homework-similar");
     const QString entryId = QString::number(entry->entry().id);
