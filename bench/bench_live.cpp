@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <atomic>
+// CPU time of this process, read the same way for the client and the bare pipeline.
 #include <sys/resource.h>
 
 #include "AudioDevices.h"

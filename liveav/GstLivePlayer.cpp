@@ -36,6 +36,8 @@ GstElement* networkSource(const std::string& url)
     GstElement* source = nullptr;
     if (url.rfind("rtmp://", 0) == 0 || url.rfind("rtmps://", 0) == 0) {
         source = makeElement("rtmp2src");
+        if (source)
+            g_object_set(source, "idle-timeout", guint(reconnectPolicy().idleSeconds), nullptr);
     } else if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
         source = makeElement("souphttpsrc");
         // An HTTP-FLV answer never ends; an HLS playlist is fetched like a file.
@@ -239,10 +241,7 @@ void GstLivePlayer::connectAttempt()
     if (sourcePad) {
         onFirstBuffer(sourcePad, [this, raw, generation] {
             raw->dataSeen = true;
-            post(generation, [this] {
-                m_failures = 0;
-                emitFact(BusFact::SourceFirstData);
-            });
+            post(generation, [this] { emitFact(BusFact::SourceFirstData); });
         });
         gst_object_unref(sourcePad);
     }
@@ -291,8 +290,13 @@ void GstLivePlayer::onPad(Attempt* attempt, GstPad* pad)
     } else {
         return;
     }
+    // Only a stream ends the count of failed tries: a server may take the
+    // player of a stream nobody publishes, send its header and then nothing.
     if (!attempt->streamFound.exchange(true))
-        post(generation, [this] { emitFact(BusFact::StreamFound); });
+        post(generation, [this] {
+            m_failures = 0;
+            emitFact(BusFact::StreamFound);
+        });
 }
 
 void GstLivePlayer::onMessage(GstMessage* message)

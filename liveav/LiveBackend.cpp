@@ -22,6 +22,7 @@ public:
 std::atomic<LiveBackend*> g_replacement{nullptr};
 std::atomic<int> g_attempts{ReconnectPolicy().attempts};
 std::atomic<int> g_delayMs{ReconnectPolicy().delayMs};
+std::atomic<int> g_idleSeconds{ReconnectPolicy().idleSeconds};
 
 } // namespace
 
@@ -42,7 +43,7 @@ void LiveBackend::setInstance(LiveBackend* replacement)
 
 ReconnectPolicy reconnectPolicy()
 {
-    return {g_attempts.load(), g_delayMs.load()};
+    return {g_attempts.load(), g_delayMs.load(), g_idleSeconds.load()};
 }
 
 #ifdef KOBALU_TEST_HOOKS
@@ -50,6 +51,7 @@ void setReconnectPolicy(const ReconnectPolicy& policy)
 {
     g_attempts = std::max(0, policy.attempts);
     g_delayMs = std::max(0, policy.delayMs);
+    g_idleSeconds = std::max(0, policy.idleSeconds);
 }
 #endif
 

@@ -24,10 +24,13 @@ public:
 };
 
 // After a lost or failed connection a player or pusher tries again this many
-// times, waiting between tries, before it gives up (-2301, -1307).
+// times, waiting between tries, before it gives up (-2301, -1307). A player
+// whose server sends nothing for idleSeconds has lost its connection too: a
+// server may take a player of a stream nobody publishes and keep it waiting.
 struct ReconnectPolicy {
     int attempts = 3;
     int delayMs = 1000;
+    int idleSeconds = 10;
 };
 ReconnectPolicy reconnectPolicy();
 #ifdef KOBALU_TEST_HOOKS

@@ -1,6 +1,6 @@
 #include "LiveWorker.h"
 
-#include <pthread.h>
+#include "Platform.h"
 
 namespace liveav {
 
@@ -63,7 +63,7 @@ void LiveWorker::setDelivery(Deliver deliver)
 
 void LiveWorker::run()
 {
-    pthread_setname_np(pthread_self(), "liveav-events");
+    platform::nameThisThread("liveav-events");
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stopping) {
         if (m_tasks.empty()) {

@@ -66,6 +66,13 @@ long threadId()
     return tid;
 }
 
+void nameThisThread(const char* name)
+{
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(pthread_self(), shortName);
+}
+
 // ---- Plain files -------------------------------------------------------------
 
 bool makeDirectory(const char* path)

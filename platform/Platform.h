@@ -38,6 +38,8 @@ QString moduleFileNameOf(const void* codeAddress);
 long processId();
 // The kernel's id of the calling thread, read once per thread.
 long threadId();
+// Names the calling thread for debuggers and process lists (at most 15 bytes kept).
+void nameThisThread(const char* name);
 
 // ---- Plain files (safe in a signal handler) -----------------------------
 

@@ -63,6 +63,7 @@ kobalu_layer_sources(kobalu_ui MainWindow/LiveView
   UIRenderAreaPush.cpp UIRenderAreaPush.h)
 kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
   SelectedDevices.cpp SelectedDevices.h
+  DeviceLook.cpp DeviceLook.h
   NetStatusUi.cpp NetStatusUi.h
   UIToolBar.cpp UIToolBar.h
   UISuperChild.cpp UISuperChild.h
@@ -97,6 +98,10 @@ kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
   UISimilarIssueDetail.cpp UISimilarIssueDetail.h
   UIRelatedCoursesPage.cpp UIRelatedCoursesPage.h
   UIHomeWorkTime.cpp UIHomeWorkTime.h)
+kobalu_layer_sources(kobalu_ui MainWindow/ListenStudio
+  UIListenAreaPlay.cpp UIListenAreaPlay.h
+  UIListenToolBar.cpp UIListenToolBar.h
+  UIListenStudio.cpp UIListenStudio.h)
 kobalu_layer_sources(kobalu_ui MainWindow/TutorStudio
   UITutorStudio.cpp UITutorStudio.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTimeStudio

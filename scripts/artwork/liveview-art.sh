@@ -3,4 +3,4 @@
 set -euo pipefail
 . "$(dirname "$0")/art.sh"
 art_draw liveview-art liveview
-cp "$tmp/camera_bk_small.png" "$out/camera_bk_small.png"
+cp "$tmp/camera_bk_small.png" "$tmp/camera_bk_big.png" "$out/"

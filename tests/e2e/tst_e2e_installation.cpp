@@ -209,38 +209,9 @@ QString readUtf16(const QByteArray& bytes)
 
 QList<qint64> pidsOf(const QString& path) { return childprograms::pidsOfExecutable(path); }
 
-// The fields of /proc/<pid>/stat after the program's name: state, parent, ...
-QList<QByteArray> statFields(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close < 0 ? QList<QByteArray>() : text.mid(close + 2).split(' ');
-}
+using childprograms::isZombieOrGone;
 
-bool isZombieOrGone(qint64 pid)
-{
-    const QList<QByteArray> fields = statFields(pid);
-    return fields.isEmpty() || fields.first() == "Z";
-}
-
-// Live processes of the program at `path`. A process the program forks runs
-// its image until it has started the program it was made for (Wardel, a
-// helper, a companion): one whose parent runs the same program is such a
-// child, not another instance.
-QList<qint64> livePidsOf(const QString& path)
-{
-    const QList<qint64> all = pidsOf(path);
-    QList<qint64> live;
-    for (qint64 pid : all) {
-        const QList<QByteArray> fields = statFields(pid);
-        if (fields.size() > 1 && fields.first() != "Z" && !all.contains(fields.at(1).toLongLong()))
-            live << pid;
-    }
-    return live;
-}
+QList<qint64> livePidsOf(const QString& path) { return childprograms::livePidsOfExecutable(path); }
 
 QStringList argumentsOf(qint64 pid)
 {

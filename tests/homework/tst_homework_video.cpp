@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+// The test ends a player it finds by its executable, as another program would.
 #include <sys/types.h>
 
 #include "ChildPrograms.h"

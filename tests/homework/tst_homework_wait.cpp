@@ -154,7 +154,6 @@ private slots:
     void answers();
     void timeout();
     void listenRoom();
-    void listenWithoutRoom();
     void closedRoomFetchesTheQuestion();
     void lateAnswers_data();
     void lateAnswers();
@@ -445,19 +444,7 @@ void tst_HomeworkWait::listenRoom()
     QVERIFY2(!made, "the room outlived its page");
 }
 
-void tst_HomeworkWait::listenWithoutRoom()
-{
-    UIWaitPage page;
-    Told recorder(page);
-    page.setQuestion(question());
-    page.listenRoom();
-    QTRY_COMPARE(m_fx->boxes, QStringList{"暂时无法进入旁听直播间，请稍后重试！"});
-    QVERIFY(!page.listenStudio());
-    QVERIFY(recorder.seen.isEmpty());
-    page.closeListenStudio(); // nothing to close
-}
-
-// The room of the demo service plays its recording from the RTMP server, and
+// The room of the demo service is the one the listen request named, and
 // closing it, also on the main window's behalf, makes the tab fetch the question again.
 void tst_HomeworkWait::closedRoomFetchesTheQuestion()
 {
@@ -484,7 +471,7 @@ void tst_HomeworkWait::closedRoomFetchesTheQuestion()
             [&](bool, QString, RoomInfo r, int) { info = r; });
     NetMessage msg = Requests::getRoomInfo(roomId);
     bridge.businessLogicManager()->netRequest(msg);
-    QTRY_COMPARE(info.aliyun_rtmp_record_url, QStringLiteral("rtmp://127.0.0.1:1935/live/homework_room_8801_record"));
+    QTRY_COMPARE(info.aliyun_rtmp_record_url, QStringLiteral("rtmp://127.0.0.1/live/room_8801_record"));
 }
 
 // ---- Answers after the student moved on ------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "DemoStreams.h"
 #include "LiveBackend.h"
 #include "RtmpServer.h"
+#include "Screenshots.h"
 #include "StandinHttpServer.h"
 #include "TestDevCameraUI.h"
 #include "LiveDevices.h"
@@ -88,12 +89,7 @@ QList<int> eventIds(const QSignalSpy& spy)
 // Distinct colours in the window as the X server has it.
 int coloursOnScreen(QWidget* window)
 {
-    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
+    return screenshots::distinctColours(screenshots::grabFromScreen(window));
 }
 
 quint16 closedPort()
@@ -150,7 +146,8 @@ private slots:
         QVERIFY2(clock.elapsed() > 1500, qPrintable(QString::number(clock.elapsed())));
         for (const auto& args : level)
             QVERIFY(args.at(1).toInt() >= 2);
-        QVERIFY(coloursOnScreen(&push) > 20);  // the preview, not the background
+        // The preview, not the background; a loaded machine may draw it late.
+        QTRY_VERIFY_WITH_TIMEOUT(coloursOnScreen(&push) > 20, 15000);
 
         std::unique_ptr<UILivePlayArea> players[] = {std::make_unique<UIRenderAreaPlay>(),
                                                      std::make_unique<UIIllustrate>()};

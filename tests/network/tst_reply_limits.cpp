@@ -13,8 +13,10 @@
 #include "ClientTestEnv.h"
 #include "FloodServer.h"
 #include "LatencyProbe.h"
+#include "MainWindow/HomeWorkTime/PictureQueue.h"
 #include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
+#include "Utils/ApiLog.h"
 
 using namespace standin;
 
@@ -83,6 +85,7 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
     FileTransfer transfer;
     QBuffer photo;
     photo.setData("photo");
+    homework::PictureQueue pictures(QPixmap(1, 1), nullptr);
     QObject::connect(bridge.businessLogicManager(), &BusinessLogicManager::sigCoursePicture,
                      [&](bool ok, QString text, QByteArray body, int) {
                          outcome = {ok, text, body.size(), 0};
@@ -93,7 +96,16 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         done = true;
     });
     probe.start();
-    if (channel == QLatin1String("upload")) {
+    if (channel == QLatin1String("lookup")) {
+        const QString page = Utils::httpGetSync(url + "/ip/lookup", 20000);
+        outcome = {!page.isEmpty(), page.isEmpty() ? QStringLiteral("empty") : QString(), page.size(), 0};
+        done = true;
+    } else if (channel == QLatin1String("picture")) {
+        pictures.add(url + "/ask.png", QStringLiteral("downloadQuestionPicture"), [&](const QPixmap&, bool fetched) {
+            outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
+            done = true;
+        });
+    } else if (channel == QLatin1String("upload")) {
         transfer.uploadImage(url + "/kbtv/ask_image_action.php", {}, "message_image", &photo, "A.png");
     } else {
         NetMessage msg;
@@ -122,6 +134,10 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     QTest::newRow("request, endless") << "request" << qint64(-1) << false << network;
     QTest::newRow("request, one byte over") << "request" << kMaxReplyBytes + 1 << false << network;
     QTest::newRow("upload reply, 100 MB unannounced") << "upload" << hundredMb << false << "请求失败";
+    // A detail's picture gets the fallback, as for any picture that fails.
+    // The address lookup has nothing to show then, as when it fails.
+    QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";
+    QTest::newRow("question picture, 100 MB unannounced") << "picture" << hundredMb << false << "fallback";
 }
 
 void tst_ReplyLimits::largeRepliesAreRefused()

@@ -74,7 +74,7 @@ private:
 void tst_ChatView::initTestCase()
 {
     // No address ever reaches the real desktop here.
-    for (const char* scheme : {"http", "https", "file", "data", "mailto", "kobalutest"})
+    for (const char* scheme : {"http", "https", "file", "data", "javascript", "mailto", "kobalutest"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_desktop, "open");
     m_view = new CtrlWebView;
     m_view->resize(240, 500);
@@ -214,6 +214,7 @@ void tst_ChatView::navigation_data()
     QTest::newRow("https") << "https://127.0.0.1:9/page?a=1" << true;
     QTest::newRow("file") << "file:///etc/hostname" << false;
     QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+    QTest::newRow("javascript") << "javascript:void(0)" << false;
     QTest::newRow("mailto") << "mailto:someone@127.0.0.1" << false;
     QTest::newRow("custom scheme") << "kobalutest://open/x" << false;
 }

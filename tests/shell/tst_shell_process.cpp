@@ -99,17 +99,9 @@ public:
     QHash<QString, QString> extraEnvironment;
 
     // Pids of clients running from this folder.
-    QList<qint64> clients() const
-    {
-        QList<qint64> pids;
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            if (ok && QFileInfo("/proc/" + entry + "/exe").symLinkTarget() == path("Kobalu"))
-                pids << pid;
-        }
-        return pids;
-    }
+    // Running clients of this installation; a child the client forked to start
+    // another program is not one (see livePidsOfExecutable).
+    QList<qint64> clients() const { return childprograms::livePidsOfExecutable(path("Kobalu")); }
 
     QString watchdogLog() const
     {

@@ -9,4 +9,7 @@ namespace standin {
 // $KOBALU_RTMP_STAT_URL, says so). Runs a local event loop while it asks.
 bool rtmpPublishing(const QString& stream);
 
+// How many clients play `stream` now (the publisher not counted), from the same page.
+int rtmpPlayers(const QString& stream);
+
 } // namespace standin

@@ -1,6 +1,6 @@
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
 
-#include <QDialog>
+#include "MainWindow/ListenStudio/UIListenStudio.h"
 
 namespace homework {
 
@@ -12,15 +12,11 @@ ListenStudioMaker& maker()
     return m;
 }
 
-// The one place that names the room. With UIListenStudio in the tree it reads:
-//   auto* room = new UIListenStudio(nullptr);
-//   QObject::connect(room, &UIListenStudio::sigCloseListenStudio, context, closed);
-//   return {room, [room](const QString& channel, const QString& roomId) { room->enterRoom(channel, roomId); }};
 ListenStudioLink makeRoom(QObject* context, std::function<void()> closed)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(closed);
-    return {};
+    auto* room = new UIListenStudio(nullptr);
+    QObject::connect(room, &UIListenStudio::sigCloseListenStudio, context, std::move(closed));
+    return {room, [room](const QString& channel, const QString& roomId) { room->enterRoom(channel, roomId); }};
 }
 
 } // namespace

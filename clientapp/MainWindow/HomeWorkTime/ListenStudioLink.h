@@ -3,10 +3,8 @@
 // the live rooms: made once without a parent, entered with a room's channel
 // and room id before each visit, then run modally by the page; it reports
 // every close with sigCloseListenStudio, and the page deletes it with itself.
-//
-// The room comes with the live-streaming layer. Until it is linked in here,
-// makeListenStudio makes no room (a null dialog), and the wait page tells the
-// student that listening in is not possible now.
+// The page sees the room only as a dialog and an entry, so tests can put a
+// plain dialog in its place.
 
 #include <QString>
 #include <functional>
@@ -17,7 +15,7 @@ class QObject;
 namespace homework {
 
 struct ListenStudioLink {
-    QDialog* dialog = nullptr; // null: no room could be made
+    QDialog* dialog = nullptr;
     std::function<void(const QString& channel, const QString& roomId)> enterRoom;
 };
 

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 
 #include "BusinessLogicLayer/Requests.h"
+#include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Platform.h"
 #include "log/Logger.h"
@@ -67,6 +68,7 @@ void PictureQueue::next()
         QNetworkAccessManager* manager = fileTransferAccessManager();
         NetworkCookie::attachTo(manager);
         m_reply = manager->get(QNetworkRequest(QUrl(url)));
+        limitReplySize(m_reply);
         connect(m_reply, &QNetworkReply::finished, this, &PictureQueue::onFinished);
         m_bound.start(waitMs());
     }
@@ -78,7 +80,7 @@ void PictureQueue::onFinished()
     m_reply.clear();
     m_bound.stop();
     QPixmap picture;
-    if (reply && reply->error() == QNetworkReply::NoError)
+    if (reply && !replyFailed(reply))
         picture.loadFromData(reply->readAll());
     if (reply)
         reply->deleteLater();

@@ -372,13 +372,8 @@ void UIWaitPage::on_request_timeout(QString type)
 
 void UIWaitPage::openListenStudio(const QString& channel, const QString& roomId)
 {
-    if (!m_room.dialog) {
+    if (!m_room.dialog)
         m_room = homework::makeListenStudio(this, [this] { emit sigGetUserLastQuestion(); });
-        if (!m_room.dialog) {
-            ok(tr("暂时无法进入旁听直播间，请稍后重试！"));
-            return;
-        }
-    }
     m_room.enterRoom(channel, roomId);
     // Returns when the room closes; the page may have gone meanwhile, and the room with it.
     QPointer<QDialog> room(m_room.dialog);

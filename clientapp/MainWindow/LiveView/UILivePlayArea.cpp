@@ -132,7 +132,9 @@ void UILivePlayArea::on_update_event(int eventId, QString, QString)
 
 void UILivePlayArea::on_update_connection(int status, int)
 {
-    if (status != 1)
+    // A failure that arrives after the stream was stopped (its room left, or
+    // an earlier failure already reported) has nothing left to report.
+    if (status != 1 || !m_playing)
         return;
     QPointer<UILivePlayArea> alive(this);
     DialogMessage::showMessage(m_failureText, DialogMessage::OkButton);

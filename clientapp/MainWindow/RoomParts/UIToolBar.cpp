@@ -1,5 +1,6 @@
 #include "MainWindow/RoomParts/UIToolBar.h"
 
+#include "MainWindow/RoomParts/DeviceLook.h"
 #include "MainWindow/RoomParts/NetStatusUi.h"
 #include "widgets/UISliderVolume.h"
 
@@ -9,34 +10,12 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+using roomparts::deviceLook;
+using roomparts::disabledTip;
+
 namespace {
 
 const char* const kNetIcon = "QPushButton{border-image: url(:/mianwindow_tutor/netspeed);}";
-
-// The look of a device button from its three pictures (normal, hover, pressed).
-QString buttonLook(const QString& normal, const QString& hover, const QString& pressed)
-{
-    return QStringLiteral("QPushButton{background-color: transparent;border-style: none;outline: none;"
-                          "border-image: url(:/mianwindow_tutor/%1);}"
-                          "QPushButton::hover{border-image: url(:/mianwindow_tutor/%2)}"
-                          "QPushButton::pressed{border-image: url(:/mianwindow_tutor/%3)}")
-        .arg(normal, hover, pressed);
-}
-
-QString deviceLook(const QString& device, bool off)
-{
-    if (off) {
-        const QString mute = device + QStringLiteral("_mute");
-        return buttonLook(mute, mute, mute);
-    }
-    return buttonLook(device + QStringLiteral("_normal"), device + QStringLiteral("_hover"),
-                      device + QStringLiteral("_press"));
-}
-
-QString disabledTip(const QString& tip)
-{
-    return tip + QStringLiteral("（禁用）");
-}
 
 } // namespace
 
@@ -212,9 +191,7 @@ bool UIToolBar::deviceHover(Device& device, QEvent::Type type)
     if (device.slider->isMuted())
         return false;
     if (type == QEvent::Enter) {
-        const QPoint origin = device.button->mapToGlobal(QPoint(0, 0));
-        device.slider->move(origin.x() + 2, origin.y() - 6 - device.slider->height());
-        device.slider->show();
+        roomparts::showPopupAbove(device.slider, device.button);
     } else {
         if (device.timer)
             killTimer(device.timer);
