@@ -16,6 +16,7 @@
 #include "ClipFeed.h"
 #include "DemoFamilies.h"
 #include "DemoService.h"
+#include "DemoStreams.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 #include "TutorDemo.h"
@@ -43,6 +44,8 @@
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "MainWindow/ListenStudio/UIListenAreaPlay.h"
+#include "MainWindow/ListenStudio/UIListenStudio.h"
 #include "MainWindow/UIMainWindow.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/ContactDlg.h"
@@ -197,6 +200,8 @@ struct Layout {
     QPoint homeworkTab;
     QPoint homeworkOrigin;
     QSize homeworkSize;
+    QSize listenRoom;
+    QRect listenPlayer;
     QSize perivo;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
     QRect perivoViewfinder;
@@ -355,6 +360,8 @@ private:
     QList<QProcess*> m_started;
     QTemporaryDir m_clips;
     std::unique_ptr<HomeworkMirror> m_homework;
+    // The demo rooms' streams on the suite's RTMP server, when it runs.
+    std::unique_ptr<DemoStreams> m_streams;
 };
 
 void tst_E2eInstallation::initTestCase()
@@ -383,6 +390,11 @@ void tst_E2eInstallation::initTestCase()
     QVERIFY(m_echo.listen());
     DemoOptions demo;
     demo.echoPort = m_echo.port();
+    const QString rtmp = qEnvironmentVariable("KOBALU_RTMP_URL");
+    if (!rtmp.isEmpty()) {
+        m_streams = std::make_unique<DemoStreams>(rtmp);
+        demo.streamBase = rtmp;
+    }
     demo.updatePath = QStringLiteral("127.0.0.1:%1/update").arg(m_http.port());
     installDemoService(m_http, demo);
     connect(&m_http, &StandinHttpServer::requestReceived, this, [this](const HttpRequest& r) {
@@ -554,6 +566,11 @@ void tst_E2eInstallation::computeLayout()
         m_l.updaterDone = updater.size();
         m_l.updateComplete = centreIn(updater.findChild<QPushButton*>("completeButton"), &updater);
         updater.hide();
+    }
+    {
+        UIListenStudio room;
+        m_l.listenRoom = room.size();
+        m_l.listenPlayer = QRect(room.player()->mapTo(&room, QPoint(0, 0)), room.player()->size());
     }
     {
         UITitleUpdateVersion notice;
@@ -1043,6 +1060,30 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     QVERIFY(waitFor([&] { return isZombieOrGone(cinaro); }));
     goBack(5);
     QVERIFY2(homeworkShows(waitButton("deleteButton")), "the cover stayed after Cinaro ended");
+
+    // The listen-in room plays the recording of the room it names, and goes with Escape.
+    if (m_streams) {
+        const QPoint listen = m_homework->at(waitButton("listenButton"));
+        auto queueCalls = [&](const QString& method) {
+            int n = 0;
+            for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+                n += r.formValue("method") == method;
+            return n;
+        };
+        const int leaves = queueCalls("logoutWatchQueue");
+        click(m_main, listen);
+        const Window room = waitWindow(m_client, m_l.listenRoom);
+        QVERIFY2(room.valid(), "no listen-in room");
+        QVERIFY2(waitMoving(room, m_l.listenPlayer, 30000), "the listen-in room plays nothing");
+        shot(room, "e2e-listen-room");
+        xdo({"windowfocus", QString::number(room.id)});
+        xdo({"key", "Escape"});
+        QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.listenRoom).valid(); }), "the listen-in room stays");
+        QVERIFY2(waitFor([&] { return queueCalls("logoutWatchQueue") > leaves; }), "the listener place was not given up");
+        QVERIFY2(homeworkShows(waitButton("deleteButton")), "no wait page after the listen-in room");
+    } else {
+        qInfo("no RTMP server (KOBALU_RTMP_URL): the listen-in room is left out");
+    }
 
     // The question deleted: back to the help types.
     const QPoint deleteAt = m_homework->at(waitButton("deleteButton"));
