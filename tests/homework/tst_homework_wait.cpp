@@ -299,6 +299,9 @@ void tst_HomeworkWait::requests()
 {
     QFETCH(QString, action);
     QFETCH(QString, target);
+    // The answer to "listen" opens the room: one that closes at once, or its modal run would hold the test.
+    RoomDouble room;
+    homework::setListenStudioMaker([&](QObject* c, std::function<void()> closed) { return room.make(c, closed); });
     UIWaitPage page;
     page.setQuestion(question());
     m_fx->server.clearRequests();

@@ -8,8 +8,8 @@ namespace standin {
 
 namespace {
 
-// The statistics page's <stream> element of `stream` ("" when it is not there).
-QString streamStats(const QString& stream)
+// The whole statistics page.
+QString allStats()
 {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("KOBALU_RTMP_STAT_URL"))));
@@ -18,6 +18,13 @@ QString streamStats(const QString& stream)
     loop.exec();
     const QString stats = QString::fromUtf8(reply->readAll());
     reply->deleteLater();
+    return stats;
+}
+
+// The statistics page's <stream> element of `stream` ("" when it is not there).
+QString streamStats(const QString& stream)
+{
+    const QString stats = allStats();
     const int at = stats.indexOf(QStringLiteral("<name>%1</name>").arg(stream));
     if (at < 0)
         return QString();
@@ -40,6 +47,27 @@ int rtmpPlayers(const QString& stream)
     for (const QString& client : clients)
         players += client.section(QStringLiteral("</client>"), 0, 0).contains(QStringLiteral("<publishing/>")) ? 0 : 1;
     return players;
+}
+
+bool rtmpPublishingVideoAndAudio(const QString& stream)
+{
+    // The publisher's metadata names both tracks: <meta><video>...</video><audio>...</audio></meta>.
+    const QString stats = streamStats(stream);
+    const QString meta = stats.section(QStringLiteral("<meta>"), 1).section(QStringLiteral("</meta>"), 0, 0);
+    return stats.contains(QStringLiteral("<publishing/>")) && meta.contains(QStringLiteral("<video>"))
+        && meta.contains(QStringLiteral("<audio>"));
+}
+
+QStringList rtmpPublishedStreams()
+{
+    QStringList names;
+    const QStringList streams = allStats().split(QStringLiteral("<stream>")).mid(1);
+    for (const QString& stream : streams) {
+        const QString body = stream.section(QStringLiteral("</stream>"), 0, 0);
+        if (body.contains(QStringLiteral("<publishing/>")))
+            names << body.section(QStringLiteral("<name>"), 1).section(QStringLiteral("</name>"), 0, 0);
+    }
+    return names;
 }
 
 } // namespace standin
