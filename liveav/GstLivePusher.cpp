@@ -20,12 +20,28 @@ constexpr int kAudioRate = 44100;
 
 using SteadyClock = std::chrono::steady_clock;
 
-void warnOf(GstMessage* message, const char* who)
+// The push address's stream part carries the service's push key: an error
+// text that names the address says "***" in its place.
+QString withoutStreamKey(const char* text, const std::string& url)
+{
+    QString out = QString::fromUtf8(text ? text : "");
+    const QString address = QString::fromStdString(url);
+    const int cut = address.lastIndexOf(QLatin1Char('/'), address.indexOf(QLatin1Char('?')));
+    const QString stream = cut < 0 ? QString() : address.mid(cut + 1);
+    if (!stream.isEmpty()) {
+        out.replace(address, address.left(cut + 1) + QStringLiteral("***"));
+        out.replace(stream, QStringLiteral("***"));
+    }
+    return out;
+}
+
+void warnOf(GstMessage* message, const char* who, const std::string& url = std::string())
 {
     GError* error = nullptr;
     gchar* debug = nullptr;
     gst_message_parse_error(message, &error, &debug);
-    qWarning("liveav %s: %s (%s)", who, error ? error->message : "?", debug ? debug : "");
+    qWarning("liveav %s: %s (%s)", who, qPrintable(withoutStreamKey(error ? error->message : "?", url)),
+             qPrintable(withoutStreamKey(debug, url)));
     g_clear_error(&error);
     g_free(debug);
 }
@@ -421,7 +437,7 @@ void GstLivePusher::onPushMessage(GstMessage* message)
 {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || !m_push)
         return;
-    warnOf(message, "push");
+    warnOf(message, "push", m_url);
     if (messageFrom(message, m_push->mic)) {
         // Carry on without the microphone.
         m_micBroken = true;

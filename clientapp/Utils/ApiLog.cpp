@@ -76,7 +76,7 @@ void apiLogPushStream(NetMessage& msg, QString state, QString roomId, QString gr
     const QString student = object({
         member("stu_camera_playFlow", valueOrNull(cameraPlayFlow)),
         member("stu_highshot_playFlow", valueOrNull(highshotPlayFlow)),
-        member("stu_camera_pushFlow", valueOrNull(cameraPushFlow)),
+        member("stu_camera_pushFlow", valueOrNull(maskStreamAddressForLog(cameraPushFlow))),
         member("stu_userId", valueOrNull(currentUserId)),
         member("stu_userName", valueOrNull(currentUserName)),
         member("stu_nickName", valueOrNull(currentNickName)),

@@ -71,7 +71,9 @@ kobalu_layer_sources(kobalu_ui MainWindow/RoomParts
   UIMicQueue.cpp UIMicQueue.h
   UIWatchQueue.cpp UIWatchQueue.h
   UICamera.cpp UICamera.h
-  UIChat.cpp UIChat.h)
+  UIChat.cpp UIChat.h
+  VideoStack.cpp VideoStack.h
+  LiveStudio.cpp LiveStudio.h)
 kobalu_layer_sources(kobalu_ui MainWindow/HomeWorkTime
   HomeWorkTypes.h
   HomeWorkLinks.cpp HomeWorkLinks.h

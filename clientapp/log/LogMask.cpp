@@ -48,3 +48,19 @@ QString maskEncodedFormForLog(const QByteArray& body)
     raw.replace('+', ' ');
     return maskForLog(QUrl::fromPercentEncoding(raw));
 }
+
+QString maskStreamAddressForLog(const QString& address)
+{
+    const int scheme = address.indexOf(QLatin1String("://"));
+    const int hostEnd = address.indexOf(QLatin1Char('/'), scheme < 0 ? 0 : scheme + 3);
+    if (hostEnd < 0) {
+        const int query = address.indexOf(QLatin1Char('?'));
+        return query < 0 ? address : address.left(query + 1) + QStringLiteral("***");
+    }
+    const int query = address.indexOf(QLatin1Char('?'), hostEnd);
+    const QString path = query < 0 ? address : address.left(query);
+    // The application is the first path segment; everything below it is the stream.
+    const int appEnd = path.indexOf(QLatin1Char('/'), hostEnd + 1);
+    const int keep = appEnd < 0 ? path.size() : appEnd + 1;
+    return keep >= address.size() ? address : address.left(keep) + QStringLiteral("***");
+}

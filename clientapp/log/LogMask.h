@@ -14,3 +14,8 @@ QString maskForLog(const QString& text);
 // The form body of a remote log post carries its JSON percent-encoded in "data";
 // this decodes the body first so the members inside are masked too.
 QString maskEncodedFormForLog(const QByteArray& body);
+
+// A stream address as it may be logged: the part after the application (the
+// stream name, which carries the push key, and the query) reads "***".
+// "rtmp://host:1935/live/room_7?sign=ab" gives "rtmp://host:1935/live/***".
+QString maskStreamAddressForLog(const QString& address);

@@ -81,7 +81,7 @@ private slots:
         UIRenderAreaPush area;
         QCOMPARE(m_fx->backend.takeCalls(), QStringList{"pusher.setCallback(callback)"});
         QCOMPARE(m_fx->backend.pushers().constLast()->userData(), reinterpret_cast<void*>(1));
-        area.setCameraOn(false);  // the preview starts whatever the choice
+        area.setCameraOn(true);
         QStringList expected{"pusher.setVideoQualityParamPreset(6,0)", "pusher.setVideoFPS(15)",
                              "pusher.setRenderYMirror(false)", "pusher.setOutputYMirror(false)",
                              "pusher.setRenderMode(1)", "pusher.micDeviceCount()"};
@@ -98,6 +98,23 @@ private slots:
         QCOMPARE(m_fx->boxes, micCalls.isEmpty() ? QStringList{"没有检测到麦克风，请退出直播间重新检查设备(T0003)"}
                                                  : QStringList{});
         QVERIFY(!area.updatesEnabled());
+    }
+
+    // A voice-only help: the microphone is chosen, the camera never opened.
+    void cameraOffOpensNoCamera()
+    {
+        m_fx->backend.microphones = QStringList{"mic_a", "mic_b"};
+        selectedMicName = QStringLiteral("mic_b");
+        UIRenderAreaPush area;
+        m_fx->backend.takeCalls();
+        area.setCameraOn(false);
+        area.startPush(QStringLiteral("rtmp://127.0.0.1/live/s"));
+        const QStringList calls = m_fx->backend.takeCalls();
+        QVERIFY(calls.contains(QStringLiteral("pusher.selectMicDevice(1)")));
+        QVERIFY(calls.filter(QStringLiteral("Preview")).isEmpty());
+        QVERIFY(calls.filter(QStringLiteral("enumCameras")).isEmpty());
+        QVERIFY(calls.contains(QStringLiteral("pusher.startPush(rtmp://127.0.0.1/live/s)")));
+        QVERIFY(area.updatesEnabled());
     }
 
     void micVolumeSwitchesTheMic()

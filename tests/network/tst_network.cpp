@@ -57,6 +57,8 @@ private slots:
 
     void maskForLog_data();
     void maskForLog();
+    void maskStreamAddress_data();
+    void maskStreamAddress();
     void cookieReader();
 
     void replyInTimeAndLate();
@@ -133,6 +135,26 @@ void tst_Network::maskForLog()
 {
     QFETCH(QString, text);
     QTEST(::maskForLog(text), "masked");
+}
+
+// The push address's stream name carries the service's key, its query the signature.
+void tst_Network::maskStreamAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("stream and query") << "rtmp://127.0.0.1:1935/live/room_7_10001?txSecret=ab&txTime=5f"
+                                      << "rtmp://127.0.0.1:1935/live/***";
+    QTest::newRow("stream alone") << "rtmp://host/live/key123" << "rtmp://host/live/***";
+    QTest::newRow("deeper path") << "rtmp://host/live/a/b?s=1" << "rtmp://host/live/***";
+    QTest::newRow("a slash in the query") << "rtmp://host/live/k?u=/x" << "rtmp://host/live/***";
+    QTest::newRow("application alone") << "rtmp://host/live" << "rtmp://host/live";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_Network::maskStreamAddress()
+{
+    QFETCH(QString, address);
+    QTEST(maskStreamAddressForLog(address), "masked");
 }
 
 void tst_Network::cookieReader()

@@ -22,7 +22,10 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "ClientTestEnv.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/LiveView/UIRenderAreaPush.h"
 #include "MainWindow/RoomParts/UICamera.h"
+#include "ScriptedLiveLayer.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
 #include "RecordedStarts.h"
 #include "StandinHttpServer.h"
@@ -99,6 +102,7 @@ private:
 
 void tst_RoomQueues::initTestCase()
 {
+    standin::useScriptedLiveLayer(); // the videos stay off real devices and servers
     m_http.on("POST", "/kbtv/homework_action.php", [this](const HttpRequest& request) {
         const QString method = request.formValue("method");
         return HttpResponse::json(queueReply(method == "getWatchQueue" ? m_watchData : m_micData));

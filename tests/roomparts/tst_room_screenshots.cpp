@@ -8,7 +8,10 @@
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
 #include "MainWindow/RoomParts/NetStatusUi.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/LiveView/UIRenderAreaPush.h"
 #include "MainWindow/RoomParts/UICamera.h"
+#include "ScriptedLiveLayer.h"
 #include "MainWindow/RoomParts/UIChat.h"
 #include "MainWindow/RoomParts/UIToolBar.h"
 #include "Screenshots.h"
@@ -32,6 +35,7 @@ private:
 
 void tst_RoomScreenshots::initTestCase()
 {
+    standin::useScriptedLiveLayer(); // the videos stay off real devices and servers
     widgets::installFontSubstitutions();
     qApp->setStyleSheet(Utils::loadStyleSheets(":/qss/Resources/Skins/stylesheet.ini") + widgets::commonStyleSheet());
 }

@@ -20,6 +20,7 @@
 #include "Utils/Session.h"
 #include "launch/StartExternalProcess.h"
 #include "widgets/DialogMessage.h"
+#include "ScriptedLiveLayer.h"
 
 #include <QDir>
 #include <QLabel>
@@ -71,6 +72,7 @@ private:
 void tst_ShellMainWindow::initTestCase()
 {
     QVERIFY(m_echo.listen());
+    standin::useScriptedLiveLayer(); // the videos stay off real devices and servers
     QVERIFY(m_http.listen());
     DemoOptions demo;
     demo.echoPort = m_echo.port();
@@ -212,7 +214,11 @@ void tst_ShellMainWindow::invitationAcceptedAfterRings()
     QCOMPARE(hide.at(0).at(0).toBool(), true);
     QCOMPARE(m_window->lastInviter(), QStringLiteral("t1"));
     QVERIFY(m_http.waitForRequests("/api/log.php", 1));
-    QVERIFY(QUrl::fromPercentEncoding(m_http.requestsTo("/api/log.php").last().body).contains("accept_invite"));
+    // The room's own logs follow it.
+    QStringList logs;
+    for (const HttpRequest& request : m_http.requestsTo("/api/log.php"))
+        logs << QUrl::fromPercentEncoding(request.body);
+    QCOMPARE(logs.filter("accept_invite").size(), 1);
     QTest::qWait(2300); // no further ring comes within this time
     QCOMPARE(m_rings, 2); // the ring stopped with the answer
 }
@@ -307,9 +313,10 @@ void tst_ShellMainWindow::roomClosed()
         asked = box->text();
         box->done(1);
     });
+    // OK leaves the queue; the reply closes the room.
     room->close();
     QCOMPARE(asked, QStringLiteral("是否要退出直播间？"));
-    QCOMPARE(hide.count(), 1);
+    QTRY_COMPARE(hide.count(), 1);
     QCOMPARE(hide.at(0).at(0).toBool(), false);
     QVERIFY(m_window->lastInviter().isEmpty());
     QCOMPARE(m_window->homeWorkTime()->refreshCount(), refreshes + 1);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 
 namespace standin {
@@ -274,79 +275,159 @@ HttpResponse micQueueReply(const FamilyState& state, const QString& channel)
     return reply(QJsonObject{{"message", "success"}, {"chinese_message", QStringLiteral("获取成功")}, {"data", data}});
 }
 
+const QString kTutorId = QStringLiteral("20001");
+const QString kTutorName = QStringLiteral("王老师");
+
+HttpResponse sentTo(const FamilyState& state)
+{
+    return reply(QJsonObject{{"sent", state.options.echo ? state.options.echo->clientCount() : 0}});
+}
+
+void roomCommand(const FamilyState& state, const QString& command, const QString& data = QString(),
+                 const QString& from = QString())
+{
+    if (state.options.echo)
+        state.options.echo->sendCommand(command, data, from);
+}
+
+int micIndexOf(const FamilyState& state, const QString& userId)
+{
+    for (int i = 0; i < state.micQueue.size(); ++i)
+        if (state.micQueue.at(i).userId == userId)
+            return i;
+    return -1;
+}
+
+HttpResponse pushAddressReply(const FamilyState& state, const HttpRequest& request, const QString& channel)
+{
+    const QString me = state.options.userId;
+    QString url = state.options.streamBase + QLatin1Char('/');
+    QString stream = channel + QLatin1Char('_') + me;
+    if (state.options.streamBase.isEmpty()) {
+        const QString host = QString::fromLatin1(request.header("Host")).section(':', 0, 0);
+        url = QStringLiteral("rtmp://%1/live/").arg(host);
+    }
+    const QString key = stream + QStringLiteral("?txSecret=demo%1&txTime=%2").arg(me, QString::number(now() + 3600, 16));
+    return reply(QJsonObject{{"message", "success"},
+                             {"chinese_message", QStringLiteral("获取成功")},
+                             {"data", QJsonObject{{"push_address", QJsonObject{{"url", url}, {"key", key}}}}}});
+}
+
+HttpResponse roomAction(FamilyState& state, const HttpRequest& request)
+{
+    const QString method = request.formValue(QStringLiteral("method"));
+    const QString channel = request.formValue(QStringLiteral("channel"));
+    const QString me = state.options.userId;
+    auto words = [](const char* message, const QString& chinese) {
+        return reply(QJsonObject{{"message", message}, {"chinese_message", chinese}});
+    };
+    if (!state.loggedIn(request))
+        return words("unLogin", QStringLiteral("请先登录"));
+    if (channel.isEmpty())
+        return words("noRoom", QStringLiteral("没有此直播间"));
+    if (method == QLatin1String("joinMicQueue")) {
+        if (micIndexOf(state, me) >= 0)
+            return words("wasRegistered", QStringLiteral("您已在连麦队列中"));
+        state.micQueue << MicEntry{me, state.options.nickName, now(), 0, "pc", "1",
+                                   request.formValue(QStringLiteral("ask_id"))};
+        roomCommand(state, QStringLiteral("joinMicQueue"));
+        return words("success", QStringLiteral("申请连麦成功"));
+    }
+    if (method == QLatin1String("getMicQueue"))
+        return micQueueReply(state, channel);
+    if (method == QLatin1String("getWatchQueue")) {
+        QJsonArray data;
+        int n = 0;
+        for (const QString& uid : state.watchers)
+            data.append(QJsonObject{{"uid", uid},
+                                    {"nick_name", uid == me ? state.options.nickName : QStringLiteral("旁听同学%1").arg(++n)},
+                                    {"client_type", "pc"},
+                                    {"vip", "0"}});
+        return reply(QJsonObject{{"message", "success"}, {"chinese_message", QStringLiteral("获取成功")}, {"data", data}});
+    }
+    if (method == QLatin1String("closeMic") || method == QLatin1String("unRegMic")) {
+        const int index = micIndexOf(state, me);
+        if (index < 0)
+            return words("wrong", method == QLatin1String("closeMic") ? QStringLiteral("该学生已退出")
+                                                                      : QStringLiteral("操作失败"));
+        state.micQueue.removeAt(index);
+        roomCommand(state, method, me, me + QLatin1Char('@') + state.options.nickName);
+        return words("success", QStringLiteral("操作成功"));
+    }
+    if (method == QLatin1String("getMessage"))
+        return pushAddressReply(state, request, channel);
+    if (method == QLatin1String("joinWatchQueue")) {
+        if (state.watchers.contains(me))
+            return words("wasJoinWatchQueue", QString());
+        state.watchers << me;
+        roomCommand(state, QStringLiteral("joinWatchQueue"));
+        return words("success", QString());
+    }
+    if (method == QLatin1String("logoutWatchQueue")) {
+        if (!state.watchers.removeOne(me))
+            return words("logoutWatchQueueFail", QString());
+        roomCommand(state, QStringLiteral("logoutWatchQueue"));
+        return words("success", QString());
+    }
+    return words("wrong", QStringLiteral("未知操作"));
+}
+
+// The tutor's controls, for a person running the demo and for tests.
+void installRoomTutor(StandinHttpServer& server, const std::shared_ptr<FamilyState>& state)
+{
+    auto student = [state](const HttpRequest& request) {
+        const QString uid = request.queryValue(QStringLiteral("uid"));
+        return uid.isEmpty() ? state->options.userId : uid;
+    };
+    server.on("GET", "/standin/tutor/agree", [state, student](const HttpRequest& request) {
+        const QString uid = student(request);
+        const int index = micIndexOf(*state, uid);
+        if (index >= 0)
+            state->micQueue[index].agreeTime = now();
+        roomCommand(*state, QStringLiteral("agreeMic"), uid);
+        return sentTo(*state);
+    });
+    server.on("GET", "/standin/tutor/end", [state, student](const HttpRequest& request) {
+        const QString uid = student(request);
+        const int index = micIndexOf(*state, uid);
+        if (index >= 0)
+            state->micQueue.removeAt(index);
+        roomCommand(*state, QStringLiteral("closeMic"), uid, kTutorId + QLatin1Char('@') + kTutorName);
+        return sentTo(*state);
+    });
+    server.on("GET", "/standin/tutor/chat", [state](const HttpRequest& request) {
+        if (state->options.echo)
+            state->options.echo->sendChat(kTutorId, kTutorName, request.queryValue(QStringLiteral("text")),
+                                          QStringLiteral("text"), QStringLiteral("1"));
+        return sentTo(*state);
+    });
+    server.on("GET", "/standin/tutor/picture", [state](const HttpRequest& request) {
+        if (state->options.echo)
+            state->options.echo->sendChat(kTutorId, kTutorName,
+                                          baseOf(request) + QStringLiteral("/demo/pictures/board_1.png"),
+                                          QStringLiteral("image"), QStringLiteral("1"));
+        return sentTo(*state);
+    });
+    server.on("GET", "/standin/tutor/queue", [state](const HttpRequest&) {
+        const QString uid = QString::number(10100 + state->micQueue.size());
+        state->micQueue << MicEntry{uid, QStringLiteral("排队同学%1").arg(state->micQueue.size()), now(), 0, "pc", "0", ""};
+        roomCommand(*state, QStringLiteral("joinMicQueue"));
+        return sentTo(*state);
+    });
+    server.on("GET", "/standin/tutor/command", [state](const HttpRequest& request) {
+        roomCommand(*state, request.queryValue(QStringLiteral("name")));
+        return sentTo(*state);
+    });
+}
+
 void installRooms(StandinHttpServer& server, const std::shared_ptr<FamilyState>& state)
 {
     state->micQueue << MicEntry{"10002", QStringLiteral("小红"), now() - 300, now() - 120, "android", "1", ""}
                     << MicEntry{"10003", QStringLiteral("小刚"), now() - 200, 0, "ios", "0", ""};
     state->watchers << QStringLiteral("10004") << QStringLiteral("10005");
 
-    server.on("POST", "/kbtv/homework_action.php", [state](const HttpRequest& request) {
-        const QString method = request.formValue(QStringLiteral("method"));
-        const QString channel = request.formValue(QStringLiteral("channel"));
-        const QString me = state->options.userId;
-        auto words = [](const char* message, const QString& chinese) {
-            return reply(QJsonObject{{"message", message}, {"chinese_message", chinese}});
-        };
-        if (!state->loggedIn(request))
-            return words("unLogin", QStringLiteral("请先登录"));
-        if (channel.isEmpty())
-            return words("noRoom", QStringLiteral("没有此直播间"));
-        auto mine = [&]() {
-            for (int i = 0; i < state->micQueue.size(); ++i)
-                if (state->micQueue.at(i).userId == me)
-                    return i;
-            return -1;
-        };
-        if (method == QLatin1String("joinMicQueue")) {
-            if (mine() >= 0)
-                return words("wasRegistered", QStringLiteral("您已在连麦队列中"));
-            state->micQueue << MicEntry{me, state->options.nickName, now(), 0, "pc", "1",
-                                        request.formValue(QStringLiteral("ask_id"))};
-            return words("success", QStringLiteral("申请连麦成功"));
-        }
-        if (method == QLatin1String("getMicQueue"))
-            return micQueueReply(*state, channel);
-        if (method == QLatin1String("getWatchQueue")) {
-            QJsonArray data;
-            int n = 0;
-            for (const QString& uid : state->watchers)
-                data.append(QJsonObject{{"uid", uid},
-                                        {"nick_name", uid == me ? state->options.nickName : QStringLiteral("旁听同学%1").arg(++n)},
-                                        {"client_type", "pc"},
-                                        {"vip", "0"}});
-            return reply(QJsonObject{{"message", "success"}, {"chinese_message", QStringLiteral("获取成功")}, {"data", data}});
-        }
-        if (method == QLatin1String("closeMic") || method == QLatin1String("unRegMic")) {
-            const int index = mine();
-            if (index < 0)
-                return words("wrong", method == QLatin1String("closeMic") ? QStringLiteral("该学生已退出")
-                                                                          : QStringLiteral("操作失败"));
-            state->micQueue.removeAt(index);
-            return words("success", QStringLiteral("操作成功"));
-        }
-        if (method == QLatin1String("getMessage")) {
-            const QString host = QString::fromLatin1(request.header("Host")).section(':', 0, 0);
-            return reply(QJsonObject{
-                {"message", "success"},
-                {"chinese_message", QStringLiteral("获取成功")},
-                {"data", QJsonObject{{"push_address",
-                                      QJsonObject{{"url", QStringLiteral("rtmp://%1/live/%2_%3").arg(host, channel, me)},
-                                                  {"key", QStringLiteral("?txSecret=demo%1&txTime=%2")
-                                                              .arg(me, QString::number(now() + 3600, 16))}}}}}});
-        }
-        if (method == QLatin1String("joinWatchQueue")) {
-            if (state->watchers.contains(me))
-                return words("wasJoinWatchQueue", QString());
-            state->watchers << me;
-            return words("success", QString());
-        }
-        if (method == QLatin1String("logoutWatchQueue")) {
-            if (!state->watchers.removeOne(me))
-                return words("logoutWatchQueueFail", QString());
-            return words("success", QString());
-        }
-        return words("wrong", QStringLiteral("未知操作"));
-    });
+    server.on("POST", "/kbtv/homework_action.php",
+              [state](const HttpRequest& request) { return roomAction(*state, request); });
 
     server.on("GET", "/kbtv/get_room_info.php", [state](const HttpRequest& request) {
         const QString id = request.queryValue(QStringLiteral("id"));
@@ -363,8 +444,13 @@ void installRooms(StandinHttpServer& server, const std::shared_ptr<FamilyState>&
             return reply(QJsonObject{{"f", "4"}});
         if (text.size() > 80)
             return reply(QJsonObject{{"f", "3"}});
+        // The group hears the line, the sender too: that is how it shows in his chat.
+        if (state->options.echo)
+            state->options.echo->sendChat(state->options.userId, state->options.nickName, text,
+                                          QStringLiteral("text"), QStringLiteral("0"), QStringLiteral("1"));
         return reply(QJsonObject{{"f", "0"}});
     });
+    installRoomTutor(server, state);
 }
 
 // ---- Questions ---------------------------------------------------------------------

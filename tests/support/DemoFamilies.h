@@ -14,6 +14,15 @@
 // with "最值" with "100004" naming the first similar question, which has
 // answers. Without a pending question "get_user_last_question" says "success".
 // Turning the pending question into a text question ends its peak-period offer.
+//
+// The demo tutor of the rooms, driven from outside over HTTP (each answers
+// {"sent": <clients>}): GET /standin/tutor/agree[?uid=] agrees to the
+// microphone of the student (the demo account by default), /standin/tutor/end[?uid=]
+// ends it, /standin/tutor/chat?text= and /standin/tutor/picture send a chat
+// line or a picture, /standin/tutor/queue lets one more student queue and
+// /standin/tutor/command?name= sends any other room command. With an RTMP
+// application (streamBase) the push address names that server, the stream
+// "<channel>_<user id>" and a key in its query.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +30,7 @@
 
 namespace standin {
 
+class StandinEchoServer;
 class StandinHttpServer;
 struct HttpRequest;
 
@@ -40,6 +50,10 @@ struct DemoFamilyOptions {
     // The room that "listen" offers.
     QString listenChannel = QStringLiteral("homework_room_8801");
     QString listenRoomId = QStringLiteral("8801");
+    // The echo server on which the demo tutor speaks to the rooms' groups:
+    // queue changes, the microphone agreed and ended, chat lines and pictures
+    // (GET /standin/tutor/...). None: the rooms hear nothing from the service.
+    StandinEchoServer* echo = nullptr;
 };
 
 // The demo room's streams below an RTMP application address (DemoStreams pushes them).

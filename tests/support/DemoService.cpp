@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "DemoFamilies.h"
+#include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 
 namespace standin {
@@ -23,6 +24,7 @@ struct DemoState {
     bool locked = false;
     QString lockPwd;
     int nextLoginLock = 0;
+    int uploads = 0;          // chat pictures received
 };
 
 HttpResponse jsonReply(const QJsonObject& object)
@@ -172,8 +174,16 @@ void installLogsAndFiles(StandinHttpServer& server, const std::shared_ptr<DemoSt
         if (!loggedIn(*state, request))
             return jsonReply(QJsonObject{{"message", "unLogin"}, {"chinese_message", QStringLiteral("请先登录")}});
         for (const MultipartPart& part : parseMultipart(request)) {
-            if (part.name == "message_image" && !part.data.isEmpty())
-                return jsonReply(QJsonObject{{"message", "success"}, {"chinese_message", QStringLiteral("发送成功")}});
+            if (part.name != "message_image" || part.data.isEmpty())
+                continue;
+            // The group sees the picture, the sender too, as one of the demo pictures.
+            const DemoOptions& o = state->options;
+            if (o.echo)
+                o.echo->sendChat(o.userId, o.nickName,
+                                 QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))
+                                     + QStringLiteral("/demo/pictures/upload_%1.png").arg(++state->uploads),
+                                 QStringLiteral("image"), QStringLiteral("0"), QStringLiteral("1"));
+            return jsonReply(QJsonObject{{"message", "success"}, {"chinese_message", QStringLiteral("发送成功")}});
         }
         return jsonReply(QJsonObject{{"message", "wrong"}, {"chinese_message", QStringLiteral("图片为空")}});
     });
@@ -205,6 +215,7 @@ void installDemoService(StandinHttpServer& server, const DemoOptions& options)
     families.userId = options.userId;
     families.nickName = options.nickName;
     families.streamBase = options.streamBase;
+    families.echo = options.echo;
     installDemoFamilies(server, families, [state](const HttpRequest& request) { return loggedIn(*state, request); });
 }
 

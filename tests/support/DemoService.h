@@ -8,6 +8,7 @@
 
 namespace standin {
 
+class StandinEchoServer;
 class StandinHttpServer;
 
 struct DemoOptions {
@@ -24,8 +25,9 @@ struct DemoOptions {
     QString echoScheme = QStringLiteral("ws");
     QString echoHost = QStringLiteral("127.0.0.1");
     int echoPort = 8081;
-    // See DemoFamilyOptions::streamBase.
+    // See DemoFamilyOptions::streamBase and DemoFamilyOptions::echo.
     QString streamBase;
+    StandinEchoServer* echo = nullptr;
 };
 
 // The demo account's login credential: lower-case hex MD5 of the lower-cased password.

@@ -18,6 +18,7 @@
 #include "TutorFixture.h"
 #include "Utils/Session.h"
 #include "widgets/DialogMessage.h"
+#include "ScriptedLiveLayer.h"
 #include "widgets/UIEditControl.h"
 #include "widgets/UILoadPage.h"
 #include "widgets/UIViewControl.h"
@@ -103,6 +104,7 @@ private:
 void tst_TutorPages::initTestCase()
 {
     m_fx = std::make_unique<Fixture>();
+    standin::useScriptedLiveLayer(); // the videos stay off real devices and servers
     m_fx->useRecorders();
     currentUserName = QStringLiteral("demo");
     currentUserPwdHash = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -655,9 +657,10 @@ void tst_TutorPages::enterRoom()
     room->close();
     QVERIFY(room->isVisible());
     QCOMPARE(m_boxes, QStringList{"是否要退出直播间？"});
+    // OK leaves: the clean-up, then "close_mic", whose reply closes the room.
     m_answer = 1;
     room->close();
-    QVERIFY(!room->isVisible());
+    QTRY_VERIFY(!room->isVisible());
     QCOMPARE(hides, (QList<bool>{true, false}));
     QVERIFY(!page.isEntering());
     QVERIFY(m_fx->server.waitForRequests(kPersonal, 2));
@@ -678,6 +681,7 @@ void tst_TutorPages::enterRoom()
     QCOMPARE(room->lessonId(), QStringLiteral("R1"));
     m_answer = 1;
     room->close();
+    QTRY_COMPARE(hides.size(), 4);
     QCOMPARE(hides.last(), false);
     delete room;
 }

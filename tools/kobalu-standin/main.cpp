@@ -9,7 +9,9 @@
 // exports it) the demo room's tutor and document cameras are pushed there and
 // every room's information names them.
 // The echo server listens on the next port; GET /standin/invite or
-// /standin/answered pushes a demo invitation or answered notice to the clients.
+// /standin/answered pushes a demo invitation or answered notice to the clients,
+// and GET /standin/tutor/agree, /end, /chat?text=, /picture, /queue and
+// /command?name= play the demo tutor in the rooms (DemoFamilies.h).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -69,6 +71,9 @@ int main(int argc, char* argv[])
     if (parser.isSet(announceOption))
         demo.version = parser.value(announceOption);
     demo.streamBase = parser.value(rtmpOption);
+    // The echo server beside it: the demo tutor speaks to the rooms through it.
+    standin::StandinEchoServer echo;
+    demo.echo = &echo;
     standin::installDemoService(server, demo);
     std::unique_ptr<standin::DemoStreams> streams;
     if (!demo.streamBase.isEmpty())
@@ -82,9 +87,8 @@ int main(int argc, char* argv[])
     if (standin::makeClips(clipDir))
         standin::installClipFeed(server, clipDir);
 
-    // The echo server beside it; a demo invitation or answered notice is pushed
-    // to every connected client on a GET of /standin/invite or /standin/answered.
-    standin::StandinEchoServer echo;
+    // A demo invitation or answered notice is pushed to every connected client
+    // on a GET of /standin/invite or /standin/answered.
     server.on("GET", "/standin/invite", [&echo](const standin::HttpRequest&) {
         echo.sendInvitation(QStringLiteral("9001"), QStringLiteral("王老师"),
                             QStringLiteral("rtmp://127.0.0.1/live/demo_room.flv@demo"), QStringLiteral("demo_stream"),

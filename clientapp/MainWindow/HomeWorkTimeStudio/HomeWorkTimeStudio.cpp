@@ -1,19 +1,22 @@
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
 
-#include "BusinessLogicLayer/Bridge.h"
-#include "widgets/DialogMessage.h"
+#include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/UIChat.h"
+#include "Utils/ApiLog.h"
+#include "Utils/Session.h"
+#include "Utils/Utils.h"
+#include "widgets/UIToast.h"
 
-#include <QCloseEvent>
+namespace {
+constexpr int kToastMs = 3000;
+const char* const kVoiceOnly = "3";
+} // namespace
 
-HomeWorkTimeStudio::HomeWorkTimeStudio(QWidget* parent)
-    : QMainWindow(parent)
-    , m_bridge(new Bridge(this))
+HomeWorkTimeStudio::HomeWorkTimeStudio(QWidget* owner)
+    : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, owner), m_owner(owner)
 {
-    // A room is a window of its own even though the main window owns it.
+    // A window of its own; the owner only keeps it for the process's life.
     setWindowFlags(windowFlags() | Qt::Window);
-    resize(1280, 618);
-    setWindowTitle(QStringLiteral("作业辅导直播间"));
-    setCentralWidget(new QWidget(this));
 }
 
 void HomeWorkTimeStudio::setUserInfo(const CoachFormat& coach, const QString& pageName)
@@ -25,23 +28,118 @@ void HomeWorkTimeStudio::setUserInfo(const CoachFormat& coach, const QString& pa
 void HomeWorkTimeStudio::enterRoom(QString stream, QString roomKey, QString questionId, QString fromId,
                                    QString fromName, QString status)
 {
-    m_stream = stream;
-    m_roomKey = roomKey;
+    m_channel = stream;
+    m_roomId = roomKey;
     m_questionId = questionId;
-    m_fromId = fromId;
-    m_fromName = fromName;
-    m_status = status;
-    m_inRoom = true;
+    m_teacherUserId = fromId;
+    m_teacherName = fromName;
+    m_videoType = status;
+    m_micState = 1;
+    camera()->refreshDevices();
+    beginVisit();
 }
 
-void HomeWorkTimeStudio::closeEvent(QCloseEvent* event)
+NetMessage HomeWorkTimeStudio::joinMicQueueRequest() const
 {
-    if (m_inRoom && DialogMessage::showMessage(QStringLiteral("是否要退出直播间？"),
-                                               DialogMessage::OkButton | DialogMessage::CancelButton) != 1) {
-        event->ignore();
+    return Requests::joinMicQueueHomework(m_channel, m_videoType, m_questionId);
+}
+
+NetMessage HomeWorkTimeStudio::leaveRequest() const
+{
+    return m_micState == 2 ? Requests::closeMic(m_room, m_channel) : Requests::unregMic(m_room, m_channel);
+}
+
+void HomeWorkTimeStudio::showEndingNotice(const QString& text)
+{
+    UIToast::showToast(text, m_owner, kToastMs);
+}
+
+void HomeWorkTimeStudio::debugLog(const QString& word)
+{
+    NetMessage msg;
+    Utils::apiLogDebug(msg, word, m_pageName, m_coach.fromId, m_coach.stream, m_coach.questionId, currentUserName);
+    send(msg);
+}
+
+void HomeWorkTimeStudio::pushStreamLog(const QStringList& states, bool afterLeaving)
+{
+    Utils::waitMs(100);
+    // A visit that ended during the wait logs nothing more, unless the log is of its end.
+    if (!afterLeaving && !visitAlive())
+        return;
+    for (const QString& state : states) {
+        NetMessage msg;
+        Utils::apiLogPushStream(msg, state, m_roomId, m_channel, m_teacherCameraAddress, m_documentAddress,
+                                m_pushAddress, m_teacherUserId, m_teacherName);
+        send(msg);
+    }
+}
+
+void HomeWorkTimeStudio::beforeJoinGroup()
+{
+    debugLog(QStringLiteral("join_group"));
+}
+
+void HomeWorkTimeStudio::afterJoinMicQueueSent()
+{
+    debugLog(QStringLiteral("join_mic"));
+}
+
+void HomeWorkTimeStudio::onWaiting()
+{
+    // The tutor's camera and the document camera play while the student waits.
+    getRoomInfo();
+}
+
+void HomeWorkTimeStudio::onJoinedMicQueue(bool ok, const QString& text)
+{
+    if (ok) {
+        getRoomInfo();
+        camera()->placeOverlays();
         return;
     }
-    m_inRoom = false;
-    event->accept();
-    emit sigHideMainWnd(false);
+    beginLeaving();
+    showEndingNotice(text);
+    closeRoom();
+}
+
+void HomeWorkTimeStudio::onAgreeMic(bool own)
+{
+    getMicQueue();
+    if (own) {
+        getMessage();
+        UIToast::showToast(QStringLiteral("连麦成功"), this, kToastMs);
+        m_micState = 2;
+    }
+    pushStreamLog({QStringLiteral("agree")});
+}
+
+void HomeWorkTimeStudio::afterTutorEnded()
+{
+    pushStreamLog({QStringLiteral("discon"), QStringLiteral("end")}, true);
+}
+
+bool HomeWorkTimeStudio::quietCloseMicFailure(const QString& text) const
+{
+    return LiveStudio::quietCloseMicFailure(text) || text == QStringLiteral("该学生已退出[close_mic]");
+}
+
+bool HomeWorkTimeStudio::cameraOnForPush() const
+{
+    return m_videoType != QLatin1String(kVoiceOnly);
+}
+
+void HomeWorkTimeStudio::onPushStatus(MsgType type, const QString& text)
+{
+    LiveStudio::onPushStatus(type, text);
+    if (type == MsgProgress && text.contains(QStringLiteral("连接成功")))
+        pushStreamLog({QStringLiteral("success")});
+    else if (type == MsgError)
+        pushStreamLog({QStringLiteral("failed")});
+}
+
+void HomeWorkTimeStudio::afterCleanup()
+{
+    // The chat page starts empty on the next visit.
+    chat()->reloadView();
 }

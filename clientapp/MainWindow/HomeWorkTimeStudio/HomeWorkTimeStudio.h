@@ -1,48 +1,62 @@
 #pragma once
-// The homework-help live room. Its live video, queues and chat come later; for
-// now it keeps what the main window hands it and only closes.
+// The live room in which a tutor helps the student with a homework question
+// after an accepted invitation. Beside the tutor room's visit it writes the
+// remote room logs, tells most failures in toasts, can be a voice-only help
+// (the camera stays closed), leaves the queue instead of hanging up while the
+// student was not yet on the microphone, and applies the chosen devices again
+// on every entry.
 
-#include <QMainWindow>
-
+#include "MainWindow/RoomParts/LiveStudio.h"
 #include "Socket/EchoFormats.h"
 
-class Bridge;
-
-class HomeWorkTimeStudio : public QMainWindow {
+class HomeWorkTimeStudio : public LiveStudio {
     Q_OBJECT
 public:
-    explicit HomeWorkTimeStudio(QWidget* parent = nullptr);
+    // The owner (the main window) is the parent of the room's toasts.
+    explicit HomeWorkTimeStudio(QWidget* owner = nullptr);
 
     void setUserInfo(const CoachFormat& coach, const QString& pageName);
+    // stream, room key, question id, tutor id, tutor name, status ("3": voice only).
     void enterRoom(QString stream, QString roomKey, QString questionId, QString fromId, QString fromName,
                    QString status);
-    // True from enterRoom until the room ends.
-    bool isInRoom() const { return m_inRoom; }
 
     const CoachFormat& coach() const { return m_coach; }
     QString pageName() const { return m_pageName; }
-    QString stream() const { return m_stream; }
-    QString roomKey() const { return m_roomKey; }
+    QString stream() const { return channel(); }
+    QString roomKey() const { return roomId(); }
     QString questionId() const { return m_questionId; }
-    QString fromId() const { return m_fromId; }
-    QString fromName() const { return m_fromName; }
-    QString status() const { return m_status; }
-
-signals:
-    void sigHideMainWnd(bool hide);
+    QString fromId() const { return m_teacherUserId; }
+    QString fromName() const { return teacherName(); }
+    QString status() const { return m_videoType; }
+    // 1 queued or waiting (the leave sends "unreg_mic"), 2 on the microphone ("close_mic").
+    int state() const { return m_micState; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    NetMessage joinMicQueueRequest() const override;
+    NetMessage leaveRequest() const override;
+    void showEndingNotice(const QString& text) override;
+    void beforeJoinGroup() override;
+    void afterJoinMicQueueSent() override;
+    void onWaiting() override;
+    void onJoinedMicQueue(bool ok, const QString& text) override;
+    void onAgreeMic(bool own) override;
+    void afterTutorEnded() override;
+    bool quietCloseMicFailure(const QString& text) const override;
+    bool cameraOnForPush() const override;
+    void onPushStatus(MsgType type, const QString& text) override;
+    bool checksDownloadedPicture() const override { return false; }
+    void afterCleanup() override;
 
 private:
-    Bridge* m_bridge;
+    void debugLog(const QString& word);
+    // Waits 100 ms first, as the service's log expects the steps apart.
+    void pushStreamLog(const QStringList& states, bool afterLeaving = false);
+
+    QWidget* m_owner;
     CoachFormat m_coach;
     QString m_pageName;
-    QString m_stream;
-    QString m_roomKey;
     QString m_questionId;
-    QString m_fromId;
-    QString m_fromName;
-    QString m_status;
-    bool m_inRoom = false;
+    QString m_teacherUserId;
+    QString m_videoType;
+    int m_micState = 1;
 };

@@ -73,9 +73,14 @@ UIRenderAreaPush::~UIRenderAreaPush()
     delete m_pusher;
 }
 
-void UIRenderAreaPush::setCameraOn(bool)
+void UIRenderAreaPush::setCameraOn(bool on)
 {
-    startPreview();
+    // A voice-only help never opens the camera: the push then carries the
+    // microphone and no picture of the student.
+    if (on)
+        startPreview();
+    else
+        selectMic();
 }
 
 void UIRenderAreaPush::startPreview()

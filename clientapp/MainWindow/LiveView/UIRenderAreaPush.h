@@ -15,7 +15,8 @@ public:
     explicit UIRenderAreaPush(QWidget* parent = nullptr);
     ~UIRenderAreaPush() override;
 
-    // The room's camera choice for this push; starts the preview whatever the value.
+    // The room's camera choice for this push: on starts the preview, off
+    // (voice only) chooses the microphone alone and leaves the camera closed.
     void setCameraOn(bool on);
     void startPreview();
     // Chooses the microphone again ("Mic/name" of the device file).

@@ -1,12 +1,14 @@
 #include "MainWindow/RoomParts/UICamera.h"
 
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/LiveView/UIRenderAreaPush.h"
 #include "MainWindow/RoomParts/SelectedDevices.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
+#include "MainWindow/RoomParts/VideoStack.h"
 #include "launch/QuestionPage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,13 +28,6 @@ const char* const kScrollBarStyle =
 
 const QColor kSelected("#c62f2f");
 const QColor kUnselected("#444444");
-
-QWidget* videoPage(QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    page->setFixedSize(260, UICamera::videoHeight);
-    return page;
-}
 
 } // namespace
 
@@ -75,34 +70,16 @@ UICamera::~UICamera()
 
 void UICamera::buildPlayerStack()
 {
-    m_playerStack = new QStackedWidget(this);
+    m_playerPage = new UIRenderAreaPlay;
+    m_playerStack = new VideoStack(
+        m_playerPage, QStringLiteral("QStackedWidget{border-image: url(:/mainwindow/camera_bk_small);}"), this);
     m_playerStack->setFixedSize(260, videoHeight);
-    m_playerPage = videoPage(m_playerStack);
-
-    m_loadingPage = new QWidget(m_playerStack);
-    m_loadingLabel = new QLabel(m_loadingPage);
-    m_loadingLabel->setFixedSize(78, 31);
-    m_loadingMovie = new QMovie(QStringLiteral(":/mianwindow_tutor/loading"), QByteArray(), this);
-    m_loadingMovie->setScaledSize(QSize(78, 31));
-    m_loadingLabel->setMovie(m_loadingMovie);
-    auto* loadingBox = new QVBoxLayout(m_loadingPage);
-    loadingBox->addWidget(m_loadingLabel, 0, Qt::AlignCenter);
-
-    m_reloadPage = new QWidget(m_playerStack);
-    m_reloadButton = new QPushButton(QStringLiteral("重新加载"), m_reloadPage);
-    m_reloadButton->setFixedSize(90, 30);
-    m_reloadButton->setCursor(Qt::PointingHandCursor);
-    m_reloadButton->setStyleSheet(QStringLiteral("QPushButton{background-color: #FFFFFF;border: 1px solid #FFFFFF;"
-                                                 "border-radius: 5px;font: normal 14px \"微软雅黑\";}"));
-    auto* reloadBox = new QVBoxLayout(m_reloadPage);
-    reloadBox->addWidget(m_reloadButton, 0, Qt::AlignCenter);
+    connect(m_playerPage, &UIRenderAreaPlay::sigStartLoad, this, &UICamera::startLoading);
+    connect(m_playerPage, &UIRenderAreaPlay::sigStartPlay, this, &UICamera::stopLoading);
+    connect(m_playerPage, &UIRenderAreaPlay::sigStopPlay, this, &UICamera::on_stop_play);
     // The panel keeps no address of the tutor's stream: the room's next
     // room-information reply starts it again.
-    connect(m_reloadButton, &QPushButton::clicked, this, &UICamera::startLoading);
-
-    m_playerStack->addWidget(m_playerPage);
-    m_playerStack->addWidget(m_loadingPage);
-    m_playerStack->addWidget(m_reloadPage);
+    connect(m_playerStack->reloadButton(), &QPushButton::clicked, this, &UICamera::startLoading);
 }
 
 void UICamera::buildQueues()
@@ -130,11 +107,29 @@ void UICamera::buildOwnStack()
 {
     m_ownStack = new QStackedWidget(this);
     m_ownStack->setFixedSize(260, videoHeight);
-    m_pusherPage = videoPage(m_ownStack);
+    m_pusherPage = new UIRenderAreaPush(m_ownStack);
+    connect(m_pusherPage, &UIRenderAreaPush::sigPushStatus, this, &UICamera::on_push_status);
+    connect(m_pusherPage, &UIRenderAreaPush::sigLabelAndBtn, this, &UICamera::sigLabelAndBtn);
+    connect(m_pusherPage, &UIRenderAreaPush::sigCameraFlag, this, &UICamera::sigCameraFlag);
     m_voiceOnlyPage = new QLabel(m_ownStack);
     m_voiceOnlyPage->setStyleSheet(QStringLiteral("QLabel{border-image: url(:/mianwindow_tutor/camera_audio_bk);}"));
     m_ownStack->addWidget(m_pusherPage);
     m_ownStack->addWidget(m_voiceOnlyPage);
+}
+
+QWidget* UICamera::loadingPage() const
+{
+    return m_playerStack->loadingPage();
+}
+
+QWidget* UICamera::reloadPage() const
+{
+    return m_playerStack->reloadPage();
+}
+
+QPushButton* UICamera::reloadButton() const
+{
+    return m_playerStack->reloadButton();
 }
 
 // ---- Captions --------------------------------------------------------------
@@ -181,72 +176,62 @@ void UICamera::resizeEvent(QResizeEvent* event)
 }
 
 // ---- Live layer ------------------------------------------------------------
-// The tutor's player (UIRenderAreaPlay, on m_playerPage) and the student's
-// pusher (UIRenderAreaPush, on m_pusherPage) are not placed in the panel yet.
-// Each call below names what it hands them; the player's sigStartLoad,
-// sigStartPlay and sigStopPlay go to startLoading, stopLoading and
-// on_stop_play, the pusher's sigPushStatus to on_push_status, and its
-// sigLabelAndBtn and sigCameraFlag straight to the panel's signals.
 
 void UICamera::playTeacher(const QString& url)
 {
-    Q_UNUSED(url) // UIRenderAreaPlay::startPlay(url)
+    m_playerPage->startPlay(url);
 }
 
 void UICamera::setCameraOn(bool on)
 {
-    m_cameraFlag = on; // then UIRenderAreaPush::setCameraOn(on), which starts the preview
+    m_cameraFlag = on;
+    m_pusherPage->setCameraOn(on);
 }
 
 void UICamera::startPush(const QString& url)
 {
-    Q_UNUSED(url) // UIRenderAreaPush::startPush(url)
+    m_pusherPage->startPush(url);
 }
 
 void UICamera::stopVideo()
 {
     m_playerStack->setCurrentWidget(m_playerPage);
     m_ownStack->setCurrentWidget(m_pusherPage);
-    // then UIRenderAreaPush::stopPush() and UIRenderAreaPlay::stopPlay(false)
+    m_pusherPage->stopPush();
+    m_playerPage->stopPlay(false);
 }
 
 void UICamera::setSpeakerVolume(int volume)
 {
-    Q_UNUSED(volume) // UIRenderAreaPlay::setSpeakerVolume(volume)
+    m_playerPage->setSpeakerVolume(volume);
 }
 
 void UICamera::setMicVolume(int volume)
 {
-    Q_UNUSED(volume) // UIRenderAreaPush::setMicVolume(volume)
+    m_pusherPage->setMicVolume(volume);
 }
 
 void UICamera::refreshDevices()
 {
-    // UIRenderAreaPlay::selectSpeaker() and UIRenderAreaPush::refreshDevices(),
-    // with the names read at construction
+    m_playerPage->selectSpeaker();
+    m_pusherPage->refreshDevices();
 }
 
 // ---- Pages -----------------------------------------------------------------
 
 void UICamera::startLoading()
 {
-    m_loadingMovie->start();
-    m_playerStack->setCurrentWidget(m_loadingPage);
-    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{background-color: #000000;}"));
+    m_playerStack->startLoading();
 }
 
 void UICamera::stopLoading()
 {
-    m_loadingMovie->stop();
-    m_playerStack->setCurrentWidget(m_playerPage);
-    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{border-image: url(:/mainwindow/camera_bk_small);}"));
+    m_playerStack->stopLoading();
 }
 
 void UICamera::on_stop_play()
 {
-    m_loadingMovie->stop();
-    m_playerStack->setCurrentWidget(m_reloadPage);
-    m_playerStack->setStyleSheet(QStringLiteral("QStackedWidget{ background-color: #000000; }"));
+    m_playerStack->showReload();
 }
 
 void UICamera::on_push_status(MsgType _type, QString _content)

@@ -4,11 +4,6 @@
 // students, and the student's own camera, with a name caption floating over
 // each video. The rooms reach the players' and the pusher's devices and
 // streams only through it.
-//
-// The tutor's player (UIRenderAreaPlay) and the student's pusher
-// (UIRenderAreaPush) are the live videos of MainWindow/LiveView. Until they
-// are placed here, their pages are empty and the calls that only forward to
-// them do nothing: see the "live layer" section of UICamera.cpp.
 
 #include <QPointer>
 #include <QWidget>
@@ -18,12 +13,14 @@
 #include "MainWindow/LiveView/MsgType.h"
 #include "MainWindow/RoomParts/UIMicQueue.h"
 #include "MainWindow/RoomParts/UISuperChild.h"
+#include "MainWindow/RoomParts/VideoStack.h"
 
 class QLabel;
-class QMovie;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class UIRenderAreaPlay;
+class UIRenderAreaPush;
 class UIWatchQueue;
 
 class UICamera : public QWidget {
@@ -44,6 +41,7 @@ public:
     void setStudentName(const QString& name); // caption: name + "同学"
 
     void playTeacher(const QString& url);
+    // Off (a voice-only help) never opens the camera: only the microphone goes out.
     void setCameraOn(bool on);
     void startPush(const QString& url);
     // Shows the player and the pusher pages, then stops the push and the play.
@@ -58,13 +56,13 @@ public:
 
     bool cameraFlag() const { return m_cameraFlag; }
     int currentTab() const { return m_tab; }
-    QStackedWidget* playerStack() const { return m_playerStack; }
-    QWidget* playerPage() const { return m_playerPage; }
-    QWidget* loadingPage() const { return m_loadingPage; }
-    QWidget* reloadPage() const { return m_reloadPage; }
-    QPushButton* reloadButton() const { return m_reloadButton; }
+    VideoStack* playerStack() const { return m_playerStack; }
+    UIRenderAreaPlay* playerPage() const { return m_playerPage; }
+    QWidget* loadingPage() const;
+    QWidget* reloadPage() const;
+    QPushButton* reloadButton() const;
     QStackedWidget* ownStack() const { return m_ownStack; }
-    QWidget* pusherPage() const { return m_pusherPage; }
+    UIRenderAreaPush* pusherPage() const { return m_pusherPage; }
     QWidget* voiceOnlyPage() const { return m_voiceOnlyPage; }
     QStackedWidget* queueStack() const { return m_queueStack; }
     QScrollArea* queueScroll() const { return m_scroll; }
@@ -108,19 +106,14 @@ private:
     void selectTab(int tab);
     bool onTabStrip(const QPoint& pos) const;
 
-    QStackedWidget* m_playerStack = nullptr;
-    QWidget* m_playerPage = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    QLabel* m_loadingLabel = nullptr;
-    QMovie* m_loadingMovie = nullptr;
-    QWidget* m_reloadPage = nullptr;
-    QPushButton* m_reloadButton = nullptr;
+    VideoStack* m_playerStack = nullptr;
+    UIRenderAreaPlay* m_playerPage = nullptr;
     QScrollArea* m_scroll = nullptr;
     QStackedWidget* m_queueStack = nullptr;
     UIMicQueue* m_micQueue = nullptr;
     UIWatchQueue* m_watchQueue = nullptr;
     QStackedWidget* m_ownStack = nullptr;
-    QWidget* m_pusherPage = nullptr;
+    UIRenderAreaPush* m_pusherPage = nullptr;
     QWidget* m_voiceOnlyPage = nullptr;
     // Windows of the room: the room may go before the panel.
     QPointer<UISuperChild> m_teacherCaption;

@@ -1,22 +1,12 @@
 #include "MainWindow/TutorStudio/UITutorStudio.h"
 
-#include <QCloseEvent>
-#include <QPalette>
-
-#include "Socket/SslEchoWebSocket.h"
-#include "Utils/Utils.h"
+#include "MainWindow/RoomParts/UICamera.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
 
 UITutorStudio::UITutorStudio(QWidget* parent)
-    : QMainWindow(parent)
+    : LiveStudio(QStringLiteral("专职家教直播间"), Requests::Room::Tutor, parent)
 {
-    setWindowTitle(tr("专职家教直播间"));
-    resize(1280, 618);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(QStringLiteral("#EEEEEE")));
-    setPalette(pal);
-    setAutoFillBackground(true);
 }
 
 void UITutorStudio::enterRoom(QString channel, QString lessonId, QString roomId, QString teacherNickName)
@@ -24,25 +14,43 @@ void UITutorStudio::enterRoom(QString channel, QString lessonId, QString roomId,
     m_channel = channel;
     m_lessonId = lessonId;
     m_roomId = roomId;
-    m_teacherNickName = teacherNickName;
-    m_entered = true;
+    m_teacherName = teacherNickName;
     LOG_INFO(L"enter room : lesson %s, room %s", W(m_lessonId).c_str(), W(m_roomId).c_str());
-    SslEchoWebSocket::instance()->joinGroup(m_channel);
+    beginVisit();
 }
 
-void UITutorStudio::closeEvent(QCloseEvent* event)
+NetMessage UITutorStudio::joinMicQueueRequest() const
 {
-    if (m_entered) {
-        if (DialogMessage::showMessage(tr("是否要退出直播间？"), DialogMessage::OkButton | DialogMessage::CancelButton)
-            != 1) {
-            event->ignore();
-            return;
-        }
-        m_entered = false;
-        SslEchoWebSocket::instance()->leaveGroup(m_channel);
-    }
-    event->accept();
-    // The group's leave frame goes out before the lesson page takes over again.
-    Utils::waitMs(500);
-    emit sigHideMainWnd(false);
+    return Requests::joinMicQueueTutor(m_channel, m_lessonId);
+}
+
+void UITutorStudio::showEndingNotice(const QString& text)
+{
+    DialogMessage::showMessage(text, DialogMessage::OkButton);
+}
+
+void UITutorStudio::onGroupJoined()
+{
+    statusLine(MsgProgress, QStringLiteral("登录成功"));
+}
+
+void UITutorStudio::onJoinedMicQueue(bool ok, const QString& text)
+{
+    // The tutor's streams start only with the tutor's "agreeMic".
+    if (ok)
+        return;
+    m_closingFlag = true;
+    beginLeaving();
+    showEndingNotice(text);
+    closeRoom();
+}
+
+void UITutorStudio::onAgreeMic(bool own)
+{
+    getMicQueue();
+    if (!own)
+        return;
+    getRoomInfo();
+    camera()->placeOverlays();
+    getMessage();
 }

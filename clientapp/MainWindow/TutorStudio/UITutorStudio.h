@@ -1,38 +1,31 @@
 #pragma once
-// The full-time tutor live room as the lesson page uses it: a hidden window
-// that is entered for a lesson, joins the lesson's echo-server group, and on
-// closing leaves the group and reports that it has closed. The room's own
-// camera, microphone-queue and chat panels are not part of this window yet.
+// The live room of a booked one-to-one lesson with a full-time tutor. The
+// lesson page creates one window and enters it for each lesson; the queue
+// requests carry the lesson and "mic_type=1", and the room's failures that
+// end a visit are told in message boxes.
 
-#include <QMainWindow>
-#include <QString>
+#include "MainWindow/RoomParts/LiveStudio.h"
 
-class UITutorStudio : public QMainWindow {
+class UITutorStudio : public LiveStudio {
     Q_OBJECT
 public:
     explicit UITutorStudio(QWidget* parent = nullptr);
 
-    // Keeps the lesson's values, marks the room as entered and joins the
-    // channel's group. Does not show the window; the caller places and shows it.
+    // Keeps the lesson's values and starts a visit: captions, chat, echo
+    // connections, the channel's group. Does not show the window.
     void enterRoom(QString channel, QString lessonId, QString roomId, QString teacherNickName);
 
-    bool isEntered() const { return m_entered; }
-    QString channel() const { return m_channel; }
+    bool isEntered() const { return isInRoom(); }
     QString lessonId() const { return m_lessonId; }
-    QString roomId() const { return m_roomId; }
-    QString teacherNickName() const { return m_teacherNickName; }
-
-signals:
-    // Emitted with false once the room has closed.
-    void sigHideMainWnd(bool hide);
+    QString teacherNickName() const { return teacherName(); }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    NetMessage joinMicQueueRequest() const override;
+    void showEndingNotice(const QString& text) override;
+    void onGroupJoined() override;
+    void onJoinedMicQueue(bool ok, const QString& text) override;
+    void onAgreeMic(bool own) override;
 
 private:
-    QString m_channel;
     QString m_lessonId;
-    QString m_roomId;
-    QString m_teacherNickName;
-    bool m_entered = false;
 };

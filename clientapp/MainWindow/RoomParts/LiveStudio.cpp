@@ -1,0 +1,678 @@
+#include "MainWindow/RoomParts/LiveStudio.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
+#include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UIMicQueue.h"
+#include "MainWindow/RoomParts/UIToolBar.h"
+#include "MainWindow/RoomParts/VideoStack.h"
+#include "NetWorkLayer/FileTransfer.h"
+#include "Socket/SslEchoWebSocket.h"
+#include "Utils/Session.h"
+#include "Utils/Utils.h"
+#include "log/Logger.h"
+#include "widgets/DialogMessage.h"
+#include "widgets/UIImageViewer.h"
+
+namespace {
+
+const char* const kPictureTemplate =
+    "<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return false; \" "
+    "onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />";
+
+LiveStudio::PictureChooser& pictureChooser()
+{
+    static LiveStudio::PictureChooser chooser;
+    return chooser;
+}
+
+QString imagesFolder()
+{
+    const QString folder = Utils::appDir() + QStringLiteral("/TempFiles/Images");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+#ifdef KOBALU_TEST_HOOKS
+void LiveStudio::setPictureChooser(PictureChooser chooser)
+{
+    pictureChooser() = std::move(chooser);
+}
+#endif
+
+LiveStudio::LiveStudio(const QString& title, Requests::Room room, QWidget* parent)
+    : QMainWindow(parent), m_room(room), m_bridge(new Bridge(this)), m_fileTransfer(new FileTransfer(this))
+{
+    buildWindow(title);
+    connectWidgets();
+    connectReplies();
+    // A client that quits from the room takes no published stream with it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_state != State::Closed && !m_cleanedUp) {
+            dropEcho();
+            stopMedia();
+        }
+    });
+}
+
+LiveStudio::~LiveStudio()
+{
+    // The players and the pusher stop before their widgets go.
+    dropEcho();
+    if (m_state != State::Closed && !m_cleanedUp)
+        stopMedia();
+}
+
+// ---- Window ------------------------------------------------------------------
+
+void LiveStudio::buildWindow(const QString& title)
+{
+    setWindowTitle(title);
+    setWindowIcon(QIcon(QStringLiteral(":/mainwindow/main_logo")));
+    resize(1280, 618);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(QStringLiteral("#EEEEEE")));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+
+    auto* central = new QFrame(this);
+    central->setMouseTracking(true);
+    setCentralWidget(central);
+    m_camera = new UICamera(central);
+    QWidget* centre = buildCentre();
+    m_chat = new UIChat(central);
+    m_toolBar = new UIToolBar(central);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(5);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(m_camera);
+    top->addWidget(centre);
+    top->addWidget(m_chat);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(m_toolBar);
+    auto* box = new QVBoxLayout(central);
+    box->setSpacing(0);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addLayout(top);
+    box->addLayout(bottom);
+}
+
+QWidget* LiveStudio::buildCentre()
+{
+    m_illustrate = new UIIllustrate;
+    m_centre = new VideoStack(
+        m_illustrate, QStringLiteral("QStackedWidget{border-image: url(:/mainwindow/camera_bk_big);}"), centralWidget());
+    return m_centre;
+}
+
+void LiveStudio::connectWidgets()
+{
+    connect(m_camera, &UICamera::sigPushStatus, this, [this](MsgType type, QString text) { onPushStatus(type, text); });
+    connect(m_camera, &UICamera::sigLabelAndBtn, m_toolBar, &UIToolBar::setNetSpeed);
+    connect(m_camera, &UICamera::sigCameraFlag, m_toolBar, &UIToolBar::setCameraFlag);
+    connect(m_camera, &UICamera::sigCancelMic, this, [this] {
+        askLeave(QStringLiteral("是否要取消连麦并退出直播间？"), Requests::unregMic(m_room, m_channel));
+    });
+    connect(m_camera, &UICamera::sigCloseMic, this, [this] {
+        askLeave(QStringLiteral("是否要挂断连麦并退出直播间？"), Requests::closeMic(m_room, m_channel));
+    });
+    connect(m_chat, &UIChat::sigAskAction, this, [this](QString text) { send(Requests::askAction(m_channel, text)); });
+    connect(m_chat, &UIChat::sigImageAction, this, &LiveStudio::sendPicture);
+    connect(m_chat, &UIChat::sigImageView, this, &LiveStudio::viewPicture);
+    connect(m_toolBar, &UIToolBar::sigSpeakerVolume, m_camera, &UICamera::setSpeakerVolume);
+    connect(m_toolBar, &UIToolBar::sigMicVolume, m_camera, &UICamera::setMicVolume);
+    connect(m_illustrate, &UIIllustrate::sigStartLoad, this, &LiveStudio::startLoading);
+    connect(m_illustrate, &UIIllustrate::sigStartPlay, this, &LiveStudio::stopLoading);
+    connect(m_illustrate, &UIIllustrate::sigStopPlay, this, &LiveStudio::on_stop_play);
+    // The document camera starts again from the last address the room was given.
+    connect(m_centre->reloadButton(), &QPushButton::clicked, this, [this] {
+        if (m_documentAddress.isEmpty())
+            startLoading();
+        else
+            m_illustrate->startPlay(m_documentAddress);
+    });
+    connect(m_fileTransfer, &FileTransfer::sigUpLoadFinished, this, &LiveStudio::on_upload_finished);
+    connect(m_fileTransfer, &FileTransfer::sigDownLoadFinished, this, &LiveStudio::on_download_finished);
+}
+
+void LiveStudio::connectReplies()
+{
+    BusinessLogicManager* m = m_bridge->businessLogicManager();
+    connect(m, &BusinessLogicManager::sigReLogin, this, &LiveStudio::on_relogin);
+    connect(m, &BusinessLogicManager::sigLoginCheck, this, &LiveStudio::on_login_check);
+    connect(m, &BusinessLogicManager::sigLoginVerification, this, &LiveStudio::on_login_account);
+    connect(m, &BusinessLogicManager::sigJoinMicQueue, this, &LiveStudio::on_join_mic_queue);
+    connect(m, &BusinessLogicManager::sigGetMicQueue, this, &LiveStudio::on_get_mic_queue);
+    connect(m, &BusinessLogicManager::sigGetIsMicQueue, this, &LiveStudio::on_is_mic_queue);
+    connect(m, &BusinessLogicManager::sigGetWatchQueue, this, &LiveStudio::on_get_watch_queue);
+    connect(m, &BusinessLogicManager::sigGetMessage, this, &LiveStudio::on_get_message);
+    connect(m, &BusinessLogicManager::sigGetRoomInfo, this, &LiveStudio::on_get_room_info);
+    connect(m, &BusinessLogicManager::sigAskAction, this, &LiveStudio::on_ask_action);
+    connect(m, &BusinessLogicManager::sigCloseMic, this, &LiveStudio::on_close_mic);
+    connect(m, &BusinessLogicManager::sigUnRegMic, this, &LiveStudio::on_unreg_mic);
+}
+
+void LiveStudio::connectEcho()
+{
+    SslEchoWebSocket* echo = SslEchoWebSocket::instance();
+    m_echo = {
+        connect(echo, &SslEchoWebSocket::sigLoginSuccess, this, &LiveStudio::on_login_websocket),
+        connect(echo, &SslEchoWebSocket::sigJoinSuccess, this, &LiveStudio::on_join_group),
+        connect(echo, &SslEchoWebSocket::sigEchoMessage, this, &LiveStudio::on_message),
+        connect(echo, &SslEchoWebSocket::sigEchoCommand, this, &LiveStudio::on_command),
+        connect(echo, &SslEchoWebSocket::sigEchoDisConnect, this, &LiveStudio::on_websocket_disconnect),
+        connect(echo, &SslEchoWebSocket::sigEchoReconnect, this, &LiveStudio::on_websocket_reconnect),
+        connect(echo, &SslEchoWebSocket::sigTimerSec, this, &LiveStudio::on_echo_server_sec),
+        connect(echo, &SslEchoWebSocket::sigReconnectFailed, this, &LiveStudio::on_echo_server_reconnect_failed),
+    };
+}
+
+void LiveStudio::dropEcho()
+{
+    for (const QMetaObject::Connection& connection : m_echo)
+        disconnect(connection);
+    m_echo.clear();
+}
+
+// ---- Visit ---------------------------------------------------------------------
+
+void LiveStudio::beginVisit()
+{
+    ++m_visit;
+    m_state = State::InRoom;
+    m_inRoom = true;
+    m_closingFlag = false;
+    m_cleanedUp = false;
+    m_leaveSent = false;
+    m_hideEmitted = false;
+    m_teacherCameraAddress.clear();
+    m_documentAddress.clear();
+    m_pushAddress.clear();
+    m_camera->placeOverlays();
+    m_chat->clearMessages();
+    dropEcho();
+    connectEcho();
+    beforeJoinGroup();
+    SslEchoWebSocket::instance()->joinGroup(m_channel);
+}
+
+void LiveStudio::send(NetMessage msg)
+{
+    if (msg.type != QLatin1String("login_check")) {
+        const QString word = msg.type == QLatin1String("unreg_mic") ? QStringLiteral("unReg_mic") : msg.type;
+        LOG_INFO(L"%s : begin", W(word).c_str());
+    }
+    m_bridge->businessLogicManager()->netRequest(msg);
+}
+
+void LiveStudio::getMicQueue()
+{
+    send(Requests::getMicQueue(m_room, m_channel));
+}
+
+void LiveStudio::getWatchQueue()
+{
+    send(Requests::getWatchQueue(m_room, m_channel));
+}
+
+void LiveStudio::getRoomInfo()
+{
+    send(Requests::getRoomInfo(m_roomId));
+}
+
+void LiveStudio::getMessage()
+{
+    send(Requests::getMessage(m_channel));
+}
+
+void LiveStudio::beginLeaving()
+{
+    m_state = State::Leaving;
+    m_inRoom = false;
+}
+
+void LiveStudio::closeRoom()
+{
+    beginLeaving();
+    close();
+}
+
+bool LiveStudio::showBox(const QString& text)
+{
+    const int visit = m_visit;
+    DialogMessage::showMessage(text, DialogMessage::OkButton);
+    return visit == m_visit && visitAlive();
+}
+
+void LiveStudio::statusLine(MsgType type, const QString& text)
+{
+    m_chat->appendSystem(type, text);
+}
+
+// ---- Echo server -----------------------------------------------------------------
+
+void LiveStudio::on_login_websocket()
+{
+    if (!visitAlive())
+        return;
+    beforeJoinGroup();
+    SslEchoWebSocket::instance()->joinGroup(m_channel);
+}
+
+void LiveStudio::on_join_group()
+{
+    if (!visitAlive())
+        return;
+    onGroupJoined();
+    send(Requests::loginCheck());
+    send(Requests::isMicQueue(m_room, m_channel));
+}
+
+void LiveStudio::on_message(MessageFormat& _message)
+{
+    if (!visitAlive() || _message.type != QLatin1String("msg_message"))
+        return;
+    MessageFormat message = _message;
+    if (message.description == QLatin1String("image"))
+        message.value = QString::fromLatin1(kPictureTemplate).arg(message.value.toHtmlEscaped());
+    else if (message.description != QLatin1String("text"))
+        return;
+    m_chat->appendMessage(message);
+}
+
+void LiveStudio::on_command(QString _commands, QString _param_f, QString _param_s)
+{
+    if (!visitAlive())
+        return;
+    if (_commands == QLatin1String("joinMicQueue")) {
+        getMicQueue();
+        getWatchQueue();
+    } else if (_commands == QLatin1String("joinWatchQueue") || _commands == QLatin1String("logoutWatchQueue")) {
+        getWatchQueue();
+    } else if (_commands == QLatin1String("agreeMic")) {
+        onAgreeMic(_param_f == currentUserId);
+    } else if (_commands == QLatin1String("closeMic")) {
+        getMicQueue();
+        if (_param_f != currentUserId)
+            return;
+        beginLeaving();
+        if (_param_s != currentUserId)
+            showEndingNotice(QStringLiteral("老师已结束辅导"));
+        closeRoom();
+        afterTutorEnded();
+    } else if (_commands == QLatin1String("unRegMic")) {
+        getMicQueue();
+    } else if (_commands == QLatin1String("removeMic")) {
+        beginLeaving();
+        showEndingNotice(QStringLiteral("已被老师移除直播间"));
+        closeRoom();
+    } else if (_commands == QLatin1String("homeworkClose")) {
+        if (m_closingFlag)
+            return;
+        getMicQueue();
+        m_closingFlag = true;
+        beginLeaving();
+        showEndingNotice(QStringLiteral("辅导房间已关闭"));
+        closeRoom();
+    }
+}
+
+void LiveStudio::on_websocket_disconnect()
+{
+    if (visitAlive())
+        statusLine(MsgNotice, QStringLiteral("通讯服务器连接失败  重新连接中..."));
+}
+
+void LiveStudio::on_websocket_reconnect()
+{
+    on_websocket_disconnect();
+}
+
+void LiveStudio::on_echo_server_sec(QString) {}
+
+void LiveStudio::on_echo_server_reconnect_failed()
+{
+    if (visitAlive())
+        statusLine(MsgNotice, QStringLiteral("通讯服务器连接失败  重连失败！"));
+}
+
+// ---- Session -----------------------------------------------------------------------
+
+void LiveStudio::on_relogin()
+{
+    if (!visitAlive())
+        return;
+    statusLine(MsgNotice, QStringLiteral("账号已退出，正在重新登录..."));
+    send(Requests::login(currentUserName, currentUserPwdHash));
+}
+
+void LiveStudio::on_login_check(bool ok, QString text, int)
+{
+    if (visitAlive() && !ok && text == QStringLiteral("未登录"))
+        on_relogin();
+}
+
+void LiveStudio::on_login_account(bool ok, QString, int)
+{
+    if (!visitAlive())
+        return;
+    if (ok) {
+        statusLine(MsgNotice, QStringLiteral("账号登录成功！"));
+        return;
+    }
+    beginLeaving();
+    showEndingNotice(QStringLiteral("账号重新登录失败，重新进入直播间！"));
+    closeRoom();
+}
+
+// ---- Queues, room and push -------------------------------------------------------
+
+void LiveStudio::on_is_mic_queue(bool ok, QString text, std::vector<MicElement>& list, int)
+{
+    if (!visitAlive())
+        return;
+    if (!ok) {
+        showBox(text);
+        return;
+    }
+    for (const MicElement& element : list) {
+        if (element.student_user_id != currentUserId)
+            continue;
+        if (!element.agree_talk_time.isEmpty()) {
+            getMicQueue();
+            getWatchQueue();
+            getRoomInfo();
+            m_camera->placeOverlays();
+            getMessage();
+        } else {
+            onWaiting();
+            m_camera->placeOverlays();
+        }
+        return;
+    }
+    send(joinMicQueueRequest());
+    afterJoinMicQueueSent();
+}
+
+void LiveStudio::on_join_mic_queue(bool ok, QString text, int)
+{
+    if (visitAlive())
+        onJoinedMicQueue(ok, text);
+}
+
+void LiveStudio::on_get_mic_queue(bool ok, QString text, std::vector<MicElement>& list, int)
+{
+    if (!visitAlive())
+        return;
+    if (!ok) {
+        showBox(text);
+        return;
+    }
+    std::vector<MicQueueRow> rows;
+    for (const MicElement& element : list)
+        rows.push_back(MicQueueRow::fromElement(element));
+    m_camera->setMicQueue(rows);
+}
+
+void LiveStudio::on_get_watch_queue(bool ok, QString text, std::vector<WatchElement>& list, int)
+{
+    if (!visitAlive())
+        return;
+    if (ok)
+        m_camera->setWatchQueue(list);
+    else
+        showBox(text);
+}
+
+void LiveStudio::on_get_room_info(bool ok, QString text, RoomInfo _room_info, int)
+{
+    if (!visitAlive())
+        return;
+    if (!ok) {
+        showBox(text);
+        return;
+    }
+    m_teacherCameraAddress = _room_info.aliyun_rtmp_video_url;
+    m_documentAddress = _room_info.aliyun_rtmp_url;
+    m_camera->setTeacherName(m_teacherName);
+    m_camera->setStudentName(currentNickName);
+    m_camera->playTeacher(m_teacherCameraAddress);
+    m_illustrate->startPlay(m_documentAddress);
+}
+
+void LiveStudio::on_get_message(bool ok, QString text, QString address, int)
+{
+    if (!visitAlive())
+        return;
+    if (ok) {
+        m_pushAddress = address;
+        m_camera->setCameraOn(cameraOnForPush());
+        m_camera->startPush(address);
+    } else if (text == QLatin1String("error")) {
+        beginLeaving();
+        showEndingNotice(QStringLiteral("直播间状态异常，获取推流地址为空!"));
+        closeRoom();
+    } else {
+        showBox(text);
+    }
+}
+
+void LiveStudio::on_ask_action(bool ok, QString text, int)
+{
+    if (visitAlive() && !ok)
+        statusLine(MsgNotice, text);
+}
+
+void LiveStudio::onPushStatus(MsgType type, const QString& text)
+{
+    m_toolBar->setStatusText(type, text);
+}
+
+// ---- Leaving -------------------------------------------------------------------------
+
+void LiveStudio::askLeave(const QString& question, const NetMessage& request)
+{
+    if (!visitAlive())
+        return;
+    const int visit = m_visit;
+    const int answer = DialogMessage::showMessage(question, DialogMessage::OkButton | DialogMessage::CancelButton);
+    if (answer != 1 || visit != m_visit || !visitAlive())
+        return;
+    m_state = State::Leaving;
+    m_leaveSent = true;
+    send(request);
+}
+
+bool LiveStudio::quietCloseMicFailure(const QString& text) const
+{
+    return text == QStringLiteral("对方已退出连麦[close_mic]");
+}
+
+void LiveStudio::on_close_mic(bool ok, QString text, int)
+{
+    if (m_state != State::Leaving || !m_leaveSent)
+        return;
+    endVisitOnReply(ok || quietCloseMicFailure(text), text);
+}
+
+void LiveStudio::on_unreg_mic(bool ok, QString text, int)
+{
+    if (m_state != State::Leaving || !m_leaveSent)
+        return;
+    if (!ok && text == QStringLiteral("操作失败[unreg_mic]")) {
+        // The room stays; a later close asks and sends again.
+        m_leaveSent = false;
+        m_state = State::InRoom;
+        DialogMessage::showMessage(text, DialogMessage::OkButton);
+        return;
+    }
+    endVisitOnReply(ok, text);
+}
+
+void LiveStudio::endVisitOnReply(bool quiet, const QString& text)
+{
+    m_leaveSent = false;
+    m_inRoom = false;
+    if (!quiet)
+        showEndingNotice(text);
+    closeRoom();
+}
+
+void LiveStudio::closeEvent(QCloseEvent* event)
+{
+    // A close asked again while this one waits (its box, its 500 ms) is the same leaving.
+    if (m_closeRunning) {
+        event->ignore();
+        return;
+    }
+    QScopedValueRollback<bool> running(m_closeRunning, true);
+    if (m_inRoom && m_state == State::InRoom) {
+        const int visit = m_visit;
+        const int answer =
+            DialogMessage::showMessage(QStringLiteral("是否要退出直播间？"), DialogMessage::OkButton | DialogMessage::CancelButton);
+        // Unless the room decided to close while the question was open, the answer decides.
+        if (visit == m_visit && m_inRoom) {
+            if (answer != 1 || m_state != State::InRoom) {
+                event->ignore();
+                return;
+            }
+            m_state = State::Leaving;
+            cleanUp();
+            m_toolBar->showStatusPopup(false);
+            m_leaveSent = true;
+            send(leaveRequest());
+            event->ignore();
+            return;
+        }
+    }
+    cleanUp();
+    const bool visited = m_state != State::Closed;
+    m_state = State::Closed;
+    m_inRoom = false;
+    event->accept();
+    if (visited && !m_hideEmitted) {
+        m_hideEmitted = true;
+        emit sigHideMainWnd(false);
+    }
+}
+
+void LiveStudio::cleanUp()
+{
+    if (m_cleanedUp || m_state == State::Closed)
+        return;
+    m_cleanedUp = true;
+    m_camera->hideOverlays();
+    dropEcho();
+    stopMedia();
+    SslEchoWebSocket::instance()->leaveGroup(m_channel);
+    m_toolBar->showStatusPopup(false);
+    Utils::waitMs(500);
+    afterCleanup();
+}
+
+void LiveStudio::stopMedia()
+{
+    m_camera->stopVideo();
+    m_illustrate->stopPlay(false);
+}
+
+// ---- Chat pictures -----------------------------------------------------------------
+
+void LiveStudio::sendPicture()
+{
+    const QString source = pictureChooser()
+        ? pictureChooser()()
+        : QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图像"), QString(),
+                                       QStringLiteral("Images (*.png *.jpeg *.jpg)"));
+    if (source.isEmpty() || !visitAlive())
+        return;
+    QString copy;
+    const QString target = imagesFolder() + QLatin1Char('/') + QFileInfo(source).fileName();
+    const bool copied = Utils::copyFileWithStamp(source, target, false, copy);
+    m_fileTransfer->uploadMessageImage(copied && !copy.isEmpty() ? copy : source, m_channel);
+}
+
+void LiveStudio::viewPicture(const QString& url)
+{
+    if (visitAlive())
+        m_fileTransfer->download(url, imagesFolder());
+}
+
+void LiveStudio::on_upload_finished(bool ok, QString text)
+{
+    if (visitAlive() && !ok)
+        statusLine(MsgNotice, text);
+}
+
+void LiveStudio::on_download_readyread(QByteArray) {}
+
+void LiveStudio::on_download_finished(bool ok, QString path)
+{
+    if (!visitAlive())
+        return;
+    if (!ok) {
+        showBox(path);
+        return;
+    }
+    QString readable = path;
+    if (checksDownloadedPicture() && !UIImageViewer::checkImageFile(path, &readable)) {
+        showBox(QStringLiteral("图片加载异常"));
+        return;
+    }
+    UIImageViewer* viewer = UIImageViewer::instance();
+    viewer->hide();
+    viewer->showImage(readable);
+    viewer->show();
+}
+
+// ---- Centre stack and window events ---------------------------------------------
+
+void LiveStudio::startLoading()
+{
+    m_centre->startLoading();
+}
+
+void LiveStudio::stopLoading()
+{
+    m_centre->stopLoading();
+}
+
+void LiveStudio::on_stop_play()
+{
+    m_centre->showReload();
+}
+
+bool LiveStudio::event(QEvent* event)
+{
+    if (event->type() == QEvent::NonClientAreaMouseButtonPress)
+        m_toolBar->showStatusPopup(false);
+    return QMainWindow::event(event);
+}
+
+void LiveStudio::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        m_camera->placeOverlays();
+}
+
+void LiveStudio::mouseMoveEvent(QMouseEvent*) {}

@@ -1,0 +1,183 @@
+#pragma once
+// What the tutor room and the homework-help room share: the window (camera
+// panel, document camera with its loading and reload pages, chat, toolbar),
+// the request sequence of a visit, the echo-server wiring, the chat and its
+// pictures, the session loss and the leave protocol. The rooms name their
+// requests' flavour and the few reactions in which they differ.
+//
+// A visit ends exactly once: while the room is leaving, and after it has
+// left, replies and echo frames change nothing and open nothing (its boxes
+// and its 500 ms wait run nested event loops that still deliver them), the
+// players and the pusher are stopped before the room lets go, and
+// sigHideMainWnd(false) is emitted once, when the window has closed.
+
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "BusinessLogicLayer/NetMessage.h"
+#include "BusinessLogicLayer/Records.h"
+#include "BusinessLogicLayer/Requests.h"
+#include "MainWindow/LiveView/MsgType.h"
+#include "MainWindow/RoomParts/VideoStack.h"
+#include "Socket/EchoFormats.h"
+
+class Bridge;
+class FileTransfer;
+class UICamera;
+class UIChat;
+class UIIllustrate;
+class UIToolBar;
+
+class LiveStudio : public QMainWindow {
+    Q_OBJECT
+public:
+    ~LiveStudio() override;
+
+    // True from entering until the room ends; while set, a close asks first.
+    bool isInRoom() const { return m_inRoom; }
+    // Set while the room has decided to close (a failed queue join, "homeworkClose").
+    bool isClosing() const { return m_closingFlag; }
+    QString channel() const { return m_channel; }
+    QString roomId() const { return m_roomId; }
+    QString teacherName() const { return m_teacherName; }
+    QString pushAddress() const { return m_pushAddress; }
+
+    UICamera* camera() const { return m_camera; }
+    UIChat* chat() const { return m_chat; }
+    UIToolBar* toolBar() const { return m_toolBar; }
+    UIIllustrate* illustrate() const { return m_illustrate; }
+    VideoStack* centreStack() const { return m_centre; }
+    Bridge* bridge() const { return m_bridge; }
+
+    // What answers the picture dialog in tests (none: the dialog itself).
+    using PictureChooser = std::function<QString()>;
+#ifdef KOBALU_TEST_HOOKS
+    static void setPictureChooser(PictureChooser chooser);
+#endif
+
+signals:
+    void sigHideMainWnd(bool hide);
+
+protected slots:
+    void on_login_websocket();
+    void on_join_group();
+    void on_message(MessageFormat& _message);
+    void on_command(QString _commands, QString _param_f, QString _param_s);
+    void on_websocket_disconnect();
+    void on_websocket_reconnect();
+    void on_echo_server_sec(QString);
+    void on_echo_server_reconnect_failed();
+    void on_relogin();
+    void on_login_check(bool, QString, int _error_code);
+    void on_login_account(bool, QString, int _error_code);
+    void on_join_mic_queue(bool, QString, int _error_code);
+    void on_get_mic_queue(bool, QString, std::vector<MicElement>&, int _error_code);
+    void on_is_mic_queue(bool, QString, std::vector<MicElement>&, int _error_code);
+    void on_get_watch_queue(bool, QString, std::vector<WatchElement>&, int _error_code);
+    void on_get_message(bool, QString, QString, int _error_code);
+    void on_get_room_info(bool, QString, RoomInfo _room_info, int _error_code);
+    void on_ask_action(bool, QString, int _error_code);
+    void on_close_mic(bool, QString, int _error_code);
+    void on_unreg_mic(bool, QString, int _error_code);
+    void on_upload_finished(bool, QString);
+    void on_download_readyread(QByteArray);
+    void on_download_finished(bool, QString);
+    void startLoading();
+    void stopLoading();
+    void on_stop_play();
+
+protected:
+    LiveStudio(const QString& title, Requests::Room room, QWidget* parent);
+
+    // ---- What a room adds or does differently --------------------------------
+    // The queue join of this room.
+    virtual NetMessage joinMicQueueRequest() const = 0;
+    // The request that ends the visit when the student confirms leaving.
+    virtual NetMessage leaveRequest() const { return Requests::closeMic(m_room, m_channel); }
+    // A failure that ends the visit: a box here, a toast in the homework-help room.
+    virtual void showEndingNotice(const QString& text) = 0;
+    virtual void beforeJoinGroup() {}
+    virtual void afterJoinMicQueueSent() {}
+    virtual void onGroupJoined() {}
+    // The student waits in the queue (own row without an agree time).
+    virtual void onWaiting() {}
+    virtual void onJoinedMicQueue(bool ok, const QString& text) = 0;
+    virtual void onAgreeMic(bool own) = 0;
+    // The tutor ended the own microphone; the room has just closed.
+    virtual void afterTutorEnded() {}
+    virtual bool quietCloseMicFailure(const QString& text) const;
+    virtual bool cameraOnForPush() const { return true; }
+    virtual void onPushStatus(MsgType type, const QString& text);
+    virtual bool checksDownloadedPicture() const { return true; }
+    // After the clean-up of a confirmed leave.
+    virtual void afterCleanup() {}
+
+    // ---- For the rooms -------------------------------------------------------
+    // Starts a visit: flags, captions, chat, echo connections, the group.
+    void beginVisit();
+    void send(NetMessage msg);
+    void getMicQueue();
+    void getWatchQueue();
+    void getRoomInfo();
+    void getMessage();
+    // The room decides to close (a reply or a command): nothing more of this
+    // visit is handled from here on.
+    void closeRoom();
+    // Marks the visit as leaving before a box that precedes closeRoom.
+    void beginLeaving();
+    // Shows a modal box; false when the visit ended while it was open.
+    bool showBox(const QString& text);
+    // In the room and not yet cleaned up: replies and frames still count.
+    bool visitAlive() const { return m_state == State::InRoom && !m_cleanedUp; }
+    void statusLine(MsgType type, const QString& text);
+
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    Requests::Room m_room;
+    QString m_channel;
+    QString m_roomId;
+    QString m_teacherName;
+    QString m_teacherCameraAddress;
+    QString m_documentAddress;
+    QString m_pushAddress;
+    bool m_inRoom = true;
+    bool m_closingFlag = false;
+
+private:
+    enum class State { Closed, InRoom, Leaving };
+
+    void buildWindow(const QString& title);
+    QWidget* buildCentre();
+    void connectWidgets();
+    void connectReplies();
+    void connectEcho();
+    void dropEcho();
+    void cleanUp();
+    void stopMedia();
+    void askLeave(const QString& question, const NetMessage& request);
+    void endVisitOnReply(bool quiet, const QString& text);
+    void sendPicture();
+    void viewPicture(const QString& url);
+
+    Bridge* m_bridge;
+    FileTransfer* m_fileTransfer;
+    UICamera* m_camera = nullptr;
+    UIIllustrate* m_illustrate = nullptr;
+    UIChat* m_chat = nullptr;
+    UIToolBar* m_toolBar = nullptr;
+    VideoStack* m_centre = nullptr;
+    std::vector<QMetaObject::Connection> m_echo;
+    State m_state = State::Closed;
+    int m_visit = 0;
+    bool m_cleanedUp = false;
+    // The leave request is out; only its reply may close the room now.
+    bool m_leaveSent = false;
+    bool m_hideEmitted = false;
+    bool m_closeRunning = false;
+};

@@ -1,0 +1,202 @@
+// The homework-help room against the stand-in service and its demo tutor, on
+// the scripted live layer: a voice-only help that never opens the camera, the
+// tutor's streams while the student waits, the room logs (the push key never
+// in them), the leave request chosen by the student's state, a refused leave
+// that keeps the room, and toasts for the failures that end a visit.
+#include <QtTest>
+#include <memory>
+
+#include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
+#include "MainWindow/RoomParts/UICamera.h"
+#include "RoomFixture.h"
+#include "widgets/UIToast.h"
+
+class tst_HomeworkRoom : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<RoomFixture> m_fx;
+    std::unique_ptr<QWidget> m_owner;
+    HomeWorkTimeStudio* m_room = nullptr;
+    std::unique_ptr<QSignalSpy> m_hide;
+    int m_visit = 0;
+
+    QString enter(const QString& status = QStringLiteral("1"))
+    {
+        const QString stream = QStringLiteral("help_room_%1").arg(++m_visit);
+        CoachFormat coach;
+        coach.fromId = QStringLiteral("9001");
+        coach.fromName = QStringLiteral("王老师");
+        coach.stream = stream;
+        coach.roomKey = QStringLiteral("H%1").arg(m_visit);
+        coach.questionId = QStringLiteral("4001");
+        coach.status = status;
+        const int joins = m_fx->roomActions(QStringLiteral("joinMicQueue")).size();
+        m_room->setUserInfo(coach, QStringLiteral("作业辅导"));
+        m_room->enterRoom(coach.stream, coach.roomKey, coach.questionId, coach.fromId, coach.fromName, coach.status);
+        m_room->show();
+        // The student is in no queue of the service at the start of a visit here.
+        [&] { QTRY_COMPARE(m_fx->roomActions(QStringLiteral("joinMicQueue")).size(), joins + 1); }();
+        return stream;
+    }
+    QStringList toasts(QWidget* parent) const
+    {
+        QStringList texts;
+        for (UIToast* toast : parent->findChildren<UIToast*>())
+            texts << toast->text();
+        return texts;
+    }
+    // The decoded bodies of the remote room logs so far.
+    QStringList roomLogs() const
+    {
+        QStringList logs;
+        for (const standin::HttpRequest& request : m_fx->http.requestsTo("/api/log.php"))
+            logs << QUrl::fromPercentEncoding(QByteArray(request.body).replace('+', ' '));
+        return logs;
+    }
+    void sendAsStudent(NetMessage msg)
+    {
+        Bridge bridge;
+        bridge.businessLogicManager()->netRequest(msg);
+        const int before = m_fx->http.requestsTo("/kbtv/homework_action.php").size();
+        QTRY_VERIFY(m_fx->http.requestsTo("/kbtv/homework_action.php").size() > before);
+        QTest::qWait(100);
+    }
+    void closeWithOk()
+    {
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RoomFixture>();
+        m_fx->logIn();
+        m_owner = std::make_unique<QWidget>();
+        m_room = new HomeWorkTimeStudio(m_owner.get());
+        m_hide = std::make_unique<QSignalSpy>(m_room, &HomeWorkTimeStudio::sigHideMainWnd);
+    }
+    void cleanupTestCase()
+    {
+        m_fx->onBox = {};
+        m_owner.reset();
+        m_fx.reset();
+    }
+    void init()
+    {
+        m_fx->onBox = {};
+        m_fx->boxes.clear();
+        m_fx->backend.takeCalls();
+        m_hide->clear();
+    }
+
+    void helpKind_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("videoType");
+        QTest::addColumn<bool>("camera");
+        QTest::newRow("voice only") << "3" << "audio" << false;
+        QTest::newRow("video") << "1" << "video" << true;
+        QTest::newRow("no status") << "" << "video" << true;
+    }
+    void helpKind()
+    {
+        QFETCH(QString, status);
+        const QString stream = enter(status);
+        const QString join = m_fx->roomActions(QStringLiteral("joinMicQueue")).last();
+        QFETCH(QString, videoType);
+        QCOMPARE(join, QStringLiteral("method=joinMicQueue&channel=%1&client_type=client&video_type=%2&ask_id=4001")
+                           .arg(stream, videoType));
+        // Waiting: the tutor's camera and the document camera play already.
+        QTRY_COMPARE(m_fx->backend.calls().filter(QStringLiteral("player.startPlay(")).size(), 2);
+        QVERIFY(m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).isEmpty());
+
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY(!m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).isEmpty());
+        QFETCH(bool, camera);
+        QCOMPARE(!m_fx->backend.calls().filter(QStringLiteral("pusher.startPreview(")).isEmpty(), camera);
+        QCOMPARE(m_room->camera()->cameraFlag(), camera);
+        QTRY_VERIFY(toasts(m_room).contains(QStringLiteral("连麦成功")));
+        QCOMPARE(m_room->state(), 2);
+
+        // On the microphone the leave hangs up.
+        const int closes = m_fx->roomActions(QStringLiteral("closeMic")).size();
+        closeWithOk();
+        QCOMPARE(m_fx->roomActions(QStringLiteral("closeMic")).size(), closes + 1);
+        QVERIFY(!m_fx->roomActions(QStringLiteral("closeMic")).last().contains(QStringLiteral("mic_type")));
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    void roomLogsKeepThePushKeyOut()
+    {
+        const QString stream = enter();
+        QTRY_VERIFY(!roomLogs().filter(QStringLiteral("join_mic")).isEmpty());
+        QVERIFY(roomLogs().filter(QStringLiteral("join_group")).last().contains(stream));
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY(!roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).isEmpty());
+
+        // The tutor ends the help: a toast on the owner, the room closes, then "discon" and "end".
+        m_fx->tutor(QStringLiteral("end"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QVERIFY(toasts(m_owner.get()).contains(QStringLiteral("老师已结束辅导")));
+        QTRY_VERIFY(!roomLogs().filter(QStringLiteral("\"state\":\"end\"")).isEmpty());
+        QCOMPARE(roomLogs().filter(QStringLiteral("\"state\":\"discon\"")).size(), 1);
+        const QString end = roomLogs().filter(QStringLiteral("\"state\":\"end\"")).last();
+        QVERIFY2(end.contains(QStringLiteral("/live/***")), qPrintable(end));
+        QVERIFY(roomLogs().filter(QStringLiteral("txSecret")).isEmpty());
+        QVERIFY(!standin::ClientTestEnv::logText().contains(QStringLiteral("txSecret")));
+        QVERIFY(m_fx->boxes.isEmpty());
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // Queued, the leave leaves the queue; a refused leave keeps the room with
+    // its clean-up done, and the next close asks and leaves again.
+    void refusedLeaveKeepsTheRoom()
+    {
+        const QString stream = enter();
+        QTest::qWait(200);
+        // Someone else took the student out of the queue meanwhile.
+        sendAsStudent(Requests::unregMic(Requests::Room::HomeworkHelp, stream));
+        const int unregs = m_fx->roomActions(QStringLiteral("unRegMic")).size();
+        const int leaves = m_fx->framesOf(QStringLiteral("leave_group"));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_COMPARE(m_fx->boxes.size(), 2);
+        QCOMPARE(m_fx->boxes, (QStringList{QStringLiteral("是否要退出直播间？"), QStringLiteral("操作失败[unreg_mic]")}));
+        QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 1);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
+        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        QCOMPARE(m_hide->count(), 0);
+
+        sendAsStudent(Requests::joinMicQueueHomework(stream, QStringLiteral("1"), QStringLiteral("4001")));
+        m_fx->boxes.clear();
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
+        QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 2);
+        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    void endingFailuresAreToasts()
+    {
+        m_fx->http.on("POST", "/kbtv/homework_action.php", [](const standin::HttpRequest& request) {
+            const bool message = request.formValue(QStringLiteral("method")) == QLatin1String("getMessage");
+            return standin::HttpResponse::json(
+                message ? QByteArray(R"({"message":"success","data":{"push_address":{"url":"","key":""}}})")
+                        : QByteArray(R"({"message":"success","chinese_message":"","data":[]})"));
+        });
+        enter();
+        QTest::qWait(200);
+        m_fx->echo.sendCommand(QStringLiteral("agreeMic"), QStringLiteral("10001"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QVERIFY(toasts(m_owner.get()).contains(QStringLiteral("直播间状态异常，获取推流地址为空!")));
+        QVERIFY(m_fx->boxes.isEmpty());
+        QCOMPARE(m_hide->count(), 1);
+    }
+};
+
+QTEST_MAIN(tst_HomeworkRoom)
+#include "tst_homework_room.moc"
