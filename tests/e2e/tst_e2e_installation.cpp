@@ -7,7 +7,7 @@
 // Where to click comes from the same widget classes built here, off screen of
 // the client, so the suite follows the layout instead of pinning pixels.
 //
-// One ordered scenario: the slots step01_ to step14_ run in order as one
+// One ordered scenario: the slots step01_ to step15_ run in order as one
 // session of one user, each from the state the step before it left. Once a
 // step fails, the steps after it are skipped (the last, which reads the logs
 // of the run, still runs): they would only fail for want of that state.
@@ -22,7 +22,9 @@
 #include "TutorDemo.h"
 #include "UpdateFeed.h"
 #include "HomeworkMirror.h"
+#include "RtmpServer.h"
 #include "ScreenMarks.h"
+#include "WindowSystem.h"
 
 #include "DevDetect.h"
 #include "DevWindow.h"
@@ -44,7 +46,14 @@
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
 #include "MainWindow/ListenStudio/UIListenAreaPlay.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/UIChat.h"
+#include "web/CtrlWebView.h"
+#include "web/QMsgTextEdit.h"
 #include "MainWindow/ListenStudio/UIListenStudio.h"
 #include "MainWindow/UIMainWindow.h"
 #include "MainWindow/UIWndManager.h"
@@ -66,6 +75,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -202,6 +213,11 @@ struct Layout {
     QSize homeworkSize;
     QSize listenRoom;
     QRect listenPlayer;
+    QSize room;
+    QRect roomTutorCamera, roomDocument, roomChatView;
+    QPoint roomChatInput, roomChatSend;
+    QSize okBox;
+    QPoint okBoxOk;
     QSize perivo;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
     QRect perivoViewfinder;
@@ -320,8 +336,9 @@ private slots:
     void step10_switchUserRestartsClient();
     void step11_quitLeavesWatchdogRecord();
     void step12_invitationRefusedAndAccepted();
-    void step13_crashLeavesDumpAndRecord();
-    void step14_logsHoldNoSecret();
+    void step13_quitFromRoom();
+    void step14_crashLeavesDumpAndRecord();
+    void step15_logsHoldNoSecret();
 
 private:
     QString app(const QString& name) const { return m_app.filePath(name); }
@@ -334,6 +351,14 @@ private:
     bool homeworkShows(QWidget* widget, int ms = kWaitMs);
     // Answers the client's message boxes as the mirror's were answered.
     void confirmBoxes();
+    // The demo tutor's action ("agree", "end", "chat?text=...") through the service.
+    bool tutor(const QString& action);
+    // The student's stream on the RTMP server, "" while nothing of his is published.
+    QString studentStream() const;
+    // Accepts the next invitation; the room's window once the main window made way.
+    Window acceptInvitation(const QString& fromId);
+    // Both videos of the room move, the queue is agreed and the student publishes.
+    void checkRoomLive(const Window& room);
     qint64 startClient(const QStringList& args = {});
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
@@ -390,6 +415,7 @@ void tst_E2eInstallation::initTestCase()
     QVERIFY(m_echo.listen());
     DemoOptions demo;
     demo.echoPort = m_echo.port();
+    demo.echo = &m_echo;
     const QString rtmp = qEnvironmentVariable("KOBALU_RTMP_URL");
     if (!rtmp.isEmpty()) {
         m_streams = std::make_unique<DemoStreams>(rtmp);
@@ -568,6 +594,27 @@ void tst_E2eInstallation::computeLayout()
         updater.hide();
     }
     {
+        HomeWorkTimeStudio room;
+        room.resize(1280, 618);
+        room.setAttribute(Qt::WA_DontShowOnScreen);
+        room.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&room, QPoint(0, 0)), w->size()); };
+        m_l.room = room.size();
+        m_l.roomTutorCamera = rectIn(room.camera()->playerPage());
+        m_l.roomDocument = rectIn(room.illustrate()->renderArea());
+        m_l.roomChatView = rectIn(room.chat()->view());
+        m_l.roomChatInput = centreIn(room.chat()->input(), &room);
+        m_l.roomChatSend = centreIn(room.chat()->sendButton(), &room);
+        room.hide();
+    }
+    {
+        DialogMessage box;
+        box.arrange(DialogMessage::Variant::Plain, DialogMessage::OkButton, QString(), QString());
+        m_l.okBox = box.size();
+        m_l.okBoxOk = box.okButton()->geometry().center();
+    }
+    {
         UIListenStudio room;
         m_l.listenRoom = room.size();
         m_l.listenPlayer = QRect(room.player()->mapTo(&room, QPoint(0, 0)), room.player()->size());
@@ -646,6 +693,57 @@ void tst_E2eInstallation::confirmBoxes()
             return true;
         }), "message box stays");
     }
+}
+
+bool tst_E2eInstallation::tutor(const QString& action)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(m_http.baseUrl() + "/standin/tutor/" + action)));
+    const bool answered = waitFor([&] { return reply->isFinished(); });
+    const bool sent = answered && reply->error() == QNetworkReply::NoError && !reply->readAll().contains("\"sent\":0");
+    reply->deleteLater();
+    return sent;
+}
+
+QString tst_E2eInstallation::studentStream() const
+{
+    for (const QString& stream : rtmpPublishedStreams())
+        if (stream.endsWith(QStringLiteral("_10001")))
+            return stream;
+    return QString();
+}
+
+Window tst_E2eInstallation::acceptInvitation(const QString& fromId)
+{
+    const int logs = m_http.requestsTo("/api/log.php").size();
+    m_echo.sendInvitation(fromId, QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
+                          "30002");
+    const Window box = waitWindow(m_client, m_l.invite);
+    if (!box.valid())
+        return {};
+    click(box, m_l.accept);
+    if (!m_http.waitForRequests("/api/log.php", logs + 1, kWaitMs))
+        return {};
+    // The top-level window makes way for the room.
+    if (!waitFor([&] { return !findWindow(m_client, m_l.main).valid(); }))
+        return {};
+    return waitWindow(m_client, m_l.room);
+}
+
+void tst_E2eInstallation::checkRoomLive(const Window& room)
+{
+    QVERIFY2(waitMoving(room, m_l.roomTutorCamera, 30000), "the tutor's camera does not play");
+    QVERIFY2(waitMoving(room, m_l.roomDocument, 30000), "the document camera does not play");
+    QVERIFY2(waitFor([&] {
+        for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+            if (r.formValue("method") == "joinMicQueue")
+                return true;
+        return false;
+    }), "the student did not queue for the microphone");
+    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    QVERIFY2(waitFor([&] { return !studentStream().isEmpty() && rtmpPublishingVideoAndAudio(studentStream()); },
+                     30000),
+             "the student's stream is not published with video and audio");
 }
 
 void tst_E2eInstallation::cleanupTestCase()
@@ -1220,24 +1318,74 @@ void tst_E2eInstallation::step12_invitationRefusedAndAccepted()
     click(box, m_l.refuse);
     QVERIFY2(waitFor([&] { return m_echo.received().join('\n').contains("9001"); }), "refusal not sent");
 
-    const int logs = m_http.requestsTo("/api/log.php").size();
-    m_echo.sendInvitation("9002", QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
-                          "30002");
-    box = waitWindow(m_client, m_l.invite);
-    QVERIFY2(box.valid(), "no second invitation");
-    click(box, m_l.accept);
-    QVERIFY2(m_http.waitForRequests("/api/log.php", logs + 1, kWaitMs), "acceptance not reported");
-    // The top-level window makes way for the room.
-    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.main).valid(); }), "main window still shown");
-    QVERIFY(waitFor([&] { return !windowsOf(m_client).isEmpty(); }));
-    shot(windowsOf(m_client).first(), "e2e-room");
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const Window room = acceptInvitation("9002");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    checkRoomLive(room);
+    if (QTest::currentTestFailed())
+        return;
+    shot(room, "e2e-room");
+
+    // A chat line each way: the student's reaches the service intact and comes
+    // back through the room's group, the tutor's shows too.
+    const QString line = QStringLiteral("is x=4 & y=6 right? 100%");
+    const QImage empty = screenmarks::grab(room.id, m_l.roomChatView);
+    typeInto(room, m_l.roomChatInput, line);
+    click(room, m_l.roomChatSend);
+    QVERIFY2(m_http.waitForRequests("/kbtv/ask_action.php", 1, kWaitMs), "the student's chat line was not sent");
+    QCOMPARE(m_http.requestsTo("/kbtv/ask_action.php").last().formValue("message"), line);
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(empty, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the student's chat line does not show");
+    QTest::qWait(500); // the chat page settles after a new line; nothing tells when
+    const QImage before = screenmarks::grab(room.id, m_l.roomChatView);
+    QVERIFY(tutor(QStringLiteral("chat?text=") + QUrl::toPercentEncoding(QStringLiteral("对，做得好"))));
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(before, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the tutor's chat line does not show");
+    shot(room, "e2e-room-chat");
+
+    // The tutor ends the microphone: the room goes, and the student's stream with it.
+    QVERIFY(tutor(QStringLiteral("end")));
+    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.room).valid(); }), "the room stays after the tutor ended");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream is still published");
+    QVERIFY2(waitFor([&] { return findWindow(m_client, m_l.main).valid(); }), "the main window did not come back");
 }
 
-void tst_E2eInstallation::step13_crashLeavesDumpAndRecord()
+void tst_E2eInstallation::step13_quitFromRoom()
 {
+    // A companion runs, the student publishes in a room, and the client is asked to end.
+    auto* perivo = new QProcess;
+    perivo->setWorkingDirectory(m_app.path());
+    perivo->start(app("Perivo"), {"x"});
+    m_started << perivo;
+    QVERIFY(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }));
+    const Window room = acceptInvitation("9003");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    QVERIFY2(waitFor([&] { return !studentStream().isEmpty(); }, 30000), "the student's stream is not published");
+    const int records = wardelLog().count("record: code 1");
+    // The desktop session ends: the window system asks the room to close, then the client to end.
+    ::kill(pid_t(m_client), SIGTERM);
+    QVERIFY2(waitFor([&] { return isZombieOrGone(m_client); }), "the client did not end");
+    QVERIFY2(waitFor([&] {
+        for (const QString& name : kPrograms)
+            if (name != "Wardel" && !livePidsOf(app(name)).isEmpty())
+                return false;
+        return true;
+    }), "a companion program outlived the client");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream outlived the client");
+    QVERIFY2(waitFor([&] { return wardelLog().count("record: code 1") > records; }), qPrintable(wardelLog()));
+}
+
+void tst_E2eInstallation::step14_crashLeavesDumpAndRecord()
+{
+    m_client = startClient();
+    m_main = waitLoginPage(m_client);
+    QVERIFY(m_main.valid());
+    logIn(m_client, m_main);
     // A companion runs when the client crashes.
-    const QList<qint64> before = livePidsOf(app("Kobalu"));
-    QVERIFY(!before.isEmpty());
     auto* perivo = new QProcess;
     perivo->setWorkingDirectory(m_app.path());
     perivo->start(app("Perivo"), {"x"});
@@ -1256,7 +1404,7 @@ void tst_E2eInstallation::step13_crashLeavesDumpAndRecord()
     }), "a companion program outlived the crash");
 }
 
-void tst_E2eInstallation::step14_logsHoldNoSecret()
+void tst_E2eInstallation::step15_logsHoldNoSecret()
 {
     QVERIFY(!m_sessions.isEmpty());
     QStringList secrets{demoCredential("demo123"), QStringLiteral("13800000000"),
