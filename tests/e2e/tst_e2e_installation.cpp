@@ -24,7 +24,6 @@
 #include "HomeworkMirror.h"
 #include "RtmpServer.h"
 #include "ScreenMarks.h"
-#include "WindowSystem.h"
 
 #include "DevDetect.h"
 #include "DevWindow.h"
@@ -353,6 +352,10 @@ private:
     void confirmBoxes();
     // The demo tutor's action ("agree", "end", "chat?text=...") through the service.
     bool tutor(const QString& action);
+    // Requests of the rooms' queues with this "method" so far.
+    int roomActions(const QString& method) const;
+    // No Updater, Pagora, Perivo or Cinaro runs.
+    bool companionsGone() const;
     // The student's stream on the RTMP server, "" while nothing of his is published.
     QString studentStream() const;
     // Accepts the next invitation; the room's window once the main window made way.
@@ -705,6 +708,22 @@ bool tst_E2eInstallation::tutor(const QString& action)
     return sent;
 }
 
+int tst_E2eInstallation::roomActions(const QString& method) const
+{
+    int n = 0;
+    for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+        n += r.formValue("method") == method;
+    return n;
+}
+
+bool tst_E2eInstallation::companionsGone() const
+{
+    for (const QString& name : kPrograms)
+        if (name != "Kobalu" && name != "Wardel" && !livePidsOf(app(name)).isEmpty())
+            return false;
+    return true;
+}
+
 QString tst_E2eInstallation::studentStream() const
 {
     for (const QString& stream : rtmpPublishedStreams())
@@ -734,12 +753,7 @@ void tst_E2eInstallation::checkRoomLive(const Window& room)
 {
     QVERIFY2(waitMoving(room, m_l.roomTutorCamera, 30000), "the tutor's camera does not play");
     QVERIFY2(waitMoving(room, m_l.roomDocument, 30000), "the document camera does not play");
-    QVERIFY2(waitFor([&] {
-        for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
-            if (r.formValue("method") == "joinMicQueue")
-                return true;
-        return false;
-    }), "the student did not queue for the microphone");
+    QVERIFY2(waitFor([&] { return roomActions("joinMicQueue") > 0; }), "the student did not queue for the microphone");
     QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
     QVERIFY2(waitFor([&] { return !studentStream().isEmpty() && rtmpPublishingVideoAndAudio(studentStream()); },
                      30000),
@@ -1162,13 +1176,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     // The listen-in room plays the recording of the room it names, and goes with Escape.
     if (m_streams) {
         const QPoint listen = m_homework->at(waitButton("listenButton"));
-        auto queueCalls = [&](const QString& method) {
-            int n = 0;
-            for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
-                n += r.formValue("method") == method;
-            return n;
-        };
-        const int leaves = queueCalls("logoutWatchQueue");
+        const int leaves = roomActions("logoutWatchQueue");
         click(m_main, listen);
         const Window room = waitWindow(m_client, m_l.listenRoom);
         QVERIFY2(room.valid(), "no listen-in room");
@@ -1177,7 +1185,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
         xdo({"windowfocus", QString::number(room.id)});
         xdo({"key", "Escape"});
         QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.listenRoom).valid(); }), "the listen-in room stays");
-        QVERIFY2(waitFor([&] { return queueCalls("logoutWatchQueue") > leaves; }), "the listener place was not given up");
+        QVERIFY2(waitFor([&] { return roomActions("logoutWatchQueue") > leaves; }), "the listener place was not given up");
         QVERIFY2(homeworkShows(waitButton("deleteButton")), "no wait page after the listen-in room");
     } else {
         qInfo("no RTMP server (KOBALU_RTMP_URL): the listen-in room is left out");
@@ -1369,12 +1377,7 @@ void tst_E2eInstallation::step13_quitFromRoom()
     // The desktop session ends: the window system asks the room to close, then the client to end.
     ::kill(pid_t(m_client), SIGTERM);
     QVERIFY2(waitFor([&] { return isZombieOrGone(m_client); }), "the client did not end");
-    QVERIFY2(waitFor([&] {
-        for (const QString& name : kPrograms)
-            if (name != "Wardel" && !livePidsOf(app(name)).isEmpty())
-                return false;
-        return true;
-    }), "a companion program outlived the client");
+    QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the client");
     QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream outlived the client");
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code 1") > records; }), qPrintable(wardelLog()));
 }
@@ -1396,12 +1399,7 @@ void tst_E2eInstallation::step14_crashLeavesDumpAndRecord()
     QVERIFY(waitFor([&] { return isZombieOrGone(m_client); }));
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code") > records; }), qPrintable(wardelLog()));
     QVERIFY(waitFor([&] { return !QDir(app("dumpFile")).entryList(QDir::Files).isEmpty(); }));
-    QVERIFY2(waitFor([&] {
-        for (const QString& name : kPrograms)
-            if (name != "Kobalu" && name != "Wardel" && !livePidsOf(app(name)).isEmpty())
-                return false;
-        return true;
-    }), "a companion program outlived the crash");
+    QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the crash");
 }
 
 void tst_E2eInstallation::step15_logsHoldNoSecret()
