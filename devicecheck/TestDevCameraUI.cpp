@@ -3,6 +3,8 @@
 #include <QCamera>
 #include <QCameraImageCapture>
 #include <QCameraInfo>
+#include <QPointer>
+#include <QWindow>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -48,16 +50,29 @@ class LiveCameraHandle : public CameraHandle, public liveav::LivePusherCallback 
 public:
     LiveCameraHandle(int index, QWidget* viewfinder) : m_pusher(liveav::LivePusher::create())
     {
+        // The picture goes into an opaque window of its own. The check's
+        // window is translucent, and a window inside it made the usual way
+        // takes its visual with the alpha channel, which the video sink
+        // cannot draw into: made first as a top-level window it keeps the
+        // screen's plain visual, and then moves into the viewfinder.
+        viewfinder->winId();
+        m_surface = new QWindow;
+        m_surface->setFlags(Qt::FramelessWindowHint);
+        m_surface->create();
+        m_surface->setParent(viewfinder->windowHandle());
+        m_surface->setGeometry(QRect(QPoint(0, 0), viewfinder->size()));
+        m_surface->show();
         m_pusher->setCallback(this, nullptr);
-        const WId window = viewfinder->winId();
         QGuiApplication::sync();
-        m_pusher->startPreview(liveav::LiveWindow(window), {0, 0, viewfinder->width(), viewfinder->height()}, index);
+        m_pusher->startPreview(liveav::LiveWindow(m_surface->winId()), {0, 0, viewfinder->width(), viewfinder->height()},
+                               index);
     }
     ~LiveCameraHandle() override
     {
         m_pusher->setCallback(nullptr, nullptr);
         m_pusher->stopPreview();
         delete m_pusher;
+        delete m_surface;
     }
     bool isReady() const override { return m_ready; }
     void stop() override { m_pusher->stopPreview(); }
@@ -74,6 +89,7 @@ public:
 
 private:
     liveav::LivePusher* m_pusher;
+    QPointer<QWindow> m_surface;
     bool m_ready = false;
 };
 

@@ -106,7 +106,10 @@ int Application::run(int& argc, char** argv)
 #endif
 
         const int code = app.exec();
-        // Whatever ended the loop, the display leaves with its normal gamma.
+        // Whatever ended the loop (a request to terminate when the session
+        // ends, too), the companions go with the client and the display
+        // leaves with its normal gamma.
+        Utils::killChildPrograms();
         Utils::setEyeCare(false);
         if (code == restartCode) {
             single.release();

@@ -7,20 +7,53 @@
 // Where to click comes from the same widget classes built here, off screen of
 // the client, so the suite follows the layout instead of pinning pixels.
 //
-// One ordered scenario: the slots step01_ to step11_ run in order as one
+// One ordered scenario: the slots step01_ to step15_ run in order as one
 // session of one user, each from the state the step before it left. Once a
 // step fails, the steps after it are skipped (the last, which reads the logs
 // of the run, still runs): they would only fail for want of that state.
 #include "ChildPrograms.h"
 #include "BrowserPages.h"
+#include "ClipFeed.h"
 #include "DemoFamilies.h"
 #include "DemoService.h"
+#include "DemoStreams.h"
 #include "StandinEchoServer.h"
 #include "StandinHttpServer.h"
 #include "TutorDemo.h"
 #include "UpdateFeed.h"
+#include "HomeworkMirror.h"
+#include "RtmpServer.h"
+#include "ScreenMarks.h"
+
+#include "DevDetect.h"
+#include "DevWindow.h"
+#include "Resources.h"
+#include "StackDetectResult.h"
+#include "StackPages.h"
+#include "TestDevCameraUI.h"
+#include "TestDevMicUI.h"
+#include "TestDevSpeakerUI.h"
 
 #include "Login/UILogin.h"
+#include "MainWindow/HomeWorkTime/DetailWidgets.h"
+#include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
+#include "MainWindow/HomeWorkTime/UIDetailsInput.h"
+#include "MainWindow/HomeWorkTime/UIDetailsPage.h"
+#include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
+#include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
+#include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
+#include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
+#include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
+#include "MainWindow/ListenStudio/UIListenAreaPlay.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
+#include "MainWindow/LiveView/UIRenderAreaPlay.h"
+#include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/UIChat.h"
+#include "web/CtrlWebView.h"
+#include "web/QMsgTextEdit.h"
+#include "MainWindow/ListenStudio/UIListenStudio.h"
 #include "MainWindow/UIMainWindow.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/ContactDlg.h"
@@ -30,20 +63,26 @@
 #include "TitleBar/UITitleUpdateVersion.h"
 #include "Utils/Utils.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/WidgetStyle.h"
 #include "mainWindow/UpdateKobalu.h"
 #include "updateWindow/BodyWidget.h"
 
+#include <QApplication>
+#include <QCameraViewfinder>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,6 +207,19 @@ struct Layout {
     QPoint accept, refuse;
     QPoint online, noticeDone;
     QPoint updateNow, updateComplete;
+    QPoint homeworkTab;
+    QPoint homeworkOrigin;
+    QSize homeworkSize;
+    QSize listenRoom;
+    QRect listenPlayer;
+    QSize room;
+    QRect roomTutorCamera, roomDocument, roomChatView;
+    QPoint roomChatInput, roomChatSend;
+    QSize okBox;
+    QPoint okBoxOk;
+    QSize perivo;
+    screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
+    QRect perivoViewfinder;
 };
 
 QString readUtf16(const QByteArray& bytes)
@@ -194,6 +246,73 @@ QStringList argumentsOf(qint64 pid)
     return args;
 }
 
+// No window manager stacks the windows: the one the student turns to is put on top.
+void raise(const Window& w)
+{
+    xdo({"windowraise", QString::number(w.id)});
+}
+
+// The pointer off every window, so that no hover look changes what a page shows.
+void parkPointer()
+{
+    xdo({"mousemove", "1915", "1075"});
+}
+
+// Waits until the window shows, where the mark lies, what the off-screen page showed.
+bool waitShows(const Window& w, const screenmarks::Mark& mark, int ms = kWaitMs)
+{
+    parkPointer();
+    if (waitFor([&] { return screenmarks::looksLike(w.id, mark); }, ms))
+        return true;
+    // For whoever reads the failure: what was expected there and what was seen.
+    const QString folder = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        static int failures = 0;
+        const QString stem = QDir(folder).filePath(QStringLiteral("e2e-mismatch-%1-").arg(++failures));
+        mark.look.save(stem + QStringLiteral("expected.png"));
+        screenmarks::grab(w.id, mark.rect).save(stem + QStringLiteral("seen.png"));
+        screenmarks::grab(w.id, QRect(QPoint(0, 0), w.rect.size())).save(stem + QStringLiteral("window.png"));
+    }
+    return false;
+}
+
+// A picture that moves: two grabs of the region a moment apart differ.
+bool waitMoving(const Window& w, const QRect& rect, int ms = kWaitMs)
+{
+    return waitFor([&] {
+        const QImage before = screenmarks::grab(w.id, rect);
+        // Frames come 15 or 24 times a second; a third of a second holds several.
+        QTest::qWait(300);
+        const QImage after = screenmarks::grab(w.id, rect);
+        // A small test-pattern ball moving is enough.
+        return screenmarks::hasPicture(after) && screenmarks::differingPixels(before, after) > 20;
+    }, ms);
+}
+
+// Ids of the processes that play ("sink-inputs") or record ("source-outputs")
+// on the suite's sound server now.
+QList<qint64> soundClients(const QString& kind)
+{
+    QList<qint64> pids;
+    static const QRegularExpression pid(QStringLiteral("application\\.process\\.id = \"(\\d+)\""));
+    auto it = pid.globalMatch(run(QStringLiteral("pactl"), {"list", kind}));
+    while (it.hasNext())
+        pids << it.next().captured(1).toLongLong();
+    return pids;
+}
+
+// Names of the sound server's sinks or sources.
+QStringList soundDevices(const QString& kind)
+{
+    QStringList names;
+    for (const QString& line : run(QStringLiteral("pactl"), {"list", "short", kind}).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList columns = line.split('\t');
+        if (columns.size() > 1)
+            names << columns.at(1);
+    }
+    return names;
+}
+
 } // namespace
 
 class tst_E2eInstallation : public QObject {
@@ -206,19 +325,43 @@ private slots:
 
     void step01_updateAnnouncedBesideLoginPage();
     void step02_loginOpensMainWindowWithEcho();
-    void step03_lessonPageShowsBookedLessons();
-    void step04_deviceCheckStartsPerivo();
-    void step05_lockSetAndLifted();
-    void step06_servicePageInPagoraReceivesLogin();
-    void step07_switchUserRestartsClient();
-    void step08_quitLeavesWatchdogRecord();
-    void step09_invitationRefusedAndAccepted();
-    void step10_crashLeavesDumpAndRecord();
-    void step11_logsHoldNoSecret();
+    void step03_deviceCheckWalkedToItsEnd();
+    void step04_lessonPageShowsBookedLessons();
+    void step05_homeworkQuestionWithPhoto();
+    void step06_homeworkListsAndCourseVideo();
+    void step07_deviceCheckStartsPerivo();
+    void step08_lockSetAndLifted();
+    void step09_servicePageInPagoraReceivesLogin();
+    void step10_switchUserRestartsClient();
+    void step11_quitLeavesWatchdogRecord();
+    void step12_invitationRefusedAndAccepted();
+    void step13_quitFromRoom();
+    void step14_crashLeavesDumpAndRecord();
+    void step15_logsHoldNoSecret();
 
 private:
     QString app(const QString& name) const { return m_app.filePath(name); }
     void computeLayout();
+    void computePerivoLayout();
+    QString deviceFile(const QString& key) const;
+    // A click in the client's window where the mirror was clicked, and its
+    // message boxes answered as the mirror's were.
+    void clickHomework(const QPoint& at);
+    bool homeworkShows(QWidget* widget, int ms = kWaitMs);
+    // Answers the client's message boxes as the mirror's were answered.
+    void confirmBoxes();
+    // The demo tutor's action ("agree", "end", "chat?text=...") through the service.
+    bool tutor(const QString& action);
+    // Requests of the rooms' queues with this "method" so far.
+    int roomActions(const QString& method) const;
+    // No Updater, Pagora, Perivo or Cinaro runs.
+    bool companionsGone() const;
+    // The student's stream on the RTMP server, "" while nothing of his is published.
+    QString studentStream() const;
+    // Accepts the next invitation; the room's window once the main window made way.
+    Window acceptInvitation(const QString& fromId);
+    // Both videos of the room move, the queue is agreed and the student publishes.
+    void checkRoomLive(const Window& room);
     qint64 startClient(const QStringList& args = {});
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
@@ -237,11 +380,16 @@ private:
     QString m_screenshots;
     Layout m_l;
     QStringList m_sessions; // every session id the service handed out, as the client sent it back
+    QStringList m_requestSecrets; // phone numbers and session ids sent as request values
     qint64 m_client = 0;
     // The step that failed, after which the session's state is unknown.
     QString m_brokenAt;
     Window m_main;
     QList<QProcess*> m_started;
+    QTemporaryDir m_clips;
+    std::unique_ptr<HomeworkMirror> m_homework;
+    // The demo rooms' streams on the suite's RTMP server, when it runs.
+    std::unique_ptr<DemoStreams> m_streams;
 };
 
 void tst_E2eInstallation::initTestCase()
@@ -251,6 +399,10 @@ void tst_E2eInstallation::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing: run scripts/install-deps");
     childprograms::usePrivateTempDir(QStringLiteral("e2e-tmp"));
     m_screenshots = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
+    // The programs find the test-pattern camera as a user finds a real one;
+    // Cinaro plays without a sound device of its own.
+    qputenv("GST_PLUGIN_PATH", KOBALU_TEST_GST_PLUGIN_DIR);
+    qputenv("CINARO_VLC_ARGS", "--aout=dummy --avcodec-hw=none --no-video-title-show");
 
     // The installation exactly as the build lays it out: the six programs and the two modules, nothing else.
     QVERIFY(m_app.isValid());
@@ -267,6 +419,12 @@ void tst_E2eInstallation::initTestCase()
     QVERIFY(m_echo.listen());
     DemoOptions demo;
     demo.echoPort = m_echo.port();
+    demo.echo = &m_echo;
+    const QString rtmp = qEnvironmentVariable("KOBALU_RTMP_URL");
+    if (!rtmp.isEmpty()) {
+        m_streams = std::make_unique<DemoStreams>(rtmp);
+        demo.streamBase = rtmp;
+    }
     demo.updatePath = QStringLiteral("127.0.0.1:%1/update").arg(m_http.port());
     installDemoService(m_http, demo);
     connect(&m_http, &StandinHttpServer::requestReceived, this, [this](const HttpRequest& r) {
@@ -274,9 +432,21 @@ void tst_E2eInstallation::initTestCase()
         const auto m = cookie.match(QString::fromUtf8(r.header("Cookie")));
         if (m.hasMatch() && !m_sessions.contains(m.captured(1)))
             m_sessions << m.captured(1);
+        // Phone numbers and session ids that the requests carry as values (the rooms' among them).
+        static const QRegularExpression secretKey(QStringLiteral("phone|mobile|sess"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QList<QPair<QString, QString>> pairs = r.query().queryItems(QUrl::FullyDecoded);
+        if (r.method == "POST" && !r.header("Content-Type").startsWith("multipart/"))
+            pairs << r.form().queryItems(QUrl::FullyDecoded);
+        for (const auto& pair : qAsConst(pairs))
+            if (secretKey.match(pair.first).hasMatch() && pair.second.size() >= 6
+                && !m_requestSecrets.contains(pair.second))
+                m_requestSecrets << pair.second;
     });
     installBrowserPages(m_http);
     installTutorDemo(m_http);
+    QVERIFY2(makeClips(m_clips.path(), 8), "ffmpeg could not make the course clips");
+    installClipFeed(m_http, m_clips.path());
     m_localVersion = Utils::getVersion();
     m_announced = m_localVersion;
     // The announced version follows the test: a newer one until the update is installed.
@@ -315,13 +485,19 @@ void tst_E2eInstallation::initTestCase()
     settings.setValue("Service/WebChatUrl", m_http.baseUrl() + "/browser/client.html");
     settings.sync();
 
+    // Perivo's pages off screen in Perivo's font; then the client's look, as
+    // the client sets it up, for the client's windows drawn here.
+    computePerivoLayout();
+    widgets::installFontSubstitutions();
+    qApp->setStyleSheet(Utils::loadStyleSheets(QStringLiteral(":/qss/Resources/Skins/stylesheet.ini"))
+                        + widgets::commonStyleSheet());
     computeLayout();
 }
 
 void tst_E2eInstallation::init()
 {
     const QLatin1String step(QTest::currentTestFunction());
-    if (!m_brokenAt.isEmpty() && step != QLatin1String("step11_logsHoldNoSecret"))
+    if (!m_brokenAt.isEmpty() && !step.endsWith(QLatin1String("_logsHoldNoSecret")))
         QSKIP(qPrintable(QStringLiteral("the session broke at %1").arg(m_brokenAt)));
 }
 
@@ -361,6 +537,10 @@ void tst_E2eInstallation::computeLayout()
         window.stack()->setCurrentWidget(window.mainWindow());
         window.mainWindow()->layout()->activate();
         m_l.tutorTab = centreIn(window.mainWindow()->findChild<QPushButton*>("tutorButton"), &window);
+        m_l.homeworkTab = centreIn(window.mainWindow()->findChild<QPushButton*>("homeworkButton"), &window);
+        auto* homework = window.mainWindow()->findChild<UIHomeWorkTime*>();
+        m_l.homeworkOrigin = homework->mapTo(&window, QPoint(0, 0));
+        m_l.homeworkSize = homework->size();
         window.hide();
     }
     {
@@ -418,6 +598,32 @@ void tst_E2eInstallation::computeLayout()
         updater.hide();
     }
     {
+        HomeWorkTimeStudio room;
+        room.resize(1280, 618);
+        room.setAttribute(Qt::WA_DontShowOnScreen);
+        room.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&room, QPoint(0, 0)), w->size()); };
+        m_l.room = room.size();
+        m_l.roomTutorCamera = rectIn(room.camera()->playerPage());
+        m_l.roomDocument = rectIn(room.illustrate()->renderArea());
+        m_l.roomChatView = rectIn(room.chat()->view());
+        m_l.roomChatInput = centreIn(room.chat()->input(), &room);
+        m_l.roomChatSend = centreIn(room.chat()->sendButton(), &room);
+        room.hide();
+    }
+    {
+        DialogMessage box;
+        box.arrange(DialogMessage::Variant::Plain, DialogMessage::OkButton, QString(), QString());
+        m_l.okBox = box.size();
+        m_l.okBoxOk = box.okButton()->geometry().center();
+    }
+    {
+        UIListenStudio room;
+        m_l.listenRoom = room.size();
+        m_l.listenPlayer = QRect(room.player()->mapTo(&room, QPoint(0, 0)), room.player()->size());
+    }
+    {
         UITitleUpdateVersion notice;
         notice.setVersionInfo(QString(), m_localVersion);
         notice.showMode(1);
@@ -429,8 +635,135 @@ void tst_E2eInstallation::computeLayout()
     m_http.clearRequests();
 }
 
+void tst_E2eInstallation::computePerivoLayout()
+{
+    perivoInitResources();
+    const QFont font = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("微软雅黑")));
+    {
+        DevDetect window{QString()};
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        DevWindow* pages = window.devWindow();
+        auto* stack = pages->findChild<QStackedWidget*>();
+        // Each page as it looks when it asks for the click; no page's entry
+        // runs here, so nothing plays, records or pings.
+        auto mark = [&](int page, QWidget* target) {
+            stack->setCurrentIndex(page);
+            target->show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect rect(target->mapTo(&window, QPoint(0, 0)), target->size());
+            return screenmarks::Mark{rect, window.grab(rect).toImage().convertToFormat(QImage::Format_RGB32)};
+        };
+        m_l.perivo = window.size();
+        m_l.perivoStart = mark(StackBegin, pages->beginPage()->startButton());
+        m_l.perivoSpeakerYes = mark(StackSpeaker, pages->speakerPage()->okButton());
+        m_l.perivoMicYes = mark(StackMic, pages->micPage()->yesButton());
+        m_l.perivoCameraNext = mark(StackCamera, pages->cameraPage()->nextButton());
+        QWidget* viewfinder = pages->cameraPage()->findChild<QCameraViewfinder*>();
+        m_l.perivoViewfinder = QRect(viewfinder->mapTo(&window, QPoint(0, 0)), viewfinder->size());
+        m_l.perivoResultOk = mark(StackResult, pages->resultPage()->button());
+    }
+    QApplication::setFont(font);
+}
+
+QString tst_E2eInstallation::deviceFile(const QString& key) const
+{
+    return QSettings(app("config/deviceCfg.ini"), QSettings::IniFormat).value(key).toString();
+}
+
+void tst_E2eInstallation::clickHomework(const QPoint& at)
+{
+    click(m_main, at);
+    confirmBoxes();
+}
+
+bool tst_E2eInstallation::homeworkShows(QWidget* widget, int ms)
+{
+    return waitShows(m_main, m_homework->mark(widget), ms);
+}
+
+void tst_E2eInstallation::confirmBoxes()
+{
+    for (const HomeworkMirror::Box& expected : m_homework->takeBoxes()) {
+        const Window box = waitWindow(m_client, expected.size);
+        QVERIFY2(box.valid(), "no message box");
+        click(box, expected.ok);
+        // The next box may have the same size: this one is known by its window.
+        QVERIFY2(waitFor([&] {
+            for (const Window& w : windowsOf(m_client))
+                if (w.id == box.id)
+                    return false;
+            return true;
+        }), "message box stays");
+    }
+}
+
+bool tst_E2eInstallation::tutor(const QString& action)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(m_http.baseUrl() + "/standin/tutor/" + action)));
+    const bool answered = waitFor([&] { return reply->isFinished(); });
+    const bool sent = answered && reply->error() == QNetworkReply::NoError && !reply->readAll().contains("\"sent\":0");
+    reply->deleteLater();
+    return sent;
+}
+
+int tst_E2eInstallation::roomActions(const QString& method) const
+{
+    int n = 0;
+    for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+        n += r.formValue("method") == method;
+    return n;
+}
+
+bool tst_E2eInstallation::companionsGone() const
+{
+    for (const QString& name : kPrograms)
+        if (name != "Kobalu" && name != "Wardel" && !livePidsOf(app(name)).isEmpty())
+            return false;
+    return true;
+}
+
+QString tst_E2eInstallation::studentStream() const
+{
+    for (const QString& stream : rtmpPublishedStreams())
+        if (stream.endsWith(QStringLiteral("_10001")))
+            return stream;
+    return QString();
+}
+
+Window tst_E2eInstallation::acceptInvitation(const QString& fromId)
+{
+    const int logs = m_http.requestsTo("/api/log.php").size();
+    m_echo.sendInvitation(fromId, QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
+                          "30002");
+    const Window box = waitWindow(m_client, m_l.invite);
+    if (!box.valid())
+        return {};
+    click(box, m_l.accept);
+    if (!m_http.waitForRequests("/api/log.php", logs + 1, kWaitMs))
+        return {};
+    // The top-level window makes way for the room.
+    if (!waitFor([&] { return !findWindow(m_client, m_l.main).valid(); }))
+        return {};
+    return waitWindow(m_client, m_l.room);
+}
+
+void tst_E2eInstallation::checkRoomLive(const Window& room)
+{
+    QVERIFY2(waitMoving(room, m_l.roomTutorCamera, 30000), "the tutor's camera does not play");
+    QVERIFY2(waitMoving(room, m_l.roomDocument, 30000), "the document camera does not play");
+    QVERIFY2(waitFor([&] { return roomActions("joinMicQueue") > 0; }), "the student did not queue for the microphone");
+    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    QVERIFY2(waitFor([&] { return !studentStream().isEmpty() && rtmpPublishingVideoAndAudio(studentStream()); },
+                     30000),
+             "the student's stream is not published with video and audio");
+}
+
 void tst_E2eInstallation::cleanupTestCase()
 {
+    m_homework.reset();
     for (const QString& name : kPrograms)
         for (qint64 pid : pidsOf(app(name)))
             ::kill(pid_t(pid), SIGKILL);
@@ -586,16 +919,57 @@ void tst_E2eInstallation::step02_loginOpensMainWindowWithEcho()
     const Window notice = waitWindow(m_client, m_l.notice);
     QVERIFY2(notice.valid(), "no update-succeeded notice");
     shot(notice, "e2e-update-succeeded");
-    // A first login starts the device check on its own.
+    // A first login starts the device check on its own (walked through next).
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started after first login");
-    for (qint64 pid : livePidsOf(app("Perivo")))
-        ::kill(pid_t(pid), SIGTERM);
-    QVERIFY(waitFor([&] { return livePidsOf(app("Perivo")).isEmpty(); }));
+    raise(notice);
     click(notice, m_l.noticeDone);
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.notice).valid(); }), "notice stays");
 }
 
-void tst_E2eInstallation::step03_lessonPageShowsBookedLessons()
+void tst_E2eInstallation::step03_deviceCheckWalkedToItsEnd()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("needs the sound server of scripts/test (PULSE_SERVER)");
+    const QList<qint64> running = livePidsOf(app("Perivo"));
+    QCOMPARE(running.size(), 1);
+    const qint64 perivo = running.first();
+    const Window check = waitWindow(perivo, m_l.perivo);
+    QVERIFY2(check.valid(), "no Perivo window");
+    raise(check);
+    // The introduction follows the wait page by itself.
+    QVERIFY2(waitShows(check, m_l.perivoStart), "no introduction page");
+    shot(check, "e2e-perivo-begin");
+    click(check, m_l.perivoStart.centre());
+
+    // After the welcome page the speaker page plays its sound on the sound server.
+    QVERIFY2(waitShows(check, m_l.perivoSpeakerYes), "no speaker page");
+    QVERIFY2(waitFor([&] { return soundClients("sink-inputs").contains(perivo); }), "no test sound played");
+    click(check, m_l.perivoSpeakerYes.centre());
+    QVERIFY2(waitFor([&] { return !deviceFile("Speaker/name").isEmpty(); }), "speaker not stored");
+
+    // The microphone page records for 10 s and plays the recording back before it asks.
+    QVERIFY2(waitFor([&] { return soundClients("source-outputs").contains(perivo); }), "nothing recorded");
+    QVERIFY2(waitShows(check, m_l.perivoMicYes, 60000), "no microphone question");
+    click(check, m_l.perivoMicYes.centre());
+    QVERIFY2(waitFor([&] { return !deviceFile("Mic/name").isEmpty(); }), "microphone not stored");
+
+    QVERIFY2(waitShows(check, m_l.perivoCameraNext), "no camera page");
+    QVERIFY2(waitMoving(check, m_l.perivoViewfinder), "the camera's picture does not move");
+    shot(check, "e2e-perivo-camera");
+    click(check, m_l.perivoCameraNext.centre());
+    QVERIFY2(waitShows(check, m_l.perivoResultOk), "no result page");
+    shot(check, "e2e-perivo-result");
+
+    // What the rooms will use: the suite's sound server's devices and the test-pattern camera.
+    QCOMPARE(deviceFile("Other/flag"), QStringLiteral("true"));
+    QCOMPARE(deviceFile("Camera/name"), QStringLiteral("Kobalu Test Pattern Camera"));
+    QVERIFY2(soundDevices("sinks").contains(deviceFile("Speaker/name")), qPrintable(deviceFile("Speaker/name")));
+    QVERIFY2(soundDevices("sources").contains(deviceFile("Mic/name")), qPrintable(deviceFile("Mic/name")));
+    click(check, m_l.perivoResultOk.centre());
+    QVERIFY2(waitFor([&] { return isZombieOrGone(perivo); }), "\"好的\" did not end Perivo");
+}
+
+void tst_E2eInstallation::step04_lessonPageShowsBookedLessons()
 {
     shot(m_main, "e2e-main-window");
     m_http.clearRequests();
@@ -614,7 +988,224 @@ void tst_E2eInstallation::step03_lessonPageShowsBookedLessons()
     shot(m_main, "e2e-lesson-page");
 }
 
-void tst_E2eInstallation::step04_deviceCheckStartsPerivo()
+// The homework tab is walked twice: first in the mirror, which shows where
+// to click and how the page must look, then in the client from outside.
+void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
+{
+    m_homework = std::make_unique<HomeworkMirror>(m_l.homeworkSize, m_l.homeworkOrigin);
+    UIHomeWorkTime& tab = m_homework->tab();
+    QVERIFY(m_homework->waitForPage(5));
+    m_homework->takeBoxes();
+    raise(m_main);
+    click(m_main, m_l.homeworkTab);
+    // The demo account's pending question comes first; it goes before a new one is asked.
+    QVERIFY2(homeworkShows(tab.waitPage()->button("deleteButton")), "no wait page for the pending question");
+    const QPoint deleteAt = m_homework->at(tab.waitPage()->button("deleteButton"));
+    tab.waitPage()->button("deleteButton")->click();
+    QVERIFY(m_homework->waitForPage(1));
+    clickHomework(deleteAt);
+    QVERIFY2(homeworkShows(tab.counselingPage()->card(HomePageText)), "no help types after the deletion");
+
+    const QPoint textHelp = m_homework->at(tab.counselingPage()->card(HomePageText));
+    homeworktest::chooseHelp(tab, HomePageText);
+    QVERIFY(m_homework->waitForPage(2));
+    clickHomework(textHelp);
+    QVERIFY2(homeworkShows(tab.gradePage()->summaryLabel()), "no grade page");
+
+    const QPoint grade = m_homework->at(tab.gradePage()->buttons()->button(MiddleSecondGrade));
+    QVERIFY(homeworktest::chooseGrade(tab, MiddleSecondGrade));
+    clickHomework(grade);
+    QVERIFY2(homeworkShows(tab.subjectPage()->summaryLabel()), "no subject page");
+
+    const QPoint subject = m_homework->at(tab.subjectPage()->tile(SubjectMath)->questionButton());
+    QVERIFY(homeworktest::chooseSubject(tab, SubjectMath));
+    clickHomework(subject);
+    UIDetailsPage* details = tab.detailsPage();
+    QVERIFY2(homeworkShows(details->submitButton()), "no details page");
+    shot(m_main, "e2e-homework-details");
+
+    // Characters that a form or a query would take apart if they were not encoded.
+    const QString title = QStringLiteral("x+y=10 & x-y=2?");
+    const QString detail = QStringLiteral("Find x & y: 50% of 2x = 10 + y; a=b?c#d");
+    const QString photo = m_clips.filePath(QStringLiteral("question.png"));
+    QVERIFY(homeworktest::writePhoto(photo, 0, "PNG"));
+    const QPoint titleAt = m_homework->at(details->titleEdit());
+    const QPoint detailAt = m_homework->at(details->input()->editor());
+    const QPoint photoAt = m_homework->at(details->input()->addImageLabel());
+    const QPoint submitAt = m_homework->at(details->submitButton());
+    details->titleEdit()->setText(title);
+    details->input()->editor()->setPlainText(detail);
+    UIDetailsInput::setFileChooser([photo](QWidget*) { return photo; });
+    QTest::mousePress(details->input()->addImageLabel(), Qt::LeftButton);
+    UIDetailsInput::setFileChooser({});
+    QVERIFY(!details->input()->noImage());
+
+    typeInto(m_main, titleAt, title);
+    typeInto(m_main, detailAt, detail);
+    click(m_main, photoAt);
+    // The file dialog: the student types the photo's path into its name field.
+    Window chooser;
+    QVERIFY2(waitFor([&] {
+        for (const Window& w : windowsOf(m_client))
+            if (w.rect.size() != m_l.main)
+                chooser = w;
+        return chooser.valid();
+    }), "no file dialog");
+    xdo({"windowfocus", QString::number(chooser.id)});
+    xdo({"type", "--delay", "20", photo});
+    xdo({"key", "Return"});
+    QVERIFY2(waitFor([&] { return windowsOf(m_client).size() == 1; }), "file dialog stays");
+    QVERIFY2(homeworkShows(details->input()->preview()), "no photo preview");
+    shot(m_main, "e2e-homework-photo");
+
+    const int submits = m_http.requestsTo("/api/user_text_submit.php").size();
+    details->submitButton()->click();
+    QVERIFY(m_homework->waitForPage(5));
+    clickHomework(submitAt);
+    QVERIFY2(m_http.waitForRequests("/api/user_text_submit.php", submits + 1, kWaitMs), "question not sent");
+    QMap<QString, QByteArray> fields;
+    for (const MultipartPart& part : parseMultipart(m_http.requestsTo("/api/user_text_submit.php").last()))
+        fields.insert(QString::fromUtf8(part.name), part.fileName.isEmpty() ? part.data : part.fileName);
+    QCOMPARE(QString::fromUtf8(fields.value("title")), title);
+    QCOMPARE(QString::fromUtf8(fields.value("content")), detail);
+    QCOMPARE(fields.value("status"), QByteArray("1"));
+    QCOMPARE(fields.value("PreviewImage"), QByteArray("A.png"));
+    QVERIFY2(homeworkShows(tab.waitPage()->button("viewIssuesButton")), "no wait page for the question");
+    shot(m_main, "e2e-homework-wait");
+}
+
+void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
+{
+    QVERIFY(m_homework);
+    UIHomeWorkTime& tab = m_homework->tab();
+    auto waitButton = [&](const char* name) { return tab.waitPage()->button(QLatin1String(name)); };
+    const QPoint back = m_homework->at(m_homework->titleButton("backButton"));
+    auto goBack = [&](int page) {
+        QTest::mouseClick(m_homework->titleButton("backButton"), Qt::LeftButton);
+        QVERIFY(m_homework->waitForPage(page));
+        clickHomework(back);
+    };
+
+    // The question as it was asked, with its picture.
+    const QString askId = QString::number(tab.waitPage()->question().ask_id);
+    const QPoint view = m_homework->at(waitButton("viewIssuesButton"));
+    waitButton("viewIssuesButton")->click();
+    QVERIFY(m_homework->waitForPage(6));
+    QVERIFY(waitFor([&] { return homeworktest::hasPicture(tab.questionPage()->imageLabel()); }));
+    clickHomework(view);
+    QVERIFY2(homeworkShows(tab.questionPage()->imageLabel()), "question view without its picture");
+    QCOMPARE(m_http.requestsTo("/my_ask_answer.php").last().queryValue("id"), askId);
+    shot(m_main, "e2e-homework-question");
+    goBack(5);
+
+    // Similar questions, and one of them in detail with its pictures.
+    QVERIFY2(homeworkShows(waitButton("viewAnswersButton")), "wait page not back");
+    const QPoint similar = m_homework->at(waitButton("viewAnswersButton"));
+    waitButton("viewAnswersButton")->click();
+    QVERIFY(m_homework->waitForPage(7));
+    QVERIFY(waitFor([&] {
+        const QList<IssueAnswersItem*> entries = tab.similarIssuesPage()->entries();
+        return !entries.isEmpty() && homeworktest::hasPicture(entries.first()->questionPicture());
+    }));
+    clickHomework(similar);
+    IssueAnswersItem* entry = tab.similarIssuesPage()->entries().first();
+    QVERIFY2(homeworkShows(entry->questionPicture()), "no similar questions with pictures");
+    shot(m_main, "e2e-homework-similar");
+    const QString entryId = QString::number(entry->entry().id);
+    const QPoint entryAt = m_homework->at(entry->titleLabel());
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QVERIFY(m_homework->waitForPage(9));
+    QVERIFY(waitFor([&] { return !tab.issueDetailPage()->picturesLoading(); }));
+    clickHomework(entryAt);
+    QVERIFY2(waitFor([&] {
+        for (const HttpRequest& r : m_http.requests())
+            if (r.path.startsWith("/demo/pictures/answer_" + entryId.toUtf8()))
+                return true;
+        return false;
+    }), "the detail's pictures were not fetched");
+    ShowPicture* picture = nullptr;
+    for (ShowPicture* p : tab.issueDetailPage()->findChildren<ShowPicture*>())
+        if (!picture && p->isVisible() && homeworktest::hasPicture(p))
+            picture = p;
+    QVERIFY(picture);
+    QVERIFY2(homeworkShows(picture), "the detail shows no picture");
+    shot(m_main, "e2e-homework-detail");
+    goBack(7);
+    goBack(5);
+
+    // A related course's video in Cinaro, the client covered meanwhile.
+    QVERIFY2(homeworkShows(waitButton("viewCoursesButton")), "wait page not back");
+    const QPoint courses = m_homework->at(waitButton("viewCoursesButton"));
+    waitButton("viewCoursesButton")->click();
+    QVERIFY(m_homework->waitForPage(8));
+    UIVideoCoursesItem* tile = nullptr;
+    QVERIFY(waitFor([&] {
+        const QList<UIVideoCoursesItem*> tiles = tab.relatedCoursesPage()->tiles();
+        tile = tiles.isEmpty() ? nullptr : tiles.first();
+        return tile && homeworktest::hasPicture(tile->coverLabel());
+    }));
+    clickHomework(courses);
+    QVERIFY2(homeworkShows(tile->coverLabel()), "no related courses");
+    shot(m_main, "e2e-homework-courses");
+    click(m_main, m_homework->at(tile->playButton()));
+    QVERIFY2(waitFor([&] { return !livePidsOf(app("Cinaro")).isEmpty(); }), "Cinaro not started");
+    const qint64 cinaro = livePidsOf(app("Cinaro")).first();
+    Window player;
+    QVERIFY2(waitFor([&] {
+        const QList<Window> windows = windowsOf(cinaro);
+        player = windows.isEmpty() ? Window() : windows.first();
+        return player.valid();
+    }), "no Cinaro window");
+    raise(player);
+    QVERIFY2(waitMoving(player, QRect(QPoint(0, 0), player.rect.size()), 30000), "Cinaro shows no moving picture");
+    QVERIFY(m_http.requestsTo(QByteArray(clipUrlPrefix()) + ClipNames::sd().toUtf8()).size()
+            + m_http.requestsTo(QByteArray(clipUrlPrefix()) + ClipNames::hd().toUtf8()).size()
+            + m_http.requestsTo(QByteArray(clipUrlPrefix()) + ClipNames::shd().toUtf8()).size() > 0);
+    shot(player, "e2e-cinaro");
+
+    // While the player runs, the client takes no click.
+    raise(m_main);
+    click(m_main, back);
+    QTest::qWait(1000); // the back button would change the page within this time
+    QVERIFY2(screenmarks::looksLike(m_main.id, m_homework->mark(tile->coverLabel())),
+             "the client took a click under the cover");
+    ::kill(pid_t(cinaro), SIGTERM); // the student closes the player
+    QVERIFY(waitFor([&] { return isZombieOrGone(cinaro); }));
+    goBack(5);
+    QVERIFY2(homeworkShows(waitButton("deleteButton")), "the cover stayed after Cinaro ended");
+
+    // The listen-in room plays the recording of the room it names, and goes with Escape.
+    if (m_streams) {
+        const QPoint listen = m_homework->at(waitButton("listenButton"));
+        const int leaves = roomActions("logoutWatchQueue");
+        click(m_main, listen);
+        const Window room = waitWindow(m_client, m_l.listenRoom);
+        QVERIFY2(room.valid(), "no listen-in room");
+        QVERIFY2(waitMoving(room, m_l.listenPlayer, 30000), "the listen-in room plays nothing");
+        shot(room, "e2e-listen-room");
+        xdo({"windowfocus", QString::number(room.id)});
+        xdo({"key", "Escape"});
+        QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.listenRoom).valid(); }), "the listen-in room stays");
+        QVERIFY2(waitFor([&] { return roomActions("logoutWatchQueue") > leaves; }), "the listener place was not given up");
+        QVERIFY2(homeworkShows(waitButton("deleteButton")), "no wait page after the listen-in room");
+    } else {
+        qInfo("no RTMP server (KOBALU_RTMP_URL): the listen-in room is left out");
+    }
+
+    // The question deleted: back to the help types.
+    const QPoint deleteAt = m_homework->at(waitButton("deleteButton"));
+    waitButton("deleteButton")->click();
+    QVERIFY(m_homework->waitForPage(1));
+    clickHomework(deleteAt);
+    QVERIFY2(homeworkShows(tab.counselingPage()->card(HomePageText)), "not on the help types after the deletion");
+    bool deleted = false;
+    for (const HttpRequest& r : m_http.requestsTo("/api/user_question.php"))
+        deleted = deleted || (r.queryValue("type") == "delete_ask" && r.queryValue("ask_id") == askId);
+    QVERIFY2(deleted, "the question was not deleted at the service");
+    m_homework.reset();
+}
+
+void tst_E2eInstallation::step07_deviceCheckStartsPerivo()
 {
     click(m_main, m_l.detection);
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started");
@@ -627,7 +1218,7 @@ void tst_E2eInstallation::step04_deviceCheckStartsPerivo()
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
 }
 
-void tst_E2eInstallation::step05_lockSetAndLifted()
+void tst_E2eInstallation::step08_lockSetAndLifted()
 {
     click(m_main, m_l.game);
     Window dialog = waitWindow(m_client, m_l.lock);
@@ -672,7 +1263,7 @@ void tst_E2eInstallation::step05_lockSetAndLifted()
     QVERIFY(!isZombieOrGone(m_client));
 }
 
-void tst_E2eInstallation::step06_servicePageInPagoraReceivesLogin()
+void tst_E2eInstallation::step09_servicePageInPagoraReceivesLogin()
 {
     click(m_main, m_l.contactButton);
     const Window box = waitWindow(m_client, m_l.contact);
@@ -689,7 +1280,7 @@ void tst_E2eInstallation::step06_servicePageInPagoraReceivesLogin()
         shot(windowsOf(pagora).first(), "e2e-pagora");
 }
 
-void tst_E2eInstallation::step07_switchUserRestartsClient()
+void tst_E2eInstallation::step10_switchUserRestartsClient()
 {
     const qint64 before = m_client;
     click(m_main, m_l.menuButton);
@@ -707,7 +1298,7 @@ void tst_E2eInstallation::step07_switchUserRestartsClient()
     QVERIFY2(!wardelLog().contains("record: code"), qPrintable(wardelLog()));
 }
 
-void tst_E2eInstallation::step08_quitLeavesWatchdogRecord()
+void tst_E2eInstallation::step11_quitLeavesWatchdogRecord()
 {
     logIn(m_client, m_main);
     const qint64 before = m_client;
@@ -718,7 +1309,7 @@ void tst_E2eInstallation::step08_quitLeavesWatchdogRecord()
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void tst_E2eInstallation::step09_invitationRefusedAndAccepted()
+void tst_E2eInstallation::step12_invitationRefusedAndAccepted()
 {
     m_client = startClient();
     m_main = waitLoginPage(m_client);
@@ -736,24 +1327,69 @@ void tst_E2eInstallation::step09_invitationRefusedAndAccepted()
     click(box, m_l.refuse);
     QVERIFY2(waitFor([&] { return m_echo.received().join('\n').contains("9001"); }), "refusal not sent");
 
-    const int logs = m_http.requestsTo("/api/log.php").size();
-    m_echo.sendInvitation("9002", QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
-                          "30002");
-    box = waitWindow(m_client, m_l.invite);
-    QVERIFY2(box.valid(), "no second invitation");
-    click(box, m_l.accept);
-    QVERIFY2(m_http.waitForRequests("/api/log.php", logs + 1, kWaitMs), "acceptance not reported");
-    // The top-level window makes way for the room.
-    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.main).valid(); }), "main window still shown");
-    QVERIFY(waitFor([&] { return !windowsOf(m_client).isEmpty(); }));
-    shot(windowsOf(m_client).first(), "e2e-room");
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const Window room = acceptInvitation("9002");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    checkRoomLive(room);
+    if (QTest::currentTestFailed())
+        return;
+    shot(room, "e2e-room");
+
+    // A chat line each way: the student's reaches the service intact and comes
+    // back through the room's group, the tutor's shows too.
+    const QString line = QStringLiteral("is x=4 & y=6 right? 100%");
+    const QImage empty = screenmarks::grab(room.id, m_l.roomChatView);
+    typeInto(room, m_l.roomChatInput, line);
+    click(room, m_l.roomChatSend);
+    QVERIFY2(m_http.waitForRequests("/kbtv/ask_action.php", 1, kWaitMs), "the student's chat line was not sent");
+    QCOMPARE(m_http.requestsTo("/kbtv/ask_action.php").last().formValue("message"), line);
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(empty, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the student's chat line does not show");
+    QTest::qWait(500); // the chat page settles after a new line; nothing tells when
+    const QImage before = screenmarks::grab(room.id, m_l.roomChatView);
+    QVERIFY(tutor(QStringLiteral("chat?text=") + QUrl::toPercentEncoding(QStringLiteral("对，做得好"))));
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(before, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the tutor's chat line does not show");
+    shot(room, "e2e-room-chat");
+
+    // The tutor ends the microphone: the room goes, and the student's stream with it.
+    QVERIFY(tutor(QStringLiteral("end")));
+    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.room).valid(); }), "the room stays after the tutor ended");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream is still published");
+    QVERIFY2(waitFor([&] { return findWindow(m_client, m_l.main).valid(); }), "the main window did not come back");
 }
 
-void tst_E2eInstallation::step10_crashLeavesDumpAndRecord()
+void tst_E2eInstallation::step13_quitFromRoom()
 {
+    // A companion runs, the student publishes in a room, and the client is asked to end.
+    auto* perivo = new QProcess;
+    perivo->setWorkingDirectory(m_app.path());
+    perivo->start(app("Perivo"), {"x"});
+    m_started << perivo;
+    QVERIFY(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }));
+    const Window room = acceptInvitation("9003");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    QVERIFY2(waitFor([&] { return !studentStream().isEmpty(); }, 30000), "the student's stream is not published");
+    const int records = wardelLog().count("record: code 1");
+    // The desktop session ends: the window system asks the room to close, then the client to end.
+    ::kill(pid_t(m_client), SIGTERM);
+    QVERIFY2(waitFor([&] { return isZombieOrGone(m_client); }), "the client did not end");
+    QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the client");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream outlived the client");
+    QVERIFY2(waitFor([&] { return wardelLog().count("record: code 1") > records; }), qPrintable(wardelLog()));
+}
+
+void tst_E2eInstallation::step14_crashLeavesDumpAndRecord()
+{
+    m_client = startClient();
+    m_main = waitLoginPage(m_client);
+    QVERIFY(m_main.valid());
+    logIn(m_client, m_main);
     // A companion runs when the client crashes.
-    const QList<qint64> before = livePidsOf(app("Kobalu"));
-    QVERIFY(!before.isEmpty());
     auto* perivo = new QProcess;
     perivo->setWorkingDirectory(m_app.path());
     perivo->start(app("Perivo"), {"x"});
@@ -764,22 +1400,19 @@ void tst_E2eInstallation::step10_crashLeavesDumpAndRecord()
     QVERIFY(waitFor([&] { return isZombieOrGone(m_client); }));
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code") > records; }), qPrintable(wardelLog()));
     QVERIFY(waitFor([&] { return !QDir(app("dumpFile")).entryList(QDir::Files).isEmpty(); }));
-    QVERIFY2(waitFor([&] {
-        for (const QString& name : kPrograms)
-            if (name != "Kobalu" && name != "Wardel" && !livePidsOf(app(name)).isEmpty())
-                return false;
-        return true;
-    }), "a companion program outlived the crash");
+    QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the crash");
 }
 
-void tst_E2eInstallation::step11_logsHoldNoSecret()
+void tst_E2eInstallation::step15_logsHoldNoSecret()
 {
     QVERIFY(!m_sessions.isEmpty());
     QStringList secrets{demoCredential("demo123"), QStringLiteral("13800000000"),
                               QStringLiteral("txSecret=demo10001"), "pwd=" + StackedPassword::encodePin(kPin),
                               kPin.split("").join("   ").trimmed()};
-    secrets << m_sessions;
+    secrets << m_sessions << m_requestSecrets;
     const QRegularExpression pin(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(kPin));
+    // The push address's query in any form but a masked one.
+    const QRegularExpression pushQuery(QStringLiteral("tx(?:Secret|Time)=(?!\\*)"));
     const QStringList files = allLogFiles();
     QVERIFY(files.size() >= 4);
     for (const QString& path : files) {
@@ -792,6 +1425,7 @@ void tst_E2eInstallation::step11_logsHoldNoSecret()
             for (const QString& secret : secrets)
                 QVERIFY2(!text.contains(secret, Qt::CaseInsensitive), qPrintable(path + " holds " + secret));
             QVERIFY2(!pin.match(text).hasMatch(), qPrintable(path + " holds the PIN"));
+            QVERIFY2(!pushQuery.match(text).hasMatch(), qPrintable(path + " holds the push address's query"));
         }
     }
 }
