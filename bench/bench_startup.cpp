@@ -1,6 +1,7 @@
 // Start-up of the client: from starting Kobalu to its login page on screen,
 // next to a bare Qt Widgets window (the baseline) measured in the same run;
-// resident memory with the login page shown and after a login.
+// resident memory with the login page shown and after a login; entering a
+// live room from an accepted invitation, and resident memory in that room.
 //
 //   xvfb-run -a build/bench/bench_startup --benchmark_format=json
 //
@@ -16,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -136,6 +139,7 @@ struct Installation {
     QTemporaryDir tmp;
     QProcess standin;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    quint16 port = 0;
     bool ok = false;
 
     Installation()
@@ -143,7 +147,7 @@ struct Installation {
         for (const QString& name : kPrograms + QStringList{"KobaluPages.so"})
             if (!QFile::copy(QStringLiteral(KOBALU_APP_DIR "/") + name, dir.filePath(name)))
                 return;
-        const quint16 port = freePortPair();
+        port = freePortPair();
         standin.setStandardOutputFile(QProcess::nullDevice());
         standin.start(QStringLiteral(KOBALU_STANDIN), {"--port", QString::number(port), "--app-dir", dir.path()});
         if (!port || !standin.waitForStarted())
@@ -233,12 +237,136 @@ void BM_afterLogin(benchmark::State& state)
     timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), env, 3000, "no window");
 }
 
+// The stand-in's answer to a GET, "" when it does not answer.
+QByteArray standinGet(quint16 port, const QByteArray& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    return answer;
+}
+
+// Milliseconds of the "[MM-DD HH:MM:SS.mmm]" column that starts a log line of
+// the client, -1 if the line has none (a month end in between is not handled:
+// it does not happen within one start).
+qint64 logLineMs(const QByteArray& line)
+{
+    static const QRegularExpression time(QStringLiteral("\\[(\\d+)-(\\d+) (\\d+):(\\d+):(\\d+)\\.(\\d+)\\]"));
+    const QRegularExpressionMatch m = time.match(QString::fromUtf8(line));
+    if (!m.hasMatch())
+        return -1;
+    return (((m.captured(2).toLongLong() * 24 + m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) * 60
+            + m.captured(5).toLongLong())
+               * 1000
+        + m.captured(6).toLongLong();
+}
+
+// Milliseconds in the client's log from the first line containing `from` to
+// the first one after it containing `to`, -1 while either is missing. The
+// client copies its log lines, timestamps included, to standard error as
+// they are made; its log files are written only in 32 KiB pieces.
+qint64 logSpanMs(const QString& logPath, const QByteArray& from, const QByteArray& to)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 start = -1;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (start < 0 && line.contains(from))
+            start = logLineMs(line);
+        else if (start >= 0 && line.contains(to)) {
+            const qint64 end = logLineMs(line);
+            return end < 0 ? -1 : end - start;
+        }
+    }
+    return -1;
+}
+
+// From the student's acceptance of the demo invitation to the first picture
+// of the tutor's camera in the homework-help room (the live layer's
+// first-frame event of that player, when its first buffer reaches the video
+// sink), both from the client's own log clock; resident memory after a
+// minute in the room with the tutor's and the document camera playing. The
+// client logs in and accepts through its scripted session; the stand-in
+// pushes the invitation and the demo streams to the RTMP server of
+// scripts/test.d/rtmp.sh.
+void BM_enterRoom(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("KOBALU_RTMP_URL")) {
+        state.SkipWithError("no RTMP server: source scripts/test.d/rtmp.sh for KOBALU_RTMP_URL");
+        return;
+    }
+    Installation& app = installation();
+    if (!app.ok) {
+        state.SkipWithError("no installation");
+        return;
+    }
+    QFile script(app.dir.filePath("bench-room-script.txt"));
+    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    script.write("login demo demo123\nwait-main\nwait-connected\naccept-invitation\n");
+    script.close();
+    QProcessEnvironment env = app.env;
+    env.insert("KOBALU_TEST_SCRIPT", script.fileName());
+    // The room's chat view starts the web engine, which refuses its sandbox
+    // as root (as in scripts/test); its sandbox is not what is measured.
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QString logPath = app.tmp.filePath("room-client.log");
+    const QByteArray accepted = "test script : accepting the invitation";
+    const QByteArray tutorFrame = "PlayEvt(2004)_TeacherHead";
+
+    for (auto _ : state) {
+        QFile::remove(logPath);
+        QProcess starter;
+        starter.setProcessEnvironment(env);
+        starter.setStandardOutputFile(QProcess::nullDevice());
+        starter.setStandardErrorFile(logPath);
+        starter.setProgram(app.dir.filePath("Kobalu"));
+        starter.setWorkingDirectory(app.dir.path());
+        qint64 pid = 0;
+        if (!starter.startDetached(&pid)) {
+            state.SkipWithError("the client did not start");
+            return;
+        }
+        // The invitation reaches only clients connected to the echo server,
+        // which the client is once logged in.
+        QElapsedTimer clock;
+        clock.start();
+        bool invited = false;
+        qint64 ms = -1;
+        while (ms < 0 && clock.elapsed() < 60000) {
+            if (!invited) {
+                const QByteArray answer = standinGet(app.port, "/standin/invite");
+                invited = answer.contains("\"sent\":") && !answer.contains("\"sent\":0");
+            }
+            QThread::msleep(invited ? 50 : 500);
+            ms = logSpanMs(logPath, accepted, tutorFrame);
+        }
+        if (ms < 0) {
+            stop(pid);
+            state.SkipWithError(invited ? "no picture of the tutor after the accepted invitation"
+                                        : "the client never took the invitation");
+            return;
+        }
+        QThread::sleep(60);
+        const long rss = residentKb(pid);
+        stop(pid);
+        state.SetIterationTime(double(ms) / 1000.0);
+        state.counters["rss_kb"] = double(rss);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_baseline)->Name("startup/baseline")->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_baseline)->Name("startup/baseline_raster")->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loginPage)->Name("startup/login_page")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_afterLogin)->Name("startup/after_login")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_enterRoom)->Name("startup/enter_room")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

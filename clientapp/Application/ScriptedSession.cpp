@@ -4,8 +4,10 @@
 #include "Login/UILogin.h"
 #include "MainWindow/MainPage.h"
 #include "MainWindow/UIWndManager.h"
+#include "widgets/DialogMessage.h"
 #include "log/Logger.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -62,6 +64,17 @@ private:
         if (step == QLatin1String("wait-connected")) {
             const auto* status = shownMain ? shownMain->findChild<QLabel*>(QStringLiteral("statusLabel")) : nullptr;
             return status && status->text() == QStringLiteral("通讯服务器连接成功");
+        }
+        if (step == QLatin1String("accept-invitation")) {
+            // The box runs its own modal loop, which keeps this timer ticking;
+            // it is asked for only once a box is up, as asking builds it.
+            auto* box = qobject_cast<DialogMessage*>(QApplication::activeModalWidget());
+            if (!box || box != SingletonInviteDlg::instance()->box() || !box->isVisible())
+                return false;
+            // Logged first so that a reader of the log can time from the answer.
+            LOG_INFO(L"test script : accepting the invitation");
+            box->okButton()->click();
+            return true;
         }
         if (step == QLatin1String("sleep")) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
