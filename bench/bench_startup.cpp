@@ -219,8 +219,21 @@ void BM_loginPage(benchmark::State& state)
     timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), app.env, 300, "no login page");
 }
 
-// Logged in through the client's scripted session (its own automation
-// hook), then measured once the main window has settled.
+// The installation's environment with the client's scripted session (its own
+// automation hook) reading `steps` from a file of the application folder.
+QProcessEnvironment scriptedEnvironment(const Installation& app, const char* fileName, const QByteArray& steps)
+{
+    QFile script(app.dir.filePath(QString::fromLatin1(fileName)));
+    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    script.write(steps);
+    script.close();
+    QProcessEnvironment env = app.env;
+    env.insert("KOBALU_TEST_SCRIPT", script.fileName());
+    return env;
+}
+
+// Logged in through the client's scripted session, then measured once the
+// main window has settled.
 void BM_afterLogin(benchmark::State& state)
 {
     Installation& app = installation();
@@ -228,12 +241,7 @@ void BM_afterLogin(benchmark::State& state)
         state.SkipWithError("no installation");
         return;
     }
-    QFile script(app.dir.filePath("bench-script.txt"));
-    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    script.write("login demo demo123\nwait-main\nwait-connected\n");
-    script.close();
-    QProcessEnvironment env = app.env;
-    env.insert("KOBALU_TEST_SCRIPT", script.fileName());
+    QProcessEnvironment env = scriptedEnvironment(app, "bench-script.txt", "login demo demo123\nwait-main\nwait-connected\n");
     timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), env, 3000, "no window");
 }
 
@@ -306,12 +314,8 @@ void BM_enterRoom(benchmark::State& state)
         state.SkipWithError("no installation");
         return;
     }
-    QFile script(app.dir.filePath("bench-room-script.txt"));
-    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    script.write("login demo demo123\nwait-main\nwait-connected\naccept-invitation\n");
-    script.close();
-    QProcessEnvironment env = app.env;
-    env.insert("KOBALU_TEST_SCRIPT", script.fileName());
+    QProcessEnvironment env = scriptedEnvironment(app, "bench-room-script.txt",
+                                                  "login demo demo123\nwait-main\nwait-connected\naccept-invitation\n");
     // The room's chat view starts the web engine, which refuses its sandbox
     // as root (as in scripts/test); its sandbox is not what is measured.
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
