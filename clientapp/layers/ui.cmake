@@ -107,7 +107,7 @@ kobalu_layer_sources(kobalu_ui_pages MainWindow/HomeWorkTime
   UICounselingMethodPage.cpp UICounselingMethodPage.h
   UIGradeSelectPage.cpp UIGradeSelectPage.h
   UISubjectSelectPage.cpp UISubjectSelectPage.h
-  UISpecialSymbols.cpp UISpecialSymbols.h
+  SymbolPalette.cpp SymbolPalette.h
   UIDetailsInput.cpp UIDetailsInput.h
   UIDetailsPage.cpp UIDetailsPage.h
   UIWaitPage.cpp UIWaitPage.h

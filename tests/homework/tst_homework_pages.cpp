@@ -11,7 +11,7 @@
 #include "HomeworkFixture.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
 #include "MainWindow/HomeWorkTime/UIDetailsPage.h"
-#include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
+#include "MainWindow/HomeWorkTime/SymbolPalette.h"
 
 using namespace homeworktest;
 using standin::HttpRequest;

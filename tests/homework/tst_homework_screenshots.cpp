@@ -16,7 +16,7 @@
 #include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
-#include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
+#include "MainWindow/HomeWorkTime/SymbolPalette.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
 #include "Screenshots.h"

@@ -1,4 +1,4 @@
-#include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
+#include "MainWindow/HomeWorkTime/SymbolPalette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

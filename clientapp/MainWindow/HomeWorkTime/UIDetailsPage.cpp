@@ -13,7 +13,7 @@
 #include "BusinessLogicLayer/Requests.h"
 #include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
-#include "MainWindow/HomeWorkTime/UISpecialSymbols.h"
+#include "MainWindow/HomeWorkTime/SymbolPalette.h"
 #include "NetWorkLayer/FileTransfer.h"
 #include "widgets/DialogMessage.h"
 #include "widgets/UIToast.h"
