@@ -19,6 +19,7 @@ void PictureViewer::loadImage(const QString& path)
     m_angle = 0;
     update();
     m_image = QImage(path);
+    m_picture.setSource(QPixmap::fromImage(m_image));
 }
 
 void PictureViewer::zoomIn()
@@ -77,12 +78,29 @@ void PictureViewer::paintEvent(QPaintEvent* event)
         QWidget::paintEvent(event);
         return;
     }
-    const QSize size = fittedSize();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2 + m_offsetX, height() / 2 + m_offsetY);
-    painter.scale(m_scale, m_scale);
     painter.rotate(m_angle);
+    const QPixmap& picture = drawnPicture();
+    if (!picture.isNull()) {
+        painter.drawPixmap(-(picture.width() / 2), -(picture.height() / 2), picture);
+        return;
+    }
+    // Zoomed too far to keep a copy: let the painter scale just what shows.
+    const QSize size = fittedSize();
+    painter.scale(m_scale, m_scale);
     painter.drawImage(QRect(-(size.width() / 2), -(size.height() / 2), size.width(), size.height()), m_image);
+}
+
+const QPixmap& PictureViewer::drawnPicture()
+{
+    static const QPixmap none;
+    // A copy past this many pixels costs more memory than the scaling it saves.
+    constexpr qint64 kMostPixels = 4096 * 4096;
+    const QSize size = fittedSize() * m_scale;
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kMostPixels)
+        return none;
+    return m_picture.at(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void PictureViewer::mousePressEvent(QMouseEvent* event)

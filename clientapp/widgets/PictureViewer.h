@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "widgets/ScaledPixmap.h"
+
 class QMenu;
 
 class PictureViewer : public QWidget {
@@ -27,6 +29,9 @@ public:
     QPoint offset() const { return QPoint(m_offsetX, m_offsetY); }
     // The picture's size at scale 1.0: at most its own width, kept inside the view.
     QSize fittedSize() const;
+    // What a paint draws, turned by the painter only: scaled once per zoom
+    // step and view size, so dragging and repaints are plain copies.
+    const QPixmap& drawnPicture();
 
     // The context menu: "放大", "缩小", "向右旋转", "重置".
     QMenu* createContextMenu(QWidget* parent);
@@ -41,6 +46,7 @@ protected:
 
 private:
     QImage m_image;
+    ScaledPixmap m_picture;
     double m_scale = 1.0;
     int m_offsetX = 0;
     int m_offsetY = 0;

@@ -68,6 +68,7 @@ private slots:
     void fit();
     void zoomOutKeepsThePicture();
     void zoomTurnDragReset();
+    void dragKeepsTheScaledCopy();
     void windowControls();
     void checkImageFile_data();
     void checkImageFile();
@@ -133,6 +134,38 @@ void tst_ImageViewer::zoomOutKeepsThePicture()
     const QRect drawn = redArea(rendered(view));
     QVERIFY(qAbs(drawn.width() - 40) <= 1);
     QVERIFY(qAbs(drawn.height() - 20) <= 1);
+}
+
+// A photo is scaled once per zoom step: dragging or turning it only moves
+// the kept copy, and a zoom far past the view draws without one.
+void tst_ImageViewer::dragKeepsTheScaledCopy()
+{
+    const QString path = m_dir.filePath("photo.png");
+    QVERIFY(solid(1600, 1200).save(path));
+    PictureViewer view;
+    view.resize(400, 400);
+    view.loadImage(path);
+    const qint64 first = view.drawnPicture().cacheKey();
+    QCOMPARE(view.drawnPicture().size(), QSize(400, 300));
+
+    view.turnRight();
+    QCOMPARE(redArea(rendered(view)).size(), QSize(300, 400));
+    sendMouse(&view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&view, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&view, QEvent::MouseButtonRelease, QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(view.drawnPicture().cacheKey(), first);
+
+    view.zoomIn();
+    QCOMPARE(view.drawnPicture().size(), QSize(480, 360));
+    QVERIFY(view.drawnPicture().cacheKey() != first);
+
+    for (int i = 0; i < 60; ++i)
+        view.zoomIn();
+    QVERIFY(view.drawnPicture().isNull());
+    view.resetView();
+    view.zoomOut();
+    view.zoomOut();
+    QCOMPARE(redArea(rendered(view)).size(), QSize(240, 180));
 }
 
 void tst_ImageViewer::zoomTurnDragReset()
