@@ -9,6 +9,7 @@
 #include "BusinessLogicLayer/Requests.h"
 #include "Dump/Daemon.h"
 #include "InstallJournal.h"
+#include "MainWindow/MainPage.h"
 #include "MainWindow/UIWndManager.h"
 #include "TitleBar/UITitleBar.h"
 #include "Utils/ServiceConfig.h"
@@ -21,7 +22,9 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
@@ -180,9 +183,15 @@ void Application::replaceUpdater()
 
 bool Application::checkInstallFiles()
 {
-    for (const char* program : {"Updater", "Wardel", "Perivo", "Pagora"}) {
-        if (!QFile::exists(Utils::programPath(QLatin1String(program)))) {
-            LOG_INFO(L"checkInstallFiles : %s missing", W(QLatin1String(program)).c_str());
+    // The pages module is part of the program here: without it no login could
+    // ever get past the login page.
+    const QString pages = QLatin1String(MainPage::moduleName) + QLatin1String(".so");
+    QStringList files{Utils::programPath(QStringLiteral("Updater")), Utils::programPath(QStringLiteral("Wardel")),
+                      Utils::programPath(QStringLiteral("Perivo")), Utils::programPath(QStringLiteral("Pagora")),
+                      QDir(Utils::appDir()).filePath(pages)};
+    for (const QString& file : files) {
+        if (!QFile::exists(file)) {
+            LOG_INFO(L"checkInstallFiles : %s missing", W(QFileInfo(file).fileName()).c_str());
             flushLogFiles();
             QMessageBox::critical(nullptr, QStringLiteral("警告"),
                                   QStringLiteral("安装文件已经遭到破坏，请重新下载Windows学生客户端！"),

@@ -32,7 +32,8 @@ public:
     Installation(const QString& baseUrl, bool realWatchdog = false, const QStringList& missing = {})
     {
         QVERIFY(QFile::copy(KOBALU_APP_DIR "/Kobalu", path("Kobalu")));
-        QVERIFY(QFile::copy(KOBALU_APP_DIR "/KobaluPages.so", path("KobaluPages.so")));
+        if (!missing.contains("KobaluPages.so"))
+            QVERIFY(QFile::copy(KOBALU_APP_DIR "/KobaluPages.so", path("KobaluPages.so")));
         for (const QString& name : companions) {
             if (missing.contains(name))
                 continue;
@@ -255,6 +256,7 @@ void tst_ShellProcess::installationCheck_data()
     QTest::addColumn<bool>("starts");
     QTest::newRow("Perivo missing") << "Perivo" << false;
     QTest::newRow("Updater missing") << "Updater" << false;
+    QTest::newRow("pages module missing") << "KobaluPages.so" << false;
     QTest::newRow("Cinaro is not checked") << "Cinaro" << true;
 }
 
