@@ -15,6 +15,16 @@ QImage solid(int w, int h, QColor c = Qt::red)
     return img;
 }
 
+// A red picture of `picture`'s size, saved at `path` and shown in `view`.
+bool showSolid(PictureViewer& view, const QString& path, QSize picture, QSize viewSize = QSize(400, 300))
+{
+    if (!solid(picture.width(), picture.height()).save(path))
+        return false;
+    view.resize(viewSize);
+    view.loadImage(path);
+    return true;
+}
+
 // The view painted over white; the picture is drawn in solid red.
 QImage rendered(PictureViewer& view)
 {
@@ -107,11 +117,9 @@ void tst_ImageViewer::fit()
 {
     QFETCH(QSize, picture);
     QFETCH(QSize, expected);
-    const QString path = m_dir.filePath(QString("fit_%1x%2.png").arg(picture.width()).arg(picture.height()));
-    QVERIFY(solid(picture.width(), picture.height()).save(path));
     PictureViewer view;
-    view.resize(400, 300);
-    view.loadImage(path);
+    QVERIFY(showSolid(view, m_dir.filePath(QString("fit_%1x%2.png").arg(picture.width()).arg(picture.height())),
+                      picture));
     QCOMPARE(view.fittedSize(), expected);
     const QRect drawn = redArea(rendered(view));
     QCOMPARE(drawn.size(), expected);
@@ -120,11 +128,8 @@ void tst_ImageViewer::fit()
 
 void tst_ImageViewer::zoomOutKeepsThePicture()
 {
-    const QString path = m_dir.filePath("zoom.png");
-    QVERIFY(solid(200, 100).save(path));
     PictureViewer view;
-    view.resize(400, 300);
-    view.loadImage(path);
+    QVERIFY(showSolid(view, m_dir.filePath("zoom.png"), QSize(200, 100)));
     for (int i = 0; i < 4; ++i)
         view.zoomOut();
     QVERIFY(qAbs(view.scale() - 0.2) < 1e-9);
@@ -140,11 +145,8 @@ void tst_ImageViewer::zoomOutKeepsThePicture()
 // the kept copy, and a zoom far past the view draws without one.
 void tst_ImageViewer::dragKeepsTheScaledCopy()
 {
-    const QString path = m_dir.filePath("photo.png");
-    QVERIFY(solid(1600, 1200).save(path));
     PictureViewer view;
-    view.resize(400, 400);
-    view.loadImage(path);
+    QVERIFY(showSolid(view, m_dir.filePath("photo.png"), QSize(1600, 1200), QSize(400, 400)));
     const qint64 first = view.drawnPicture().cacheKey();
     QCOMPARE(view.drawnPicture().size(), QSize(400, 300));
 
@@ -171,10 +173,8 @@ void tst_ImageViewer::dragKeepsTheScaledCopy()
 void tst_ImageViewer::zoomTurnDragReset()
 {
     const QString path = m_dir.filePath("turn.png");
-    QVERIFY(solid(200, 100).save(path));
     PictureViewer view;
-    view.resize(400, 300);
-    view.loadImage(path);
+    QVERIFY(showSolid(view, path, QSize(200, 100)));
 
     sendWheel(&view, 120);
     QVERIFY(qAbs(view.scale() - 1.2) < 1e-9);
