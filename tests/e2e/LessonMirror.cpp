@@ -51,3 +51,11 @@ QPushButton* LessonMirror::enterButton(int ms)
     }, ms);
     return active ? button : nullptr;
 }
+
+QString LessonMirror::liveLessonId() const
+{
+    for (const PersonalItemInf& lesson : m_tab->tutor()->homePage()->lessons())
+        if (lesson.status == 2)
+            return lesson.lessonid;
+    return QString();
+}

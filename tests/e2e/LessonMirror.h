@@ -27,6 +27,8 @@ public:
     // The first lesson's enter-classroom control once its countdown has run
     // out (a lesson in class now); null when none comes within `ms`.
     QPushButton* enterButton(int ms);
+    // The id of that lesson.
+    QString liveLessonId() const;
 
     QPoint at(QWidget* widget) const { return m_place.at(widget); }
     screenmarks::Mark mark(QWidget* widget) const { return m_place.mark(widget); }

@@ -1092,12 +1092,20 @@ void tst_E2eInstallation::step05_lessonEnteredFromLessonPage()
     checkRoomInUse(room, queued, false, QStringLiteral("e2e-lesson-room"));
     if (QTest::currentTestFailed())
         return;
+    // The student queued for this lesson's tutor.
+    QString queuedFor;
+    for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+        if (r.formValue("method") == "joinMicQueue")
+            queuedFor = r.formValue("lesson_id") + '/' + r.formValue("mic_type");
+    QCOMPARE(queuedFor, lessons.liveLessonId() + "/1");
 
-    // The tutor ends the student's microphone: the room says so in a box,
-    // which the student closes, and goes with the student's stream.
+    // The tutor ends the student's microphone: the room fetches the queue,
+    // says so in a box, which the student closes, and goes with the stream.
+    const int queueFetches = roomActions("getMicQueue");
     QVERIFY(tutor(QStringLiteral("end")));
     const Window box = waitWindow(m_client, m_l.okBox);
     QVERIFY2(box.valid(), "no message box after the tutor ended");
+    QVERIFY2(waitFor([&] { return roomActions("getMicQueue") > queueFetches; }), "the queue was not fetched again");
     raise(box);
     QVERIFY2(waitShows(box, m_l.tutorEndedText), "the box does not tell that the tutor ended");
     shot(box, "e2e-lesson-ended");
