@@ -7,7 +7,7 @@
 #include "MainWindow/HomeWorkTime/UIHomeWorkTitleBar.h"
 
 HomeworkMirror::HomeworkMirror(const QSize& tabSize, const QPoint& origin)
-    : m_tab(std::make_unique<UIHomeWorkTime>()), m_origin(origin)
+    : m_tab(std::make_unique<UIHomeWorkTime>()), m_place{m_tab.get(), origin}
 {
     // Every box is read for its layout, then taken as the student's yes.
     DialogMessage::setModalHook([this](DialogMessage* box) {
@@ -32,14 +32,12 @@ bool HomeworkMirror::waitForPage(int page, int ms)
 
 QPoint HomeworkMirror::at(QWidget* widget) const
 {
-    return m_origin + widget->mapTo(m_tab.get(), widget->rect().center());
+    return m_place.at(widget);
 }
 
 screenmarks::Mark HomeworkMirror::mark(QWidget* widget) const
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QRect inTab(widget->mapTo(m_tab.get(), QPoint(0, 0)), widget->size());
-    return {inTab.translated(m_origin), m_tab->grab(inTab).toImage().convertToFormat(QImage::Format_RGB32)};
+    return m_place.mark(widget);
 }
 
 QList<HomeworkMirror::Box> HomeworkMirror::takeBoxes()

@@ -45,6 +45,6 @@ public:
 private:
     homeworktest::Fixture m_fx;
     std::unique_ptr<UIHomeWorkTime> m_tab;
-    QPoint m_origin;
+    screenmarks::OffscreenPage m_place;
     QList<Box> m_boxes;
 };

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSet>
+#include <QWidget>
 
 namespace screenmarks {
 
@@ -69,6 +70,23 @@ inline bool looksLike(qulonglong windowId, const Mark& mark)
                 return true;
     return false;
 }
+
+// A page drawn off screen in this process that stands at `origin` in another
+// program's top-level window: where its widgets lie there, and how they look.
+struct OffscreenPage {
+    QWidget* page = nullptr;
+    QPoint origin;
+
+    // The centre of `widget` in the other window.
+    QPoint at(QWidget* widget) const { return origin + widget->mapTo(page, widget->rect().center()); }
+    // The region of `widget` in the other window, as the page shows it now.
+    Mark mark(QWidget* widget) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect inPage(widget->mapTo(page, QPoint(0, 0)), widget->size());
+        return {inPage.translated(origin), page->grab(inPage).toImage().convertToFormat(QImage::Format_RGB32)};
+    }
+};
 
 // More than a flat area: a picture, not an empty or black window.
 inline bool hasPicture(const QImage& image)

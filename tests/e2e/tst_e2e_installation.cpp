@@ -7,7 +7,7 @@
 // Where to click comes from the same widget classes built here, off screen of
 // the client, so the suite follows the layout instead of pinning pixels.
 //
-// One ordered scenario: the slots step01_ to step15_ run in order as one
+// One ordered scenario: the slots step01_ to step16_ run in order as one
 // session of one user, each from the state the step before it left. Once a
 // step fails, the steps after it are skipped (the last, which reads the logs
 // of the run, still runs): they would only fail for want of that state.
@@ -22,6 +22,7 @@
 #include "TutorDemo.h"
 #include "UpdateFeed.h"
 #include "HomeworkMirror.h"
+#include "LessonMirror.h"
 #include "RtmpServer.h"
 #include "ScreenMarks.h"
 
@@ -35,6 +36,7 @@
 #include "TestDevSpeakerUI.h"
 
 #include "Login/UILogin.h"
+#include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
 #include "MainWindow/HomeWorkTime/DetailWidgets.h"
 #include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
@@ -201,6 +203,8 @@ struct Layout {
     QSize main, menu, lock, invite, contact, notice, updater, updaterDone;
     QPoint name, password, login;
     QPoint tutorTab;
+    QPoint tutorOrigin;
+    QSize tutorSize;
     QPoint game, contactButton, detection, menuButton, close;
     QPoint switchUser;
     QPoint unlockCancel, lockClose, lockSetting, lockField, lockSure, lockDone, unlockField, unlockSure;
@@ -217,6 +221,7 @@ struct Layout {
     QPoint roomChatInput, roomChatSend;
     QSize okBox;
     QPoint okBoxOk;
+    screenmarks::Mark tutorEndedText;
     QSize perivo;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
     QRect perivoViewfinder;
@@ -327,17 +332,18 @@ private slots:
     void step02_loginOpensMainWindowWithEcho();
     void step03_deviceCheckWalkedToItsEnd();
     void step04_lessonPageShowsBookedLessons();
-    void step05_homeworkQuestionWithPhoto();
-    void step06_homeworkListsAndCourseVideo();
-    void step07_deviceCheckStartsPerivo();
-    void step08_lockSetAndLifted();
-    void step09_servicePageInPagoraReceivesLogin();
-    void step10_switchUserRestartsClient();
-    void step11_quitLeavesWatchdogRecord();
-    void step12_invitationRefusedAndAccepted();
-    void step13_quitFromRoom();
-    void step14_crashLeavesDumpAndRecord();
-    void step15_logsHoldNoSecret();
+    void step05_lessonEnteredFromLessonPage();
+    void step06_homeworkQuestionWithPhoto();
+    void step07_homeworkListsAndCourseVideo();
+    void step08_deviceCheckStartsPerivo();
+    void step09_lockSetAndLifted();
+    void step10_servicePageInPagoraReceivesLogin();
+    void step11_switchUserRestartsClient();
+    void step12_quitLeavesWatchdogRecord();
+    void step13_invitationRefusedAndAccepted();
+    void step14_quitFromRoom();
+    void step15_crashLeavesDumpAndRecord();
+    void step16_logsHoldNoSecret();
 
 private:
     QString app(const QString& name) const { return m_app.filePath(name); }
@@ -360,8 +366,18 @@ private:
     QString studentStream() const;
     // Accepts the next invitation; the room's window once the main window made way.
     Window acceptInvitation(const QString& fromId);
-    // Both videos of the room move, the queue is agreed and the student publishes.
-    void checkRoomLive(const Window& room);
+    // The student queues (after `queuedBefore` queue joins of the run), the
+    // tutor agrees, both videos of the room move and the student publishes
+    // (`playsWhileQueued`: the videos move already before the agreement);
+    // then a chat line each way. Pictures "<shotStem>" and "<shotStem>-chat".
+    void checkRoomInUse(const Window& room, int queuedBefore, bool playsWhileQueued, const QString& shotStem);
+    void checkRoomLive(const Window& room, int queuedBefore, bool playsWhileQueued);
+    void checkRoomVideos(const Window& room);
+    // The student's line reaches the service intact and comes back through
+    // the room's group, the tutor's shows too.
+    void checkRoomChat(const Window& room);
+    // The room is gone, nothing of the student is published, the main window is back.
+    void checkRoomLeft();
     qint64 startClient(const QStringList& args = {});
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
@@ -541,6 +557,9 @@ void tst_E2eInstallation::computeLayout()
         auto* homework = window.mainWindow()->findChild<UIHomeWorkTime*>();
         m_l.homeworkOrigin = homework->mapTo(&window, QPoint(0, 0));
         m_l.homeworkSize = homework->size();
+        auto* tutor = window.mainWindow()->findChild<UIFullTimeTutor*>();
+        m_l.tutorOrigin = tutor->mapTo(&window, QPoint(0, 0));
+        m_l.tutorSize = tutor->size();
         window.hide();
     }
     {
@@ -614,9 +633,14 @@ void tst_E2eInstallation::computeLayout()
     }
     {
         DialogMessage box;
+        box.setText(QStringLiteral("老师已结束辅导"));
         box.arrange(DialogMessage::Variant::Plain, DialogMessage::OkButton, QString(), QString());
+        box.setAttribute(Qt::WA_DontShowOnScreen);
+        box.show();
         m_l.okBox = box.size();
         m_l.okBoxOk = box.okButton()->geometry().center();
+        m_l.tutorEndedText = screenmarks::OffscreenPage{&box, QPoint(0, 0)}.mark(box.contentLabel());
+        box.hide();
     }
     {
         UIListenStudio room;
@@ -750,15 +774,68 @@ Window tst_E2eInstallation::acceptInvitation(const QString& fromId)
     return waitWindow(m_client, m_l.room);
 }
 
-void tst_E2eInstallation::checkRoomLive(const Window& room)
+void tst_E2eInstallation::checkRoomVideos(const Window& room)
 {
     QVERIFY2(waitMoving(room, m_l.roomTutorCamera, 30000), "the tutor's camera does not play");
     QVERIFY2(waitMoving(room, m_l.roomDocument, 30000), "the document camera does not play");
-    QVERIFY2(waitFor([&] { return roomActions("joinMicQueue") > 0; }), "the student did not queue for the microphone");
+}
+
+void tst_E2eInstallation::checkRoomLive(const Window& room, int queuedBefore, bool playsWhileQueued)
+{
+    if (playsWhileQueued) {
+        checkRoomVideos(room);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY2(waitFor([&] { return roomActions("joinMicQueue") > queuedBefore; }),
+             "the student did not queue for the microphone");
     QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    if (!playsWhileQueued) {
+        checkRoomVideos(room);
+        if (QTest::currentTestFailed())
+            return;
+    }
     QVERIFY2(waitFor([&] { return !studentStream().isEmpty() && rtmpPublishingVideoAndAudio(studentStream()); },
                      30000),
              "the student's stream is not published with video and audio");
+}
+
+void tst_E2eInstallation::checkRoomInUse(const Window& room, int queuedBefore, bool playsWhileQueued,
+                                         const QString& shotStem)
+{
+    checkRoomLive(room, queuedBefore, playsWhileQueued);
+    if (QTest::currentTestFailed())
+        return;
+    shot(room, shotStem);
+    checkRoomChat(room);
+    shot(room, shotStem + QStringLiteral("-chat"));
+}
+
+void tst_E2eInstallation::checkRoomChat(const Window& room)
+{
+    const QString line = QStringLiteral("is x=4 & y=6 right? 100%");
+    const int sent = m_http.requestsTo("/kbtv/ask_action.php").size();
+    const QImage empty = screenmarks::grab(room.id, m_l.roomChatView);
+    typeInto(room, m_l.roomChatInput, line);
+    click(room, m_l.roomChatSend);
+    QVERIFY2(m_http.waitForRequests("/kbtv/ask_action.php", sent + 1, kWaitMs), "the student's chat line was not sent");
+    QCOMPARE(m_http.requestsTo("/kbtv/ask_action.php").last().formValue("message"), line);
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(empty, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the student's chat line does not show");
+    QTest::qWait(500); // the chat page settles after a new line; nothing tells when
+    const QImage before = screenmarks::grab(room.id, m_l.roomChatView);
+    QVERIFY(tutor(QStringLiteral("chat?text=") + QUrl::toPercentEncoding(QStringLiteral("对，做得好"))));
+    QVERIFY2(waitFor([&] {
+        return screenmarks::differingPixels(before, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
+    }), "the tutor's chat line does not show");
+}
+
+void tst_E2eInstallation::checkRoomLeft()
+{
+    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.room).valid(); }), "the room stays after the tutor ended");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream is still published");
+    QVERIFY2(waitFor([&] { return findWindow(m_client, m_l.main).valid(); }), "the main window did not come back");
 }
 
 void tst_E2eInstallation::cleanupTestCase()
@@ -988,9 +1065,58 @@ void tst_E2eInstallation::step04_lessonPageShowsBookedLessons()
     shot(m_main, "e2e-lesson-page");
 }
 
+// The live lesson entered from the lesson page that step 4 left shown: its
+// enter-classroom control is found on the same page drawn off screen.
+void tst_E2eInstallation::step05_lessonEnteredFromLessonPage()
+{
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    LessonMirror lessons(m_http.baseUrl(), m_l.tutorSize, m_l.tutorOrigin);
+    QVERIFY2(lessons.open(kWaitMs), "the mirror's lesson page did not come");
+    // The control counts down three seconds before it takes a click.
+    QPushButton* enter = lessons.enterButton(kWaitMs);
+    QVERIFY2(enter, "no lesson in class on the lesson page");
+    QCOMPARE(enter->text(), QStringLiteral("进入教室"));
+    raise(m_main);
+    QVERIFY2(waitShows(m_main, lessons.mark(enter)), "the lesson's enter-classroom control is not active");
+    const int asked = m_http.requestsTo("/one_on_one/personal/api/search_living_status.php").size();
+    const int queued = roomActions("joinMicQueue");
+    click(m_main, lessons.at(enter));
+    QVERIFY2(m_http.waitForRequests("/one_on_one/personal/api/search_living_status.php", asked + 1, kWaitMs),
+             "the lesson's state was not asked for");
+    // The top-level window makes way for the lesson's room.
+    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.main).valid(); }), "the main window stays");
+    const Window room = waitWindow(m_client, m_l.room);
+    QVERIFY2(room.valid(), "no tutor room after entering the lesson");
+    QCOMPARE(xdo({"getwindowname", QString::number(room.id)}).trimmed(), QStringLiteral("专职家教直播间"));
+    checkRoomInUse(room, queued, false, QStringLiteral("e2e-lesson-room"));
+    if (QTest::currentTestFailed())
+        return;
+    // The student queued for this lesson's tutor.
+    QString queuedFor;
+    for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+        if (r.formValue("method") == "joinMicQueue")
+            queuedFor = r.formValue("lesson_id") + '/' + r.formValue("mic_type");
+    QCOMPARE(queuedFor, lessons.liveLessonId() + "/1");
+
+    // The tutor ends the student's microphone: the room fetches the queue,
+    // says so in a box, which the student closes, and goes with the stream.
+    const int queueFetches = roomActions("getMicQueue");
+    QVERIFY(tutor(QStringLiteral("end")));
+    const Window box = waitWindow(m_client, m_l.okBox);
+    QVERIFY2(box.valid(), "no message box after the tutor ended");
+    QVERIFY2(waitFor([&] { return roomActions("getMicQueue") > queueFetches; }), "the queue was not fetched again");
+    raise(box);
+    QVERIFY2(waitShows(box, m_l.tutorEndedText), "the box does not tell that the tutor ended");
+    shot(box, "e2e-lesson-ended");
+    click(box, m_l.okBoxOk);
+    checkRoomLeft();
+    m_main = waitWindow(m_client, m_l.main);
+}
+
 // The homework tab is walked twice: first in the mirror, which shows where
 // to click and how the page must look, then in the client from outside.
-void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
+void tst_E2eInstallation::step06_homeworkQuestionWithPhoto()
 {
     m_homework = std::make_unique<HomeworkMirror>(m_l.homeworkSize, m_l.homeworkOrigin);
     UIHomeWorkTime& tab = m_homework->tab();
@@ -1074,7 +1200,7 @@ void tst_E2eInstallation::step05_homeworkQuestionWithPhoto()
     shot(m_main, "e2e-homework-wait");
 }
 
-void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
+void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
 {
     QVERIFY(m_homework);
     UIHomeWorkTime& tab = m_homework->tab();
@@ -1205,7 +1331,7 @@ void tst_E2eInstallation::step06_homeworkListsAndCourseVideo()
     m_homework.reset();
 }
 
-void tst_E2eInstallation::step07_deviceCheckStartsPerivo()
+void tst_E2eInstallation::step08_deviceCheckStartsPerivo()
 {
     click(m_main, m_l.detection);
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started");
@@ -1218,7 +1344,7 @@ void tst_E2eInstallation::step07_deviceCheckStartsPerivo()
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
 }
 
-void tst_E2eInstallation::step08_lockSetAndLifted()
+void tst_E2eInstallation::step09_lockSetAndLifted()
 {
     click(m_main, m_l.game);
     Window dialog = waitWindow(m_client, m_l.lock);
@@ -1263,7 +1389,7 @@ void tst_E2eInstallation::step08_lockSetAndLifted()
     QVERIFY(!isZombieOrGone(m_client));
 }
 
-void tst_E2eInstallation::step09_servicePageInPagoraReceivesLogin()
+void tst_E2eInstallation::step10_servicePageInPagoraReceivesLogin()
 {
     click(m_main, m_l.contactButton);
     const Window box = waitWindow(m_client, m_l.contact);
@@ -1280,7 +1406,7 @@ void tst_E2eInstallation::step09_servicePageInPagoraReceivesLogin()
         shot(windowsOf(pagora).first(), "e2e-pagora");
 }
 
-void tst_E2eInstallation::step10_switchUserRestartsClient()
+void tst_E2eInstallation::step11_switchUserRestartsClient()
 {
     const qint64 before = m_client;
     click(m_main, m_l.menuButton);
@@ -1298,7 +1424,7 @@ void tst_E2eInstallation::step10_switchUserRestartsClient()
     QVERIFY2(!wardelLog().contains("record: code"), qPrintable(wardelLog()));
 }
 
-void tst_E2eInstallation::step11_quitLeavesWatchdogRecord()
+void tst_E2eInstallation::step12_quitLeavesWatchdogRecord()
 {
     logIn(m_client, m_main);
     const qint64 before = m_client;
@@ -1309,7 +1435,7 @@ void tst_E2eInstallation::step11_quitLeavesWatchdogRecord()
     QCOMPARE(settings.value("Running/onceDetect").toString(), QStringLiteral("1"));
 }
 
-void tst_E2eInstallation::step12_invitationRefusedAndAccepted()
+void tst_E2eInstallation::step13_invitationRefusedAndAccepted()
 {
     m_client = startClient();
     m_main = waitLoginPage(m_client);
@@ -1329,40 +1455,19 @@ void tst_E2eInstallation::step12_invitationRefusedAndAccepted()
 
     if (!m_streams)
         QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const int queued = roomActions("joinMicQueue");
     const Window room = acceptInvitation("9002");
     QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
-    checkRoomLive(room);
+    checkRoomInUse(room, queued, true, QStringLiteral("e2e-room"));
     if (QTest::currentTestFailed())
         return;
-    shot(room, "e2e-room");
-
-    // A chat line each way: the student's reaches the service intact and comes
-    // back through the room's group, the tutor's shows too.
-    const QString line = QStringLiteral("is x=4 & y=6 right? 100%");
-    const QImage empty = screenmarks::grab(room.id, m_l.roomChatView);
-    typeInto(room, m_l.roomChatInput, line);
-    click(room, m_l.roomChatSend);
-    QVERIFY2(m_http.waitForRequests("/kbtv/ask_action.php", 1, kWaitMs), "the student's chat line was not sent");
-    QCOMPARE(m_http.requestsTo("/kbtv/ask_action.php").last().formValue("message"), line);
-    QVERIFY2(waitFor([&] {
-        return screenmarks::differingPixels(empty, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
-    }), "the student's chat line does not show");
-    QTest::qWait(500); // the chat page settles after a new line; nothing tells when
-    const QImage before = screenmarks::grab(room.id, m_l.roomChatView);
-    QVERIFY(tutor(QStringLiteral("chat?text=") + QUrl::toPercentEncoding(QStringLiteral("对，做得好"))));
-    QVERIFY2(waitFor([&] {
-        return screenmarks::differingPixels(before, screenmarks::grab(room.id, m_l.roomChatView)) > 50;
-    }), "the tutor's chat line does not show");
-    shot(room, "e2e-room-chat");
 
     // The tutor ends the microphone: the room goes, and the student's stream with it.
     QVERIFY(tutor(QStringLiteral("end")));
-    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.room).valid(); }), "the room stays after the tutor ended");
-    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream is still published");
-    QVERIFY2(waitFor([&] { return findWindow(m_client, m_l.main).valid(); }), "the main window did not come back");
+    checkRoomLeft();
 }
 
-void tst_E2eInstallation::step13_quitFromRoom()
+void tst_E2eInstallation::step14_quitFromRoom()
 {
     // A companion runs, the student publishes in a room, and the client is asked to end.
     auto* perivo = new QProcess;
@@ -1383,7 +1488,7 @@ void tst_E2eInstallation::step13_quitFromRoom()
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code 1") > records; }), qPrintable(wardelLog()));
 }
 
-void tst_E2eInstallation::step14_crashLeavesDumpAndRecord()
+void tst_E2eInstallation::step15_crashLeavesDumpAndRecord()
 {
     m_client = startClient();
     m_main = waitLoginPage(m_client);
@@ -1403,7 +1508,7 @@ void tst_E2eInstallation::step14_crashLeavesDumpAndRecord()
     QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the crash");
 }
 
-void tst_E2eInstallation::step15_logsHoldNoSecret()
+void tst_E2eInstallation::step16_logsHoldNoSecret()
 {
     QVERIFY(!m_sessions.isEmpty());
     QStringList secrets{demoCredential("demo123"), QStringLiteral("13800000000"),

@@ -134,7 +134,9 @@ void makeLessons(FamilyState& state)
         l.teacherId = QLatin1String(s.teacher);
         l.teacherName = QString::fromUtf8(s.name);
         l.start = t + s.offsetHours * 3600;
-        l.end = l.start + 3600;
+        // The lesson in class runs two hours from the top of the hour the
+        // service started in, so it is still on an hour later whenever that was.
+        l.end = l.start + (s.status == 2 ? 2 : 1) * 3600;
         l.stage = QString::fromUtf8(s.stage);
         l.subject = QString::fromUtf8(s.subject);
         l.status = s.status;

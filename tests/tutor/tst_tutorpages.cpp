@@ -87,6 +87,7 @@ private slots:
     void writeLessonInfo();
     void readAndEditLessonInfo();
     void enterRoom();
+    void roomGoesWithPage();
     void refusedEntry_data();
     void refusedEntry();
     void pictures();
@@ -684,6 +685,22 @@ void tst_TutorPages::enterRoom()
     QTRY_COMPARE(hides.size(), 4);
     QCOMPARE(hides.last(), false);
     delete room;
+}
+
+void tst_TutorPages::roomGoesWithPage()
+{
+    // A room left behind would outlive the client's window, and its chat
+    // page the web engine: the ending client would crash.
+    auto page = std::make_unique<UIHomePage>();
+    UIAppTimeTable* table = showLessons(*page, {lesson("R1", 2)});
+    QVERIFY(table);
+    QPushButton* enter = button(rowsOf(table).first(), "classroomButton");
+    QTRY_VERIFY(enter->isEnabled());
+    QTest::mouseClick(enter, Qt::LeftButton);
+    QTRY_VERIFY(page->tutorStudio() && page->tutorStudio()->isVisible());
+    const QPointer<UITutorStudio> room = page->tutorStudio();
+    page.reset();
+    QVERIFY(room.isNull());
 }
 
 void tst_TutorPages::refusedEntry_data()

@@ -54,6 +54,18 @@ UIHomePage::UIHomePage(QWidget* parent)
     initUi();
 }
 
+UIHomePage::~UIHomePage()
+{
+    // Left behind, the room would outlive the client's window, and its chat
+    // page the web engine, which then brings the ending client down.
+    delete m_tutorStudio;
+}
+
+UITutorStudio* UIHomePage::tutorStudio() const
+{
+    return m_tutorStudio;
+}
+
 void UIHomePage::initUi()
 {
     setStyleSheet(tutorsettings::styleSheet());

@@ -2,6 +2,7 @@
 // The lesson home page of the full-time tutor tab: booked lessons page by page,
 // entering a lesson's room, cancelling, and the lesson information.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -24,6 +25,8 @@ class UIHomePage : public QWidget {
     Q_OBJECT
 public:
     explicit UIHomePage(QWidget* parent = nullptr);
+    // The lesson room goes with the page.
+    ~UIHomePage() override;
 
     // Page -1 only shows the loading page; any other page is requested.
     void loadPage(int page);
@@ -38,7 +41,7 @@ public:
     UIAppTimeTable* table() const { return m_table; }
     UIUnAppTimeTable* message() const { return m_message; }
     UILoadPage* loadingPage() const { return m_loadPage; }
-    UITutorStudio* tutorStudio() const { return m_tutorStudio; }
+    UITutorStudio* tutorStudio() const;
     bool isEntering() const { return m_entering; }
 
 signals:
@@ -98,7 +101,8 @@ private:
     int m_tableTimer = -1;
     int m_noCoursesTimer = -1;
     int m_failureTimer = -1;
-    UITutorStudio* m_tutorStudio = nullptr;
+    // A window of its own, made on the first entry and kept for later lessons.
+    QPointer<UITutorStudio> m_tutorStudio;
     bool m_entering = false;
     QString m_currentLessonId;
     Bridge* m_bridge = nullptr;
