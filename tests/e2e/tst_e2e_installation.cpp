@@ -1197,6 +1197,8 @@ void tst_E2eInstallation::step06_homeworkQuestionWithPhoto()
     QCOMPARE(fields.value("status"), QByteArray("1"));
     QCOMPARE(fields.value("PreviewImage"), QByteArray("A.png"));
     QVERIFY2(homeworkShows(tab.waitPage()->button("viewIssuesButton")), "no wait page for the question");
+    // The picture without the "提交成功" toast over the buttons.
+    waitFor([&] { return windowsOf(m_client).size() == 1; });
     shot(m_main, "e2e-homework-wait");
 }
 
