@@ -159,8 +159,10 @@ void Application::initWorkDirectories()
 
 void Application::finishInterruptedUpdate()
 {
-    // A running Updater finishes its own installation.
-    if (Utils::isProcessRunning(platform::programFileName(QStringLiteral("Updater"))))
+    // A running Updater finishes its own installation. Looking for it goes
+    // through every process, so only when there is something to finish.
+    if (!updater::installationLeftOver(Utils::appDir())
+        || Utils::isProcessRunning(platform::programFileName(QStringLiteral("Updater"))))
         return;
     QString error;
     const QString text = updater::recoveryText(updater::recoverInstallation(Utils::appDir(), &error), error);
