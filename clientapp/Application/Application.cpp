@@ -70,8 +70,11 @@ int Application::run(int& argc, char** argv)
         finishInterruptedUpdate();
         initWorkDirectories();
         replaceUpdater();
-        if (!checkInstallFiles())
+        if (!checkInstallFiles()) {
+            if (!m_newTimestamp.isEmpty())
+                saveTimestamp(m_newTimestamp);
             return 0;
+        }
 
         QTranslator translator;
         if (translator.load(QStringLiteral(":/qss/widgets_zh")))
@@ -131,13 +134,14 @@ int Application::run(int& argc, char** argv)
 
 void Application::initWorkDirectories()
 {
-    QSettings settings(ServiceConfig::createConfigFile(), QSettings::IniFormat);
-    const QString stored = settings.value(QStringLiteral("Common/timestamp")).toString();
+    const QString stored = QSettings(ServiceConfig::createConfigFile(), QSettings::IniFormat)
+                               .value(QStringLiteral("Common/timestamp"))
+                               .toString();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     bool cleanUp = true;
     if (stored.isEmpty()) {
         // The first start only starts the 15-day period.
-        settings.setValue(QStringLiteral("Common/timestamp"), QString::number(quint32(now)));
+        m_newTimestamp = QString::number(quint32(now));
         cleanUp = false;
     } else {
         bool ok = false;
@@ -149,19 +153,19 @@ void Application::initWorkDirectories()
     if (cleanUp) {
         Utils::removeDir(inAppDir(QStringLiteral("dumpFile")));
         Utils::removeDir(inAppDir(QStringLiteral("LogFile")));
-        settings.setValue(QStringLiteral("Common/timestamp"),
-                          QString::number(quint32(QDateTime::currentSecsSinceEpoch())));
+        m_newTimestamp = QString::number(quint32(QDateTime::currentSecsSinceEpoch()));
     }
     Utils::removeDir(inAppDir(QStringLiteral("TempFiles")));
-    settings.sync();
     Utils::makePath(inAppDir(QStringLiteral("dumpFile")));
     Utils::makePath(inAppDir(QStringLiteral("TempFiles/Images")));
 }
 
 void Application::finishInterruptedUpdate()
 {
-    // A running Updater finishes its own installation.
-    if (Utils::isProcessRunning(platform::programFileName(QStringLiteral("Updater"))))
+    // A running Updater finishes its own installation. Looking for it goes
+    // through every process, so only when there is something to finish.
+    if (!updater::installationLeftOver(Utils::appDir())
+        || Utils::isProcessRunning(platform::programFileName(QStringLiteral("Updater"))))
         return;
     QString error;
     const QString text = updater::recoveryText(updater::recoverInstallation(Utils::appDir(), &error), error);
@@ -230,7 +234,7 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
     if (!forced)
         showWindow();
     else
-        startWatchdog();
+        startBackgroundWork();
 
     QSettings settings(ServiceConfig::configFilePath(), QSettings::IniFormat);
     const bool postponed = settings.value(QStringLiteral("Update/selectUpdate"), false).toBool();
@@ -250,19 +254,30 @@ void Application::on_program_update(bool ok, QString newVersion, QString updateM
 void Application::showWindow()
 {
     m_window->show();
-    startWatchdog();
+    startBackgroundWork();
 }
 
-void Application::startWatchdog()
+void Application::startBackgroundWork()
 {
-    if (m_watchdogStarted)
+    if (m_backgroundWorkStarted)
         return;
-    m_watchdogStarted = true;
+    m_backgroundWorkStarted = true;
     // Off the event loop, which is about to draw the window just shown.
     QThreadPool::globalInstance()->start([program = Utils::programPath(QStringLiteral("Wardel")),
                                           folder = Utils::appDir()] {
         QProcess::startDetached(program, QStringList{QString()}, folder);
     });
+    // Saving settings takes a lock file and waits for the disk (fdatasync),
+    // most of a second on a busy one. The global pool finishes it before the
+    // client ends.
+    if (!m_newTimestamp.isEmpty())
+        QThreadPool::globalInstance()->start([stamp = m_newTimestamp] { saveTimestamp(stamp); });
+}
+
+void Application::saveTimestamp(const QString& stamp)
+{
+    QSettings(ServiceConfig::configFilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Common/timestamp"), stamp);
 }
 
 void Application::quit(int code)

@@ -36,10 +36,12 @@ private:
     void finishInterruptedUpdate();
     void replaceUpdater();
     bool checkInstallFiles();
-    // The window first, then the watchdog: starting a program costs the
-    // first window a fork of the whole client when done before it.
+    // The window first, then the watchdog and the house-keeping's settings:
+    // starting a program costs the first window a fork of the whole client,
+    // and saving settings a wait for the disk, when done before it.
     void showWindow();
-    void startWatchdog();
+    void startBackgroundWork();
+    static void saveTimestamp(const QString& stamp);
 
     struct UpdateAnswer {
         bool ok;
@@ -53,5 +55,8 @@ private:
     // The update answer when it came before the window was made.
     std::optional<UpdateAnswer> m_earlyUpdate;
     Bridge* m_bridge = nullptr;
-    bool m_watchdogStarted = false;
+    bool m_backgroundWorkStarted = false;
+    // The start of the next 15-day period, saved after the window is shown;
+    // empty when the period goes on.
+    QString m_newTimestamp;
 };

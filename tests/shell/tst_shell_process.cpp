@@ -287,12 +287,13 @@ void tst_ShellProcess::installationCheck()
 
 void tst_ShellProcess::cleanUp_data()
 {
-    QTest::addColumn<QString>("stamp"); // "now-<s>", "now+<s>" or a literal text
+    QTest::addColumn<QString>("stamp"); // "now-<s>", "now+<s>" or a literal text, "" for none
     QTest::addColumn<bool>("cleaned");
     QTest::newRow("15 days less a minute") << "now-1295940" << false;
     QTest::newRow("15 days") << "now-1296000" << true;
     QTest::newRow("in the future") << "now+1000" << false;
     QTest::newRow("not a number") << "abc" << true;
+    QTest::newRow("first start") << "" << false;
 }
 
 void tst_ShellProcess::cleanUp()
@@ -331,7 +332,8 @@ void tst_ShellProcess::cleanUp()
 
     QSettings settings(app.path("config.ini"), QSettings::IniFormat);
     const QString after = settings.value("Common/timestamp").toString();
-    if (cleaned)
+    // A clean-up and the first start begin a new period.
+    if (cleaned || value.isEmpty())
         QVERIFY2(qAbs(after.toLongLong() - now) < 30, qPrintable(after));
     else
         QCOMPARE(after, value);

@@ -327,6 +327,11 @@ bool Installation::commit(QString* error, int stopAfter)
     return false;
 }
 
+bool installationLeftOver(const QString& appDir)
+{
+    return lexists(journalPath(appDir)) || lexists(workDir(appDir));
+}
+
 Recovery recoverInstallation(const QString& appDir, QString* error)
 {
     QString dummy;
@@ -335,7 +340,7 @@ Recovery recoverInstallation(const QString& appDir, QString* error)
     QString state;
     QVector<Step> steps;
     if (!readJournal(appDir, &state, &steps)) {
-        if (!lexists(journalPath(appDir)) && !lexists(workDir(appDir)))
+        if (!installationLeftOver(appDir))
             return Recovery::Nothing;
         dropWork(appDir); // nothing was replaced yet
         return Recovery::RolledBack;
