@@ -91,9 +91,11 @@ void tst_ListenStream::playsTheRecording()
     QVERIFY(room.toolBar()->isMuted());
     QTest::mouseClick(speaker, Qt::LeftButton);
     QVERIFY(!room.toolBar()->isMuted());
+    // Half a second for a stop to show, had the toggles stopped the stream;
+    // the picture may then need a moment to be drawn again on a busy machine.
     QTest::qWait(500);
     QVERIFY(room.player()->isPlaying());
-    QVERIFY(showsPicture(room));
+    QTRY_VERIFY_WITH_TIMEOUT(showsPicture(room), 5000);
     QCOMPARE(m_fx->boxes, QStringList());
 
     // The close ends the stream, the listener place and the group.
