@@ -209,7 +209,12 @@ void tst_Launchers::missingProgramLeavesFlagFalse()
 {
     StartExternalProcess launcher;
     launcher.start("u", "c", "http://127.0.0.1:9/", "Absent.exe");
-    QTRY_VERIFY_WITH_TIMEOUT(!launcher.isRunning(), 5000);
+    // The flag never turns true here; the failed start is over once the
+    // child process reports it, which a busy machine may take a while to do.
+    const QProcess* child = launcher.findChild<QProcess*>();
+    QVERIFY(child);
+    QTRY_COMPARE_WITH_TIMEOUT(child->state(), QProcess::NotRunning, 5000);
+    QVERIFY(!launcher.isRunning());
     StartExternalProcessEx::instance()->start("Absent.exe", "http://127.0.0.1:9/", "u", "c");
     QTRY_VERIFY_WITH_TIMEOUT(!StartExternalProcessEx::instance()->isRunning(), 5000);
     // The launcher is usable again afterwards.
