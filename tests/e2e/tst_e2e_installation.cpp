@@ -89,6 +89,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace standin;
 
@@ -1503,7 +1505,10 @@ void tst_E2eInstallation::step15_crashLeavesDumpAndRecord()
     m_started << perivo;
     QVERIFY(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }));
     const int records = wardelLog().count("record: code");
-    ::kill(pid_t(m_client), SIGSEGV);
+    // The fault lands on the GUI thread, as a fault in the client's own code
+    // would; a process-wide signal may pick a library's thread in the middle
+    // of holding a lock that the crash path then waits for until its deadline.
+    ::syscall(SYS_tgkill, pid_t(m_client), pid_t(m_client), SIGSEGV);
     QVERIFY(waitFor([&] { return isZombieOrGone(m_client); }));
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code") > records; }), qPrintable(wardelLog()));
     QVERIFY(waitFor([&] { return !QDir(app("dumpFile")).entryList(QDir::Files).isEmpty(); }));
