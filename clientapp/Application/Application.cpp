@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -189,11 +188,11 @@ bool Application::checkInstallFiles()
 {
     // The pages module is part of the program here: without it no login could
     // ever get past the login page.
-    const QString pages = QLatin1String(MainPage::moduleName) + QLatin1String(".so");
-    QStringList files{Utils::programPath(QStringLiteral("Updater")), Utils::programPath(QStringLiteral("Wardel")),
-                      Utils::programPath(QStringLiteral("Perivo")), Utils::programPath(QStringLiteral("Pagora")),
-                      QDir(Utils::appDir()).filePath(pages)};
-    for (const QString& file : files) {
+    QStringList files;
+    for (const char* program : {"Updater", "Wardel", "Perivo", "Pagora"})
+        files << Utils::programPath(QLatin1String(program));
+    files << MainPage::modulePath();
+    for (const QString& file : qAsConst(files)) {
         if (!QFile::exists(file)) {
             LOG_INFO(L"checkInstallFiles : %s missing", W(QFileInfo(file).fileName()).c_str());
             flushLogFiles();

@@ -15,11 +15,16 @@ void MainPage::setFactory(Factory factory)
     g_factory = factory;
 }
 
+QString MainPage::modulePath()
+{
+    return QDir(Utils::appDir()).filePath(QStringLiteral("KobaluPages.so"));
+}
+
 MainPage* MainPage::create(QWidget* parent)
 {
     if (!g_factory) {
         // Never unloaded: its classes live as long as the program.
-        QLibrary part(QDir(Utils::appDir()).filePath(QLatin1String(moduleName)));
+        QLibrary part(modulePath());
         if (!part.load())
             LOG_INFO(L"main page : %s", W(part.errorString()).c_str());
     }

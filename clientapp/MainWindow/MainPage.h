@@ -19,7 +19,7 @@ public:
     // Called by the part when it is loaded.
     static void setFactory(Factory factory);
     // The part's file beside the program.
-    static constexpr const char* moduleName = "KobaluPages";
+    static QString modulePath();
 
     // Called once the page is shown after a login.
     virtual void start() = 0;

@@ -1,6 +1,7 @@
 #include "widgets/PictureViewer.h"
 
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
@@ -18,8 +19,8 @@ void PictureViewer::loadImage(const QString& path)
     m_offsetY = 0;
     m_angle = 0;
     update();
-    m_image = QImage(path);
-    m_picture.setSource(QPixmap::fromImage(m_image));
+    // Not through the pixmap cache, which would keep every photo viewed.
+    m_picture.setSource(QPixmap::fromImage(QImage(path)));
 }
 
 void PictureViewer::zoomIn()
@@ -55,12 +56,13 @@ void PictureViewer::resetView()
 
 QSize PictureViewer::fittedSize() const
 {
-    if (m_image.isNull())
+    const QPixmap& photo = m_picture.source();
+    if (photo.isNull())
         return QSize();
     const int viewW = width();
     const int viewH = height();
-    const int w0 = m_image.width();
-    const int h0 = m_image.height();
+    const int w0 = photo.width();
+    const int h0 = photo.height();
     const double ratio = double(w0) / double(h0);
     const int w1 = std::min(w0, viewW);
     const int h = std::min(int(w1 / ratio), viewH);
@@ -74,7 +76,7 @@ void PictureViewer::paintEvent(QPaintEvent* event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (m_image.isNull()) {
+    if (m_picture.isNull()) {
         QWidget::paintEvent(event);
         return;
     }
@@ -89,7 +91,8 @@ void PictureViewer::paintEvent(QPaintEvent* event)
     // Zoomed too far to keep a copy: let the painter scale just what shows.
     const QSize size = fittedSize();
     painter.scale(m_scale, m_scale);
-    painter.drawImage(QRect(-(size.width() / 2), -(size.height() / 2), size.width(), size.height()), m_image);
+    painter.drawPixmap(QRect(-(size.width() / 2), -(size.height() / 2), size.width(), size.height()),
+                       m_picture.source());
 }
 
 const QPixmap& PictureViewer::drawnPicture()

@@ -1,7 +1,6 @@
 #pragma once
 // A picture fitted into its area, with zoom, quarter turns, drag and reset.
 
-#include <QImage>
 #include <QWidget>
 
 #include "widgets/ScaledPixmap.h"
@@ -23,7 +22,7 @@ public:
     void turnRight();
     void resetView();
 
-    const QImage& image() const { return m_image; }
+    const QPixmap& image() const { return m_picture.source(); }
     double scale() const { return m_scale; }
     int angle() const { return m_angle; }
     QPoint offset() const { return QPoint(m_offsetX, m_offsetY); }
@@ -45,7 +44,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QImage m_image;
+    // The photo itself, and its copy at the zoom shown.
     ScaledPixmap m_picture;
     double m_scale = 1.0;
     int m_offsetX = 0;
