@@ -1,5 +1,6 @@
 // Start-up of the client: from starting Kobalu to its login page on screen,
-// next to a bare Qt Widgets window (the baseline) measured in the same run;
+// next to a bare Qt Widgets window (the baseline) and that window with a line
+// of Chinese text, shown at once or from an HTTP answer, measured in the same run;
 // resident memory with the login page shown and after a login; entering a
 // live room from an accepted invitation, and resident memory in that room.
 //
@@ -178,14 +179,21 @@ Installation& installation()
     return one;
 }
 
+// Resident memory is read this long after a window is mapped, the same for
+// every window compared: by then it has painted (the bare window's 4.4 MB
+// backing store comes with its first paint) and the login page has its
+// background.
+const unsigned long kSettleMs = 300;
+
 // Starts `program` once per iteration and times it to its 1440x792 window;
 // resident memory is read `settleMs` after the window.
 void timeStarts(benchmark::State& state, const QString& program, const QString& workDir,
-                const QProcessEnvironment& env, unsigned long settleMs, const char* failure)
+                const QProcessEnvironment& env, unsigned long settleMs, const char* failure,
+                const QStringList& args = {})
 {
     for (auto _ : state) {
         qint64 pid = 0;
-        const double s = secondsToWindow(program, {}, workDir, 1440, 792, &pid, env);
+        const double s = secondsToWindow(program, args, workDir, 1440, 792, &pid, env);
         QThread::msleep(settleMs);
         const long rss = residentKb(pid);
         stop(pid);
@@ -206,7 +214,26 @@ void BM_baseline(benchmark::State& state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (state.range(0) == 1)
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    timeStarts(state, QStringLiteral(KOBALU_BARE_WINDOW), QDir::tempPath(), env, 0, "no window");
+    timeStarts(state, QStringLiteral(KOBALU_BARE_WINDOW), QDir::tempPath(), env, kSettleMs, "no window");
+}
+
+// The least a login window shows and waits for, as a second baseline: the
+// bare raster window with one line of Chinese text ("baseline_text") and,
+// with range 1, shown from the answer to the client's update request to the
+// same stand-in ("baseline_text_update").
+void BM_textBaseline(benchmark::State& state)
+{
+    Installation& app = installation();
+    if (!app.ok) {
+        state.SkipWithError("no installation");
+        return;
+    }
+    QProcessEnvironment env = app.env;
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    QStringList args;
+    if (state.range(0) == 1)
+        args << QStringLiteral("http://127.0.0.1:%1/client/update_student.php").arg(app.port);
+    timeStarts(state, QStringLiteral(KOBALU_TEXT_WINDOW), QDir::tempPath(), env, kSettleMs, "no window", args);
 }
 
 void BM_loginPage(benchmark::State& state)
@@ -216,7 +243,7 @@ void BM_loginPage(benchmark::State& state)
         state.SkipWithError("no installation");
         return;
     }
-    timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), app.env, 300, "no login page");
+    timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), app.env, kSettleMs, "no login page");
 }
 
 // The installation's environment with the client's scripted session (its own
@@ -368,6 +395,8 @@ void BM_enterRoom(benchmark::State& state)
 
 BENCHMARK(BM_baseline)->Name("startup/baseline")->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_baseline)->Name("startup/baseline_raster")->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_textBaseline)->Name("startup/baseline_text")->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_textBaseline)->Name("startup/baseline_text_update")->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loginPage)->Name("startup/login_page")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_afterLogin)->Name("startup/after_login")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_enterRoom)->Name("startup/enter_room")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

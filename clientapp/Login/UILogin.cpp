@@ -278,6 +278,7 @@ void UILogin::initUi()
 
 void UILogin::setBackgroundImage(const QPixmap& pixmap)
 {
+    m_backgroundDecoded = false;
     m_background.setSource(pixmap);
     update();
 }
@@ -287,7 +288,14 @@ void UILogin::setBackgroundSource(const QString& path)
     if (path == m_backgroundSource)
         return;
     m_backgroundSource = path;
+    decodeBackground();
+}
+
+void UILogin::decodeBackground()
+{
+    m_decoding = true;
     const QPointer<UILogin> page(this);
+    const QString path = m_backgroundSource;
     QThreadPool::globalInstance()->start([page, path] {
         QImage image(path);
         // Handed over on the page's thread, where the page may be gone by then.
@@ -302,9 +310,13 @@ void UILogin::setBackgroundSource(const QString& path)
 
 void UILogin::backgroundDecoded(const QString& path, QImage&& image)
 {
+    if (path != m_backgroundSource)
+        return;  // a later source is on its way
+    m_decoding = false;
+    const bool decoded = !image.isNull();
     // Taken over rather than copied: the picture is the size of the window.
-    if (path == m_backgroundSource)
-        setBackgroundImage(QPixmap::fromImage(std::move(image)));
+    setBackgroundImage(QPixmap::fromImage(std::move(image)));
+    m_backgroundDecoded = decoded;
 }
 
 void UILogin::paintEvent(QPaintEvent*)
@@ -314,4 +326,15 @@ void UILogin::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QPixmap& scaled = m_background.at(size(), Qt::KeepAspectRatioByExpanding);
     painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    if (m_backgroundDecoded)
+        m_background.releaseSource();
+}
+
+// Until the picture, decoded again, comes for the new size, the copy for the
+// old one is drawn centred.
+void UILogin::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_backgroundDecoded && !m_background.hasSource() && !m_decoding)
+        decodeBackground();
 }

@@ -85,7 +85,9 @@ class UILogin : public QWidget {
 public:
     explicit UILogin(QWidget* parent = nullptr);
 
-    QPixmap backgroundImage() const { return m_background.source(); }
+    // The picture as set or decoded; once the page has drawn a picture it
+    // decoded itself at another size, only the copy at the page's size.
+    QPixmap backgroundImage() const { return m_background.picture(); }
     void setBackgroundImage(const QPixmap& pixmap);
     QString backgroundSource() const { return m_backgroundSource; }
     void setBackgroundSource(const QString& path);
@@ -96,9 +98,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void initUi();
+    void decodeBackground();
     void backgroundDecoded(const QString& path, QImage&& image);
 
     QLabel* m_logoLabel;
@@ -106,4 +110,8 @@ private:
     UILoginModule* m_form;
     ScaledPixmap m_background;
     QString m_backgroundSource;
+    // The picture is m_backgroundSource's, so it can be decoded again for
+    // another size rather than kept at its own size beside the scaled copy.
+    bool m_backgroundDecoded = false;
+    bool m_decoding = false;
 };

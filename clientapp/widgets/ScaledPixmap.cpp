@@ -11,8 +11,12 @@ void ScaledPixmap::setSource(const QPixmap& source)
 
 const QPixmap& ScaledPixmap::at(const QSize& size, Qt::AspectRatioMode aspect, Qt::TransformationMode transform)
 {
-    if (m_source.isNull() || m_source.size() == size)
+    if (m_source.isNull())
+        return m_scaled;
+    if (m_source.size() == size) {
+        m_scaled = QPixmap();
         return m_source;
+    }
     if (m_scaled.isNull() || size != m_size || aspect != m_aspect || transform != m_transform) {
         m_scaled = m_source.scaled(size, aspect, transform);
         m_size = size;
@@ -20,6 +24,12 @@ const QPixmap& ScaledPixmap::at(const QSize& size, Qt::AspectRatioMode aspect, Q
         m_transform = transform;
     }
     return m_scaled;
+}
+
+void ScaledPixmap::releaseSource()
+{
+    if (!m_scaled.isNull())
+        m_source = QPixmap();
 }
 
 void drawScaled(QPainter& painter, const QRect& target, const QPixmap& picture, Qt::TransformationMode transform)

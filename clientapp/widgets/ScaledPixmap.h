@@ -14,12 +14,21 @@ public:
 
     void setSource(const QPixmap& source);
     const QPixmap& source() const { return m_source; }
-    bool isNull() const { return m_source.isNull(); }
+    bool hasSource() const { return !m_source.isNull(); }
+    // The source, or without one the copy last made.
+    const QPixmap& picture() const { return m_source.isNull() ? m_scaled : m_source; }
+    // Neither a source nor a copy of one.
+    bool isNull() const { return m_source.isNull() && m_scaled.isNull(); }
 
     // The source at `size`: the source itself when it has that size, else a
-    // copy scaled on the first call for this size and these modes.
+    // copy scaled on the first call for this size and these modes. Without a
+    // source (see releaseSource) it is the copy last made, whatever is asked.
     const QPixmap& at(const QSize& size, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio,
                       Qt::TransformationMode transform = Qt::FastTransformation);
+    // Lets the source go once a scaled copy of it is what at() answers, so a
+    // picture the size of a window is not held twice; for a source its owner
+    // can read again when another size is needed.
+    void releaseSource();
 
 private:
     QPixmap m_source;

@@ -321,9 +321,11 @@ void tst_ShellLogin::links()
     QCOMPARE(m_catcher.urls, (QList<QUrl>{QUrl(m_http.baseUrl() + "/login/retpwd/"), QUrl(m_http.baseUrl() + "/login/")}));
 }
 
-// The style sheet names the background; the page decodes it off its thread
-// and keeps the latest one named, and a page gone before the picture is
-// decoded takes no harm from it.
+// The style sheet names the background; the page decodes it off its thread,
+// draws it scaled to cover the page and centred, and keeps only the copy it
+// draws (the picture is the size of the window): at another size it decodes
+// the picture again. The latest source named counts, and a page gone before
+// the picture is decoded takes no harm from it.
 void tst_ShellLogin::backgroundFromTheStyleSheet()
 {
     auto page = newPage();
@@ -331,10 +333,22 @@ void tst_ShellLogin::backgroundFromTheStyleSheet()
     page->setStyleSheet(QStringLiteral("UILogin { qproperty-background_source: \":/login/login_bk\"; }"));
     page->ensurePolished();
     QCOMPARE(page->backgroundSource(), QStringLiteral(":/login/login_bk"));
-    QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(), QSize(1440, 760), 5000);
+
+    const QPixmap picture(QStringLiteral(":/login/login_bk"));
+    // As the window lays the page out, then larger, as when it is maximised.
+    for (const QSize size : {QSize(1436, 758), QSize(1920, 1050)}) {
+        page->resize(size);
+        const QPixmap expected = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+        QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(), expected.size(), 5000);
+        const QImage shown = page->grab().toImage();
+        const QPoint corner(size.width() - 3, size.height() - 3);
+        const QPoint offset((expected.width() - size.width()) / 2, (expected.height() - size.height()) / 2);
+        QCOMPARE(shown.pixelColor(corner), expected.toImage().pixelColor(corner + offset));
+    }
 
     page->setBackgroundSource(QStringLiteral(":/login/login_logo"));
-    QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(), QSize(97, 44), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->backgroundImage().size(),
+                              QSize(97, 44).scaled(page->size(), Qt::KeepAspectRatioByExpanding), 5000);
 
     auto gone = newPage();
     gone->setBackgroundSource(QStringLiteral(":/login/login_bk"));

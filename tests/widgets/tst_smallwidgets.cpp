@@ -47,6 +47,7 @@ private slots:
     void fittedLabelShowsWholeText_data();
     void fittedLabelShowsWholeText();
     void scaledPixmapScalesOncePerSize();
+    void scaledPixmapLetsItsSourceGo();
     void drawScaledStretchesOverTheTarget();
     void shownTextCut_data();
     void shownTextCut();
@@ -448,6 +449,33 @@ void tst_SmallWidgets::scaledPixmapScalesOncePerSize()
     other.fill(Qt::blue);
     picture.setSource(other);
     QCOMPARE(picture.at(QSize(80, 40)).toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// Let go, the source leaves the copy it was drawn at as the only picture;
+// a source drawn at its own size has no copy to fall back on and stays.
+void tst_SmallWidgets::scaledPixmapLetsItsSourceGo()
+{
+    QPixmap source(40, 20);
+    source.fill(Qt::red);
+    ScaledPixmap own(source);
+    own.at(QSize(80, 40));
+    own.at(QSize(40, 20));
+    own.releaseSource();
+    QVERIFY(own.hasSource());
+    QCOMPARE(own.at(QSize(40, 20)).cacheKey(), source.cacheKey());
+
+    ScaledPixmap picture(source);
+    const qint64 copy = picture.at(QSize(80, 40)).cacheKey();
+    picture.releaseSource();
+    QVERIFY(!picture.hasSource());
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.picture().cacheKey(), copy);
+    QCOMPARE(picture.at(QSize(120, 60)).cacheKey(), copy);  // nothing to scale from: the copy as it is
+
+    QPixmap other(30, 30);
+    other.fill(Qt::blue);
+    picture.setSource(other);
+    QCOMPARE(picture.at(QSize(60, 60)).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
 // The stretched background comes out as the picture scaled to the target,
