@@ -179,6 +179,16 @@ Installation& installation()
     return one;
 }
 
+// The shared installation, or nullptr with the benchmark skipped.
+Installation* readyInstallation(benchmark::State& state)
+{
+    Installation& one = installation();
+    if (one.ok)
+        return &one;
+    state.SkipWithError("no installation");
+    return nullptr;
+}
+
 // Resident memory is read this long after a window is mapped, the same for
 // every window compared: by then it has painted (the bare window's 4.4 MB
 // backing store comes with its first paint) and the login page has its
@@ -223,11 +233,10 @@ void BM_baseline(benchmark::State& state)
 // same stand-in ("baseline_text_update").
 void BM_textBaseline(benchmark::State& state)
 {
-    Installation& app = installation();
-    if (!app.ok) {
-        state.SkipWithError("no installation");
+    Installation* ready = readyInstallation(state);
+    if (!ready)
         return;
-    }
+    Installation& app = *ready;
     QProcessEnvironment env = app.env;
     env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     QStringList args;
@@ -238,11 +247,10 @@ void BM_textBaseline(benchmark::State& state)
 
 void BM_loginPage(benchmark::State& state)
 {
-    Installation& app = installation();
-    if (!app.ok) {
-        state.SkipWithError("no installation");
+    Installation* ready = readyInstallation(state);
+    if (!ready)
         return;
-    }
+    Installation& app = *ready;
     timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), app.env, kSettleMs, "no login page");
 }
 
@@ -263,11 +271,10 @@ QProcessEnvironment scriptedEnvironment(const Installation& app, const char* fil
 // main window has settled.
 void BM_afterLogin(benchmark::State& state)
 {
-    Installation& app = installation();
-    if (!app.ok) {
-        state.SkipWithError("no installation");
+    Installation* ready = readyInstallation(state);
+    if (!ready)
         return;
-    }
+    Installation& app = *ready;
     QProcessEnvironment env = scriptedEnvironment(app, "bench-script.txt", "login demo demo123\nwait-main\nwait-connected\n");
     timeStarts(state, app.dir.filePath("Kobalu"), app.dir.path(), env, 3000, "no window");
 }
@@ -336,11 +343,10 @@ void BM_enterRoom(benchmark::State& state)
         state.SkipWithError("no RTMP server: source scripts/test.d/rtmp.sh for KOBALU_RTMP_URL");
         return;
     }
-    Installation& app = installation();
-    if (!app.ok) {
-        state.SkipWithError("no installation");
+    Installation* ready = readyInstallation(state);
+    if (!ready)
         return;
-    }
+    Installation& app = *ready;
     QProcessEnvironment env = scriptedEnvironment(app, "bench-room-script.txt",
                                                   "login demo demo123\nwait-main\nwait-connected\naccept-invitation\n");
     // The room's chat view starts the web engine, which refuses its sandbox
