@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -68,7 +70,9 @@ UIWndManager::UIWndManager(QWidget* parent)
 void UIWndManager::initUi()
 {
     resize(1440, 792);
-    setWindowIcon(QIcon(QStringLiteral(":/mainwindow/main_logo")));
+    // From a pixmap: an icon made from a file name first looks the file up in
+    // the MIME database, which the start-up has no other use for.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/mainwindow/main_logo"))));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_MouseTracking);

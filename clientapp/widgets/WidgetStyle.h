@@ -5,7 +5,8 @@
 
 namespace widgets {
 
-// "微软雅黑" and "Microsoft YaHei" are drawn with Noto Sans CJK. Call once,
+// "微软雅黑" and "Microsoft YaHei" are drawn with Noto Sans CJK, also where a
+// style sheet puts a keyword after the size ("font: 12px normal ..."). Call once,
 // after the application object exists and before the first window is built.
 void installFontSubstitutions();
 

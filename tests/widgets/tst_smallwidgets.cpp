@@ -321,6 +321,14 @@ void tst_SmallWidgets::chineseUiFontResolves()
         QFont font(QString::fromUtf8(family));
         QVERIFY2(QFontInfo(font).family().contains("Noto Sans CJK"), qPrintable(QFontInfo(font).family()));
     }
+    // The user card and the update dialog put the keyword after the size.
+    for (const char* style : {"QLabel{font: 12px normal \"微软雅黑\";}", "QLabel{font: normal 14px \"微软雅黑\";}"}) {
+        QLabel label(QStringLiteral("小学"));
+        label.setStyleSheet(QString::fromUtf8(style));
+        label.ensurePolished();
+        const QString used = QFontInfo(label.font()).family();
+        QVERIFY2(used.contains("Noto Sans CJK SC"), qPrintable(QString::fromUtf8(style) + " -> " + used));
+    }
 }
 
 void tst_SmallWidgets::shownTextCut_data()
