@@ -10,14 +10,13 @@ void installFontSubstitutions()
 {
     const QStringList cjk{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
                           QStringLiteral("Noto Sans SC")};
-    QFont::insertSubstitutions(QStringLiteral("微软雅黑"), cjk);
-    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), cjk);
     // Qt reads a keyword after the size as a word of the family name: the
     // user card and the update dialog, styled "font: 12px normal \"微软雅黑\"",
-    // ask for the family "1 微软雅黑" ("normal" is keyword 1). Without this
+    // ask for the family "1 微软雅黑" ("normal" is keyword 1). Without it
     // their Chinese falls back to the default face's Japanese CJK glyphs, after
     // a search through every installed family on the first paint.
-    QFont::insertSubstitutions(QStringLiteral("1 微软雅黑"), cjk);
+    for (const char* family : {"微软雅黑", "Microsoft YaHei", "1 微软雅黑"})
+        QFont::insertSubstitutions(QString::fromUtf8(family), cjk);
 }
 
 QString commonStyleSheet()
