@@ -141,7 +141,8 @@ private slots:
         QTRY_VERIFY(!m_room->isVisible());
         QVERIFY(toasts(m_owner.get()).contains(QStringLiteral("老师已结束辅导")));
         QTRY_VERIFY(!roomLogs().filter(QStringLiteral("\"state\":\"end\"")).isEmpty());
-        QCOMPARE(roomLogs().filter(QStringLiteral("\"state\":\"discon\"")).size(), 1);
+        // The two lines go out as two requests, which may reach the service in either order.
+        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"discon\"")).size(), 1);
         const QString end = roomLogs().filter(QStringLiteral("\"state\":\"end\"")).last();
         QVERIFY2(end.contains(QStringLiteral("/live/***")), qPrintable(end));
         QVERIFY(roomLogs().filter(QStringLiteral("txSecret")).isEmpty());
