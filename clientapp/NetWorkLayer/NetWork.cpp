@@ -16,6 +16,11 @@ const char* const kTooLargeProperty = "kobaluReplyTooLarge";
 
 void limitReplySize(QNetworkReply* reply, qint64 maxBytes)
 {
+    // Qt's network thread otherwise reads on while this thread is busy, and
+    // holds its progress back while data keeps coming: a fast sender could
+    // fill memory before anything here could see it. With the buffer bounded
+    // it pauses instead, and what it has handed over is counted on arrival.
+    reply->setReadBufferSize(2 * maxBytes);
     auto check = [reply, maxBytes](qint64 received) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (received <= maxBytes && !(length.isValid() && length.toLongLong() > maxBytes))
@@ -30,6 +35,8 @@ void limitReplySize(QNetworkReply* reply, qint64 maxBytes)
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) {
         check(received);
     });
+    // Readers take the body whole once finished, so what waits is what came.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [check, reply] { check(reply->bytesAvailable()); });
 }
 
 bool replyTooLarge(const QNetworkReply* reply)

@@ -73,6 +73,8 @@ QProcess* tst_UpdaterInstance::startUpdater(const QStringList& args)
     p->setProgram(QStringLiteral(KOBALU_APP_DIR "/") + platform::programFileName("Updater"));
     p->setArguments(args);
     p->start();
+    // Settled here: a child can hold its segment before the start is reported.
+    p->waitForStarted(5000);
     m_started << p;
     return p;
 }
