@@ -1301,6 +1301,9 @@ void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
              "the client took a click under the cover");
     ::kill(pid_t(cinaro), SIGTERM); // the student closes the player
     QVERIFY(waitFor([&] { return isZombieOrGone(cinaro); }));
+    // The cover goes once the client has seen the player end, which may come
+    // after the player is gone; a click before that lands on the cover.
+    QVERIFY2(waitFor([&] { return windowsOf(m_client).size() == 1; }), "the cover stayed after Cinaro ended");
     goBack(5);
     QVERIFY2(homeworkShows(waitButton("deleteButton")), "the cover stayed after Cinaro ended");
 
