@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
@@ -16,7 +17,7 @@
 #include "log/Logger.h"
 
 namespace {
-const int kPerPage = 10;
+const int kPerPage = Requests::kListPageSize;
 const int kPerRow = 5;
 } // namespace
 
@@ -73,20 +74,22 @@ void UIRelatedCoursesPage::setCourseList(int page, RelatedVideoList& list, QStri
     holder->addStretch();
     m_gridRow->insertWidget(1, m_container);
 
-    // The pager follows the courses it stands under.
+    // The pager follows the courses it stands under; a total near the
+    // largest int still gives its page count.
     const int total = list.list_total.toInt();
     m_currentPage = page;
-    m_pageCount = qMax(1, (total + kPerPage - 1) / kPerPage);
+    m_pageCount = qMax(1, total / kPerPage + (total % kPerPage > 0 ? 1 : 0));
     m_pager->setHidden(total <= kPerPage);
     m_pager->setPage(m_pageCount, page);
 
-    int cell = 0;
-    for (RelatedVideoItem& course : list.data_list) {
+    // One page of tiles, whatever the reply holds beyond it.
+    const int shown = int(std::min<std::size_t>(list.data_list.size(), kPerPage));
+    for (int cell = 0; cell < shown; ++cell) {
+        RelatedVideoItem& course = list.data_list[cell];
         auto* tile = new UIVideoCoursesItem(course.title, course.photo, course.videourl, m_container);
         tile->setVisits(m_visits);
         connect(tile, &UIVideoCoursesItem::sigVideoCoursePage, this, &UIRelatedCoursesPage::on_videoCourse_info);
         m_grid->addWidget(tile, cell / kPerRow, cell % kPerRow);
-        ++cell;
     }
 }
 
