@@ -59,8 +59,9 @@ protected:
 
 private:
     QPushButton* addButton(const QString& text, int width, void (CFlip::*slot)());
-    void go(int page);
+    void go(qint64 page);
     void goTyped();
+    void placeMiddle();
     void hideByCount();
     void highlight();
 
