@@ -22,6 +22,8 @@ private slots:
     void refused();
     void controls_data();
     void controls();
+    void pagesFor_data();
+    void pagesFor();
 };
 
 void tst_HomeworkPager::beforeFirstPage()
@@ -177,6 +179,26 @@ void tst_HomeworkPager::controls()
     // Redrawn for the page before the page hears of it.
     QCOMPARE(pager.currentPage(), chosen);
     QCOMPARE(pager.pageBox()->text(), QString::number(chosen));
+}
+
+void tst_HomeworkPager::pagesFor_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("pages"); // ten to a page
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("fewer than none") << -5 << 1;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("ten") << 10 << 1;
+    QTest::newRow("eleven") << 11 << 2;
+    QTest::newRow("twenty-one") << 21 << 3;
+    QTest::newRow("the largest int") << INT_MAX << 214748365;
+    QTest::newRow("the least int") << INT_MIN << 1;
+}
+
+void tst_HomeworkPager::pagesFor()
+{
+    QFETCH(int, total);
+    QTEST(CFlip::pagesFor(total, 10), "pages");
 }
 
 QTEST_MAIN(tst_HomeworkPager)

@@ -89,6 +89,12 @@ int CFlip::setPage(int count, int current)
     return 0;
 }
 
+int CFlip::pagesFor(int total, int perPage)
+{
+    // Rounded up without adding to the total, which may be the largest int.
+    return qMax(1, total / perPage + (total % perPage > 0 ? 1 : 0));
+}
+
 // The three middle numbers around the current page. The right one may pass
 // the last page by two before it is moved back, so it is worked out in 64
 // bits: next to the largest page count it would not fit an int.

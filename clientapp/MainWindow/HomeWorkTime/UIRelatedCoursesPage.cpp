@@ -74,11 +74,10 @@ void UIRelatedCoursesPage::setCourseList(int page, RelatedVideoList& list, QStri
     holder->addStretch();
     m_gridRow->insertWidget(1, m_container);
 
-    // The pager follows the courses it stands under; a total near the
-    // largest int still gives its page count.
+    // The pager follows the courses it stands under.
     const int total = list.list_total.toInt();
     m_currentPage = page;
-    m_pageCount = qMax(1, total / kPerPage + (total % kPerPage > 0 ? 1 : 0));
+    m_pageCount = CFlip::pagesFor(total, kPerPage);
     m_pager->setHidden(total <= kPerPage);
     m_pager->setPage(m_pageCount, page);
 
