@@ -812,12 +812,13 @@ void tst_HomeworkLists::longRepliesBuildOnePage_data()
     QTest::newRow("related courses") << "courses";
 }
 
-// 3,000 entries, well within the reply limit: one page of rows is built, the
-// pager counts all the pages, and the window keeps answering.
+// 10,000 entries, a third of a megabyte and well within the reply limit: one
+// page of rows is built, the pager counts all the pages, and the window keeps
+// answering.
 void tst_HomeworkLists::longRepliesBuildOnePage()
 {
     QFETCH(QString, list);
-    const int entries = 3000;
+    const int entries = 10000;
     QJsonArray items;
     for (int i = 1; i <= entries; ++i) {
         items.append(list == "similar" ? QJsonObject{{"id", 100000 + i}, {"titles", QStringLiteral("题%1").arg(i)}}
@@ -847,10 +848,10 @@ void tst_HomeworkLists::longRepliesBuildOnePage()
 
     if (list == "similar") {
         QCOMPARE(tab.similarIssuesPage()->entries().size(), 10);
-        QCOMPARE(pagerRow(tab.similarIssuesPage()->pager()), QStringLiteral("1 2 3 4 ... 300 @1"));
+        QCOMPARE(pagerRow(tab.similarIssuesPage()->pager()), QStringLiteral("1 2 3 4 ... 1000 @1"));
     } else {
         QCOMPARE(tab.relatedCoursesPage()->tiles().size(), 10);
-        QCOMPARE(pagerRow(tab.relatedCoursesPage()->pager()), QStringLiteral("1 2 3 4 ... 300 @1"));
+        QCOMPARE(pagerRow(tab.relatedCoursesPage()->pager()), QStringLiteral("1 2 3 4 ... 1000 @1"));
     }
     QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
 }
