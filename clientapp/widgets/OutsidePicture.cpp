@@ -35,10 +35,17 @@ bool gifScreenWithinBound(const QByteArray& head)
 QImage readBounded(QImageReader& reader, const QByteArray& head)
 {
     const QByteArray format = reader.format();
-    if (!isPictureKind(format) || !withinBound(reader.size()))
+    if (!isPictureKind(format) || (format == "gif" && !gifScreenWithinBound(head)))
         return QImage();
-    if (format == "gif" && !gifScreenWithinBound(head))
+    const QSize declared = reader.size();
+    if (withinBound(declared))
+        return reader.read();
+    // JPEG's decoder alone scales as it decodes; the others offer a scaled
+    // size too, but decode the whole picture first.
+    const QSize half(declared.width() / 2, declared.height() / 2);
+    if (format != "jpeg" || !withinBound(half))
         return QImage();
+    reader.setScaledSize(half);
     return reader.read();
 }
 

@@ -566,7 +566,7 @@ void tst_HomeworkWait::questionView_data()
     QTest::newRow("no picture") << "" << false << "1700000000" << QSize() << asked;
     QTest::newRow("not a picture") << "text.png" << true << "1700000000" << QSize() << asked;
     QTest::newRow("missing picture") << "gone.png" << false << "1700000000" << QSize() << asked;
-    QTest::newRow("a picture declaring 25 megapixels") << "huge.png" << true << "1700000000" << QSize() << asked;
+    QTest::newRow("a picture declaring more than the bound") << "huge.png" << true << "1700000000" << QSize() << asked;
     QTest::newRow("time not a number") << "" << false << "yesterday" << QSize()
                                        << QDateTime::fromSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm");
 }
@@ -578,7 +578,7 @@ void tst_HomeworkWait::questionView()
     QFETCH(QString, time);
     QFETCH(QSize, shown);
     m_fx->server.on("GET", "/q/huge.png", [](const HttpRequest&) {
-        return HttpResponse::text(standin::pictureDeclaring("png", QSize(5000, 5000)), "image/png");
+        return HttpResponse::text(standin::pictureDeclaring("png", standin::sizePastPictureBound("png")), "image/png");
     });
     m_fx->server.on("GET", "/q/wide.png",
                     [](const HttpRequest&) { return HttpResponse::text(standin::demoPicturePng(460, 300, 0x3366aa), "image/png"); });

@@ -137,4 +137,9 @@ QByteArray pictureDeclaring(const QString& kind, const QSize& size)
     return QByteArray();
 }
 
+QSize sizePastPictureBound(const QString& kind)
+{
+    return kind == QLatin1String("jpeg") ? QSize(10000, 10000) : QSize(5000, 5000);
+}
+
 } // namespace standin

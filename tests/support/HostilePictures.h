@@ -18,4 +18,9 @@ namespace standin {
 // "svg": a drawing of `size` (a kind that names files to draw).
 QByteArray pictureDeclaring(const QString& kind, const QSize& size);
 
+// A size the client decodes no picture from outside at: past its bound of 24
+// megapixels, and for a JPEG, which it decodes at half size up to four times
+// that, past 96.
+QSize sizePastPictureBound(const QString& kind);
+
 } // namespace standin

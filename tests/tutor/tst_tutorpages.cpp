@@ -759,14 +759,15 @@ void tst_TutorPages::pictures()
     QCOMPARE(m_fx->requestCount("/login/v/"), 1); // no "?", no download
 }
 
-// A tutor's picture that declares 25 megapixels in a few bytes is taken as a
-// body that is no picture: the label is emptied.
+// A tutor's picture that declares more pixels than the client decodes, in a
+// few bytes, is taken as a body that is no picture: the label is emptied.
 void tst_TutorPages::hostilePicture()
 {
     const standin::HttpResponse served = m_fx->pictureReply;
     const auto restore = qScopeGuard([&] { m_fx->pictureReply = served; }); // the fixture serves every case
     m_fx->pictureReply =
-        standin::HttpResponse::text(standin::pictureDeclaring("jpeg", QSize(5000, 5000)), "image/jpeg");
+        standin::HttpResponse::text(standin::pictureDeclaring("jpeg", standin::sizePastPictureBound("jpeg")),
+                                    "image/jpeg");
     UIHomePage page;
     UIAppTimeTable* table = showLessons(page, {lesson("H1", 1, QString(), QStringLiteral("/upload/h.png?v=1"))});
     QVERIFY(table);

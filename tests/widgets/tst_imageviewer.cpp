@@ -338,9 +338,9 @@ void tst_ImageViewer::pictureBound()
     QTEST(outsidepicture::withinBound(declared), "within");
 }
 
-// Each reader of a picture from outside, fed a picture that declares 25
-// megapixels in a few bytes (or draws files, as an SVG may): refused at once,
-// without the memory that decoding it would take.
+// Each reader of a picture from outside, fed a picture that declares more
+// pixels than it decodes in a few bytes (or draws files, as an SVG may):
+// refused at once, without the memory that decoding it would take.
 void tst_ImageViewer::hostilePicturesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
@@ -361,7 +361,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reader);
-    const QSize declared = kind == "svg" ? QSize(100, 100) : QSize(5000, 5000);
+    const QSize declared = kind == "svg" ? QSize(100, 100) : standin::sizePastPictureBound(kind);
     const QByteArray bytes = standin::pictureDeclaring(kind, declared);
     QVERIFY(bytes.size() < 64 * 1024);
     const QString extension = kind.startsWith("gif") ? "gif" : kind == "jpeg" ? "jpg" : kind;
@@ -391,7 +391,8 @@ void tst_ImageViewer::hostilePicturesAreRefused()
     QVERIFY(QFile::exists(path));
 }
 
-// The same kinds within the bound are what they always were.
+// The same kinds within the bound are what they always were; a JPEG of up to
+// twice the bound's sides, such as a 48-megapixel photo, comes at half size.
 void tst_ImageViewer::picturesWithinTheBoundDecode()
 {
     for (const char* kind : {"jpeg", "png", "gif", "gifFrame", "bmp"}) {
@@ -400,6 +401,8 @@ void tst_ImageViewer::picturesWithinTheBoundDecode()
     }
     const QString path = write("sane.png", standin::pictureDeclaring("png", QSize(300, 200)));
     QCOMPARE(outsidepicture::read(path).size(), QSize(300, 200));
+    QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("jpeg", QSize(8000, 6000))).size(), QSize(4000, 3000));
+    QVERIFY(outsidepicture::fromData(standin::pictureDeclaring("png", QSize(6000, 4001))).isNull());
 }
 
 QTEST_MAIN(tst_ImageViewer)
