@@ -1,7 +1,8 @@
 #pragma once
 // The one JSON reader of the client. Stateless: every getter parses the text it
-// is given anew and returns a fixed default when the text does not parse or the
-// path leads nowhere. Nothing here throws.
+// is given anew (or reads a reply parsed once, for the long ones) and returns a
+// fixed default when the text does not parse or the path leads nowhere. Nothing
+// here throws.
 
 #include <json/json.h>
 #include <string>
