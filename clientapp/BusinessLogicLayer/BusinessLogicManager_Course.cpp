@@ -19,13 +19,16 @@ QString qs(const std::string& s)
 
 void BusinessLogicManager::onRelevantCourses(const QString& type, const QByteArray& body)
 {
-    const std::string text = Utils::toStdString(body);
+    // Parsed once: a list reply may run to megabytes.
+    Json::Value root;
+    const bool parsed = JsonParse::parse(Utils::toStdString(body), root);
     const JsonParse& json = JsonParse::instance();
     RelatedVideoList list;
-    list.state = qs(json.getString(text, "state"));
-    list.message = qs(json.getString(text, "message"));
-    list.list_total = qs(json.getString(text, "extra", "list_total"));
-    const QString shown = json.parseRelatedVideoList(text, list) ? list.message : QStringLiteral("解析数据失败！");
+    list.state = qs(json.getString(root, "state"));
+    list.message = qs(json.getString(root, "message"));
+    list.list_total = qs(json.getString(root, "extra", "list_total"));
+    json.readRelatedVideoList(root, list);
+    const QString shown = parsed ? list.message : QStringLiteral("解析数据失败！");
 
     if (list.state == QLatin1String("0"))
         emit sigRelevantCourses(true, QStringLiteral("0"), shown, list.list_total, list, 0);
@@ -82,13 +85,15 @@ void BusinessLogicManager::onCourseVideoUrl(const QString& type, const QByteArra
 
 void BusinessLogicManager::onSimilarIssues(const QString& type, const QByteArray& body)
 {
-    const std::string text = Utils::toStdString(body);
+    // Parsed once: a list reply may run to megabytes.
+    Json::Value root;
+    const bool parsed = JsonParse::parse(Utils::toStdString(body), root);
     const JsonParse& json = JsonParse::instance();
-    const int status = json.getInt(text, "status");
-    const QString message = qs(json.getString(text, "message"));
-    const QString chinese = qs(json.getString(text, "chinese_message"));
+    const int status = parsed ? json.getInt(root, "status") : -1;
+    const QString message = qs(json.getString(root, "message"));
+    const QString chinese = qs(json.getString(root, "chinese_message"));
     IssAllData page;
-    json.parseIssAllData(text, page);
+    json.readIssAllData(root, page);
 
     if (status == 200)
         emit sigSimilarIssues(true, QStringLiteral("200"), chinese, page, 0);

@@ -14,14 +14,17 @@ JsonParse& JsonParse::instance()
 bool JsonParse::parse(const std::string& text, Json::Value& root)
 {
     Json::Reader reader; // default features: comments allowed and collected, not strict
+    bool parsed = false;
     try {
-        return reader.parse(text, root, true);
+        parsed = reader.parse(text, root, true);
     } catch (const std::exception&) {
         // The reader throws instead of failing on input nested deeper than its
         // stack limit; such a reply is one that does not parse.
-        root = Json::Value();
-        return false;
     }
+    // What the reader built before it failed is no reply.
+    if (!parsed)
+        root = Json::Value();
+    return parsed;
 }
 
 Json::Value JsonParse::walk(const Json::Value& root, const std::string& key, const std::string& subkey)
@@ -103,6 +106,11 @@ std::string JsonParse::getString(const std::string& text, const std::string& key
     Json::Value root;
     if (!parse(text, root))
         return std::string();
+    return getString(root, key, subkey);
+}
+
+std::string JsonParse::getString(const Json::Value& root, const std::string& key, const std::string& subkey) const
+{
     return valueAsString(walk(root, key, subkey));
 }
 
@@ -119,6 +127,11 @@ int JsonParse::getInt(const std::string& text, const std::string& key, const std
     Json::Value root;
     if (!parse(text, root))
         return -1;
+    return getInt(root, key, subkey);
+}
+
+int JsonParse::getInt(const Json::Value& root, const std::string& key, const std::string& subkey) const
+{
     return valueAsInt(walk(root, key, subkey));
 }
 

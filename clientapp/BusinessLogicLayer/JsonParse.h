@@ -1,7 +1,8 @@
 #pragma once
 // The one JSON reader of the client. Stateless: every getter parses the text it
-// is given anew and returns a fixed default when the text does not parse or the
-// path leads nowhere. Nothing here throws.
+// is given anew (or reads a reply parsed once, for the long ones) and returns a
+// fixed default when the text does not parse or the path leads nowhere. Nothing
+// here throws.
 
 #include <json/json.h>
 #include <string>
@@ -41,6 +42,15 @@ public:
     // True when the text parses and its root is a JSON object.
     bool isObjectText(const std::string& text) const;
 
+    // A reply parsed once and read many times, for the list replies, which
+    // may run to megabytes. `root` is left null when the text does not parse;
+    // the readings below then give what they give for a missing member.
+    static bool parse(const std::string& text, Json::Value& root);
+    std::string getString(const Json::Value& root, const std::string& key, const std::string& subkey = "") const;
+    int getInt(const Json::Value& root, const std::string& key, const std::string& subkey = "") const;
+    void readRelatedVideoList(const Json::Value& root, RelatedVideoList& list) const;
+    void readIssAllData(const Json::Value& root, IssAllData& page) const;
+
     // Conversions of one value, shared by the getters and the record parsers.
     static std::string valueAsString(const Json::Value& v); // string text, "true"/"false", else ""
     static std::string valueAsText(const Json::Value& v);   // string text or integer's decimal text
@@ -49,6 +59,5 @@ public:
 
 private:
     JsonParse() = default;
-    static bool parse(const std::string& text, Json::Value& root);
     static Json::Value walk(const Json::Value& root, const std::string& key, const std::string& subkey);
 };

@@ -34,10 +34,13 @@ int memberInt(const Json::Value& object, const char* key)
     return JsonParse::valueAsInt(object[key]);
 }
 
-Json::Value member(const Json::Value& object, const char* key)
+// The member itself, not a copy: a reply's list may hold most of its
+// megabytes. A null value for a missing member or a non-object.
+const Json::Value& member(const Json::Value& object, const char* key)
 {
+    static const Json::Value none;
     if (!object.isObject() || !object.isMember(key))
-        return Json::Value();
+        return none;
     return object[key];
 }
 
@@ -48,6 +51,7 @@ void appendRecords(const Json::Value& array, std::vector<Item>& list, Item (*rea
 {
     if (!array.isArray())
         return;
+    list.reserve(list.size() + array.size());
     for (const Json::Value& e : array)
         list.push_back(read(e));
 }
@@ -147,7 +151,7 @@ IssueAnswerData readIssueAnswer(const Json::Value& e)
     answer.grades = memberString(e, "grades");
     answer.comment = memberString(e, "comment");
     answer.status = memberString(e, "status");
-    const Json::Value record = member(e, "record_url");
+    const Json::Value& record = member(e, "record_url");
     if (record.isObject()) {
         answer.record_url = memberString(record, "record_url");
         answer.record_type = memberString(record, "type");
@@ -225,7 +229,7 @@ bool JsonParse::parseSubjectList(const std::string& text, QString& workingHours,
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value dataList = member(root, "data_list");
+    const Json::Value& dataList = member(root, "data_list");
     if (dataList.isObject()) {
         workingHours = q(getStringMember(dataList, "working_hours"));
         notice = q(getStringMember(dataList, "notice"));
@@ -239,7 +243,7 @@ bool JsonParse::parseViewQuestionInf(const std::string& text, ViewQuestionInf& i
     Json::Value root;
     if (!parse(text, root))
         root = Json::Value();
-    const Json::Value detail = member(root, "question_detail");
+    const Json::Value& detail = member(root, "question_detail");
     info.id = memberText(detail, "id");
     info.ask_title = memberText(detail, "ask_title");
     info.ask_content = memberText(detail, "ask_content");
@@ -256,8 +260,14 @@ bool JsonParse::parseRelatedVideoList(const std::string& text, RelatedVideoList&
     Json::Value root;
     if (!parse(text, root))
         return false;
-    appendRecords(member(root, "data_list"), list.data_list, readRelatedVideo);
+    readRelatedVideoList(root, list);
     return true;
+}
+
+void JsonParse::readRelatedVideoList(const Json::Value& root, RelatedVideoList& list) const
+{
+    list.data_list.clear();
+    appendRecords(member(root, "data_list"), list.data_list, readRelatedVideo);
 }
 
 bool JsonParse::parseIssAllData(const std::string& text, IssAllData& page) const
@@ -265,7 +275,13 @@ bool JsonParse::parseIssAllData(const std::string& text, IssAllData& page) const
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value data = member(root, "data");
+    readIssAllData(root, page);
+    return true;
+}
+
+void JsonParse::readIssAllData(const Json::Value& root, IssAllData& page) const
+{
+    const Json::Value& data = member(root, "data");
     if (data.isObject()) {
         page.page = memberInt(data, "page");
         page.num = memberInt(data, "num");
@@ -273,7 +289,6 @@ bool JsonParse::parseIssAllData(const std::string& text, IssAllData& page) const
         page.title = q(getStringMember(data, "title"));
         appendRecords(member(data, "data"), page.data, readSimilarIssue);
     }
-    return true;
 }
 
 bool JsonParse::parseIssueDetailData(const std::string& text, IssueDetailData& detail) const
@@ -281,7 +296,7 @@ bool JsonParse::parseIssueDetailData(const std::string& text, IssueDetailData& d
     Json::Value root;
     if (!parse(text, root))
         return false;
-    const Json::Value question = member(root, "question_detail");
+    const Json::Value& question = member(root, "question_detail");
     if (question.isObject()) {
         detail.id = memberString(question, "id");
         detail.ask_title = memberString(question, "ask_title");

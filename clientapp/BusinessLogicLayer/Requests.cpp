@@ -532,7 +532,7 @@ NetMessage getRelevantCourses(const QString& title, int page)
                         {{QStringLiteral("get_type"), QStringLiteral("similar_course_list")},
                          {QStringLiteral("title"), title},
                          {QStringLiteral("page"), QString::number(page)},
-                         {QStringLiteral("limit"), QStringLiteral("10")}});
+                         {QStringLiteral("limit"), QString::number(kListPageSize)}});
 }
 
 NetMessage getCoursePicture(const QString& photo)
@@ -551,7 +551,7 @@ NetMessage getSimilarIssues(int askId, int page)
                         {{QStringLiteral("ask_id"), QString::number(askId)},
                          {QStringLiteral("access_token"), dateToken()},
                          {QStringLiteral("page"), QString::number(page)},
-                         {QStringLiteral("pageSize"), QStringLiteral("10")}});
+                         {QStringLiteral("pageSize"), QString::number(kListPageSize)}});
 }
 
 NetMessage getSimilarUrl(const QString& url)

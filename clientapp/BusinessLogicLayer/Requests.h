@@ -129,6 +129,10 @@ NetMessage getUserLastQuestion();
 
 // ---- Courses and similar questions ------------------------------------------
 
+// The related courses or similar questions on one page: what a page asks the
+// service for, and all a page builds from whatever reply comes back.
+constexpr int kListPageSize = 10;
+
 NetMessage getRelevantCourses(const QString& title, int page);
 // Addresses taken from earlier replies. Only web addresses are fetched: any
 // other scheme leaves the URL empty, so the request fails like a network error.

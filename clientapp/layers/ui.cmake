@@ -23,6 +23,7 @@ target_sources(kobalu_ui INTERFACE $<TARGET_OBJECTS:kobalu_ui_start> $<TARGET_OB
 kobalu_layer_sources(kobalu_ui_start widgets
   FittedLabel.cpp FittedLabel.h
   ScaledPixmap.cpp ScaledPixmap.h
+  OutsidePicture.cpp OutsidePicture.h
   WidgetStyle.cpp WidgetStyle.h
   DialogMessage.cpp DialogMessage.h
   UIToast.cpp UIToast.h

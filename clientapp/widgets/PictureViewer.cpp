@@ -7,6 +7,8 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "widgets/OutsidePicture.h"
+
 PictureViewer::PictureViewer(QWidget* parent)
     : QWidget(parent)
 {
@@ -20,7 +22,7 @@ void PictureViewer::loadImage(const QString& path)
     m_angle = 0;
     update();
     // Not through the pixmap cache, which would keep every photo viewed.
-    m_picture.setSource(QPixmap::fromImage(QImage(path)));
+    m_picture.setSource(QPixmap::fromImage(outsidepicture::read(path)));
 }
 
 void PictureViewer::zoomIn()

@@ -1,12 +1,12 @@
 #include "widgets/UIImageViewer.h"
 
+#include "widgets/OutsidePicture.h"
 #include "widgets/PictureViewer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -29,7 +29,7 @@ void deleteViewerWindow()
 
 bool readsAsImage(const QString& path)
 {
-    const QSize size = QImageReader(path).read().size();
+    const QSize size = outsidepicture::read(path).size();
     return size.width() > 0 && size.height() > 0;
 }
 

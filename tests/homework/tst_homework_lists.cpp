@@ -4,18 +4,28 @@
 // the races: pager and list in step while a page is on its way or
 // fails, answers after the student moved on, a detail replaced or left while
 // its pictures load, and lists rebuilt while a handler of their own runs.
+// Last, a hostile service: replies far longer than a page, and pictures that
+// declare more pixels than any photo.
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "BusinessLogicLayer/Bridge.h"
+#include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "DemoFamilies.h"
 #include "HomeworkFixture.h"
+#include "HostilePictures.h"
+#include "LatencyProbe.h"
+#include "MemoryPeak.h"
 #include "MainWindow/HomeWorkTime/CFlip.h"
 #include "MainWindow/HomeWorkTime/DetailWidgets.h"
 #include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
@@ -135,6 +145,11 @@ private slots:
     void detailLeftWhilePicturesLoad();
     void listRebuiltWhileItsHandlerRuns_data();
     void listRebuiltWhileItsHandlerRuns();
+
+    void longRepliesBuildOnePage_data();
+    void longRepliesBuildOnePage();
+    void hostilePictures_data();
+    void hostilePictures();
 
 private:
     void toSimilar(UIHomeWorkTime& tab);
@@ -407,6 +422,7 @@ void tst_HomeworkLists::coursePager_data()
     QTest::newRow("11") << "11" << "1 2 @1";
     QTest::newRow("21") << "21" << "1 2 3 @1";
     QTest::newRow("not a number") << "many" << "hidden";
+    QTest::newRow("the largest int") << "2147483647" << "1 2 3 4 ... 214748365 @1";
 }
 
 void tst_HomeworkLists::coursePager()
@@ -785,6 +801,128 @@ void tst_HomeworkLists::listRebuiltWhileItsHandlerRuns()
         QVERIFY(aliveInside);
         QTRY_VERIFY(!item);
     }
+}
+
+// ---- A hostile service ------------------------------------------------------------
+
+void tst_HomeworkLists::longRepliesBuildOnePage_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("similar questions") << "similar";
+    QTest::newRow("related courses") << "courses";
+}
+
+// 5,000 entries, 160 KB and well within the reply limit: one page of rows is
+// built, the pager counts all the pages, and the window keeps answering, with
+// room to spare on a busy machine (10,000 take about 60 ms on a quiet one).
+void tst_HomeworkLists::longRepliesBuildOnePage()
+{
+    QFETCH(QString, list);
+    const int entries = 5000;
+    QJsonArray items;
+    for (int i = 1; i <= entries; ++i) {
+        items.append(list == "similar" ? QJsonObject{{"id", 100000 + i}, {"titles", QStringLiteral("题%1").arg(i)}}
+                                       : QJsonObject{{"title", QStringLiteral("课%1").arg(i)}});
+    }
+    const QJsonObject reply =
+        list == "similar"
+            ? QJsonObject{{"status", 200}, {"message", "ok"}, {"chinese_message", ""},
+                          {"data", QJsonObject{{"page", 1}, {"num", entries / 10}, {"data", items}}}}
+            : QJsonObject{{"state", "0"}, {"message", ""}, {"extra", QJsonObject{{"list_total", QString::number(entries)}}},
+                          {"data_list", items}};
+    const QByteArray body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+
+    UIHomeWorkTime tab;
+    tab.refresh(2);
+    QTRY_COMPARE(tab.state(), 5);
+    const QByteArray path = list == "similar" ? "/api/similar_ask_search.php" : "/api/ask_index.php";
+    m_fx->server.on("GET", path, [body](const HttpRequest&) { return HttpResponse::json(body); });
+    standin::LatencyProbe probe;
+    probe.start();
+    if (list == "similar")
+        tab.waitPage()->viewSimilarIssues();
+    else
+        tab.waitPage()->viewRelatedCourses();
+    QTRY_COMPARE(tab.state(), list == "similar" ? 7 : 8);
+    const qint64 heldMs = probe.stop();
+
+    if (list == "similar") {
+        QCOMPARE(tab.similarIssuesPage()->entries().size(), 10);
+        QCOMPARE(pagerRow(tab.similarIssuesPage()->pager()), QStringLiteral("1 2 3 4 ... 500 @1"));
+    } else {
+        QCOMPARE(tab.relatedCoursesPage()->tiles().size(), 10);
+        QCOMPARE(pagerRow(tab.relatedCoursesPage()->pager()), QStringLiteral("1 2 3 4 ... 500 @1"));
+    }
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
+}
+
+void tst_HomeworkLists::hostilePictures_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("course cover, JPEG") << "cover" << "jpeg";
+    QTest::newRow("course cover, PNG") << "cover" << "png";
+    QTest::newRow("similar question's pictures, GIF") << "thumbnails" << "gif";
+    QTest::newRow("similar question's pictures, PNG") << "thumbnails" << "png";
+    QTest::newRow("detail picture, PNG") << "detail" << "png";
+    QTest::newRow("detail picture, BMP") << "detail" << "bmp";
+    QTest::newRow("answerer's avatar, JPEG") << "avatar" << "jpeg";
+}
+
+// A picture that declares more pixels than the client decodes, in a few bytes,
+// is taken as one that does not decode: the default cover, no thumbnail, the
+// teacher head. It is refused at once, without the memory decoding it would take.
+void tst_HomeworkLists::hostilePictures()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, kind);
+    const QByteArray picture = standin::pictureDeclaring(kind, standin::sizePastPictureBound(kind));
+    m_fx->server.on("GET", "/hostile", [picture](const HttpRequest&) { return HttpResponse::text(picture, "image/png"); });
+    const QString base = m_fx->server.baseUrl();
+    QString address = base + "/hostile";
+    const QImage head(":/mianwindow_tutor/teacher_head");
+
+    standin::PeakSinceReset memory;
+    standin::LatencyProbe probe;
+    probe.start();
+    if (reader == "cover") {
+        QString title = QStringLiteral("课程");
+        QString url;
+        UIVideoCoursesItem tile(title, address, url);
+        QTRY_VERIFY(hasPicture(tile.coverLabel()));
+        QCOMPARE(tile.coverLabel()->pixmap(Qt::ReturnByValue).size(), QImage(":/mainwindo_homework_vlc/cover_video").size());
+    } else if (reader == "thumbnails") {
+        SimilarIssueItem item;
+        item.id = 1;
+        item.titles = QStringLiteral("题");
+        item.ask_sphoto = item.answer_sphoto = address;
+        IssueAnswersItem entry(item);
+        BusinessLogicManager* logic = entry.findChild<Bridge*>()->businessLogicManager();
+        QSignalSpy asked(logic, &BusinessLogicManager::sigSimilarAskSphoto);
+        QSignalSpy answered(logic, &BusinessLogicManager::sigSimilarAnswerSphoto);
+        QTRY_VERIFY(asked.count() == 1 && answered.count() == 1);
+        QVERIFY(!hasPicture(entry.questionPicture()) && !hasPicture(entry.answerPicture()));
+    } else {
+        UISimilarIssueDetail page;
+        IssueDetailData detail = detailWith(base, 1, QString());
+        if (reader == "detail")
+            detail.ask_pic = address;
+        else
+            detail.answer_list[0].answer_head = address;
+        page.setDetail(detail);
+        QTRY_VERIFY(!page.picturesLoading());
+        if (reader == "detail") {
+            QCOMPARE(QImage(page.questionPicturePath()).size(), head.size());
+        } else {
+            const QImage avatar = page.frame()->findChild<QLabel*>("avatarLabel")->pixmap(Qt::ReturnByValue).toImage();
+            QCOMPARE(avatar.pixelColor(20, 20),
+                     UISimilarIssueDetail::roundPixmap(QPixmap::fromImage(head), 20).toImage().pixelColor(20, 20));
+        }
+    }
+    const qint64 heldMs = probe.stop();
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
+    QVERIFY2(memory.grownBy() < 64 * 1024 * 1024,
+             qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(memory.grownBy())));
 }
 
 QTEST_MAIN(tst_HomeworkLists)

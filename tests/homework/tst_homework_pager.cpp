@@ -1,10 +1,13 @@
 // The pager under the similar-questions list and the related courses: which
 // buttons a page count and current page show and which one is highlighted,
-// the refused ranges, and the page every control chooses.
+// the refused ranges, and the page every control chooses, up to the largest
+// page count an int holds. The pager is built into this test with a trap on
+// signed overflow, so arithmetic that passes an int ends the test.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <climits>
 
 #include "MainWindow/HomeWorkTime/CFlip.h"
 
@@ -19,6 +22,8 @@ private slots:
     void refused();
     void controls_data();
     void controls();
+    void pagesFor_data();
+    void pagesFor();
 };
 
 void tst_HomeworkPager::beforeFirstPage()
@@ -56,6 +61,11 @@ void tst_HomeworkPager::rows_data()
     row(9, 6, "1 ... 5 [6] 7 ... 9");
     row(9, 7, "1 ... 6 [7] 8 9");
     row(9, 9, "1 ... 6 7 8 [9]");
+    row(INT_MAX, 1, "[1] 2 3 4 ... 2147483647");
+    row(INT_MAX, INT_MAX - 3, "1 ... 2147483643 [2147483644] 2147483645 ... 2147483647");
+    row(INT_MAX, INT_MAX - 2, "1 ... 2147483644 [2147483645] 2147483646 2147483647");
+    row(INT_MAX, INT_MAX - 1, "1 ... 2147483644 2147483645 [2147483646] 2147483647");
+    row(INT_MAX, INT_MAX, "1 ... 2147483644 2147483645 2147483646 [2147483647]");
 }
 
 void tst_HomeworkPager::rows()
@@ -88,6 +98,8 @@ void tst_HomeworkPager::refused_data()
     QTest::newRow("no pages") << 0 << 1;
     QTest::newRow("page 0") << 3 << 0;
     QTest::newRow("past the last") << 3 << 4;
+    QTest::newRow("no pages, the largest page") << 0 << INT_MAX;
+    QTest::newRow("the least int") << INT_MIN << INT_MIN;
 }
 
 void tst_HomeworkPager::refused()
@@ -124,6 +136,15 @@ void tst_HomeworkPager::controls_data()
     QTest::newRow("typed 50 of 9, confirmed") << 9 << 2 << "confirm" << "50" << 9;
     QTest::newRow("typed 3, Return") << 9 << 7 << "return" << "3" << 3;
     QTest::newRow("empty box") << 9 << 7 << "confirm" << "" << 0;
+    const int most = INT_MAX;
+    QTest::newRow("forward arrow on the largest last page") << most << most << "forward" << "" << 0;
+    QTest::newRow("forward arrow to the largest page") << most << most - 1 << "forward" << "" << most;
+    QTest::newRow("right ellipsis past the largest page") << most << most - 1 << "rightDots" << "" << 0;
+    QTest::newRow("right ellipsis to the largest page") << most << most - 2 << "rightDots" << "" << most;
+    QTest::newRow("right page button on the largest page") << most << most << "right" << "" << most - 1;
+    QTest::newRow("back arrow from the largest page") << most << most << "back" << "" << most - 1;
+    QTest::newRow("last of the largest count") << most << 1 << "last" << "" << most;
+    QTest::newRow("typed 50 of the largest count") << most << 1 << "confirm" << "50" << 50;
 }
 
 void tst_HomeworkPager::controls()
@@ -158,6 +179,26 @@ void tst_HomeworkPager::controls()
     // Redrawn for the page before the page hears of it.
     QCOMPARE(pager.currentPage(), chosen);
     QCOMPARE(pager.pageBox()->text(), QString::number(chosen));
+}
+
+void tst_HomeworkPager::pagesFor_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("pages"); // ten to a page
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("fewer than none") << -5 << 1;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("ten") << 10 << 1;
+    QTest::newRow("eleven") << 11 << 2;
+    QTest::newRow("twenty-one") << 21 << 3;
+    QTest::newRow("the largest int") << INT_MAX << 214748365;
+    QTest::newRow("the least int") << INT_MIN << 1;
+}
+
+void tst_HomeworkPager::pagesFor()
+{
+    QFETCH(int, total);
+    QTEST(CFlip::pagesFor(total, 10), "pages");
 }
 
 QTEST_MAIN(tst_HomeworkPager)

@@ -16,6 +16,7 @@
 #include "BusinessLogicLayer/Requests.h"
 #include "DemoFamilies.h"
 #include "HomeworkFixture.h"
+#include "HostilePictures.h"
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
 #include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
@@ -556,23 +557,29 @@ void tst_HomeworkWait::lateAnswers()
 void tst_HomeworkWait::questionView_data()
 {
     QTest::addColumn<QString>("picture"); // the picture's name below /q/, empty for none
+    QTest::addColumn<bool>("arrives");    // the picture's file is downloaded
     QTest::addColumn<QString>("time");
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<QString>("date");
     const QString asked = QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-dd hh:mm");
-    QTest::newRow("460 x 300 picture") << "wide.png" << "1700000000" << QSize(230, 150) << asked;
-    QTest::newRow("no picture") << "" << "1700000000" << QSize() << asked;
-    QTest::newRow("not a picture") << "text.png" << "1700000000" << QSize() << asked;
-    QTest::newRow("missing picture") << "gone.png" << "1700000000" << QSize() << asked;
-    QTest::newRow("time not a number") << "" << "yesterday" << QSize()
+    QTest::newRow("460 x 300 picture") << "wide.png" << true << "1700000000" << QSize(230, 150) << asked;
+    QTest::newRow("no picture") << "" << false << "1700000000" << QSize() << asked;
+    QTest::newRow("not a picture") << "text.png" << true << "1700000000" << QSize() << asked;
+    QTest::newRow("missing picture") << "gone.png" << false << "1700000000" << QSize() << asked;
+    QTest::newRow("a picture declaring more than the bound") << "huge.png" << true << "1700000000" << QSize() << asked;
+    QTest::newRow("time not a number") << "" << false << "yesterday" << QSize()
                                        << QDateTime::fromSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm");
 }
 
 void tst_HomeworkWait::questionView()
 {
     QFETCH(QString, picture);
+    QFETCH(bool, arrives);
     QFETCH(QString, time);
     QFETCH(QSize, shown);
+    m_fx->server.on("GET", "/q/huge.png", [](const HttpRequest&) {
+        return HttpResponse::text(standin::pictureDeclaring("png", standin::sizePastPictureBound("png")), "image/png");
+    });
     m_fx->server.on("GET", "/q/wide.png",
                     [](const HttpRequest&) { return HttpResponse::text(standin::demoPicturePng(460, 300, 0x3366aa), "image/png"); });
     m_fx->server.on("GET", "/q/text.png", [](const HttpRequest&) { return HttpResponse::text("no picture"); });
@@ -589,6 +596,8 @@ void tst_HomeworkWait::questionView()
     QTEST(page.dateLabel()->text(), "date");
     if (!picture.isEmpty()) // fetched over plain http
         QTRY_COMPARE(m_fx->server.requestsTo(("/q/" + picture).toUtf8()).size(), 1);
+    if (arrives)
+        QTRY_VERIFY(!page.picturePath().isEmpty());
     QTest::qWait(100);
     QCOMPARE(hasPicture(page.imageLabel()), shown.isValid());
     if (shown.isValid()) {

@@ -3,7 +3,6 @@
 // the window keeps answering meanwhile. A reply at the limit still arrives.
 
 #include <QBuffer>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include "ClientTestEnv.h"
 #include "FloodServer.h"
 #include "LatencyProbe.h"
+#include "MemoryPeak.h"
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
 #include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
@@ -21,19 +21,6 @@
 using namespace standin;
 
 namespace {
-
-// The peak resident memory of this process so far, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
 
 struct Outcome {
     bool ok = false;

@@ -50,6 +50,8 @@ void tst_RepliesCourse::handlers_data()
     row("courses 5", "get_relevant_courses", R"({"state":"5")" + courses, {"sigRelevantCourses(false,0,m,23," + list + ",0)"});
     row("courses list missing", "get_relevant_courses", R"({"state":"0","message":"m"})", {"sigRelevantCourses(true,0,m,,[],0)"});
     row("courses not json", "get_relevant_courses", "x", {"sigRelevantCourses(false,0,解析数据失败！,,[],0)"});
+    row("courses cut short", "get_relevant_courses", R"({"state":"0")" + courses.chopped(2),
+        {"sigRelevantCourses(false,0,解析数据失败！,,[],0)"});
 
     // pictures: the body as it came
     row("course picture", "get_course_picture", "\x89PNG", {"sigCoursePicture(true,,89504e47,0)"});
@@ -77,6 +79,7 @@ void tst_RepliesCourse::handlers_data()
     row("similar data missing", "get_similar_issues", R"({"status":200,"chinese_message":"c"})", {"sigSimilarIssues(true,200,c,0/0///[],0)"});
     row("similar max not a text", "get_similar_issues", R"({"status":200,"data":{"max":12,"title":true}})", {"sigSimilarIssues(true,200,,0/0///[],0)"});
     row("similar not json", "get_similar_issues", "x", {});
+    row("similar cut short", "get_similar_issues", R"({"status":200)" + page.chopped(2), {});
 
     // get_similar_url
     row("detail 1", "get_similar_url",

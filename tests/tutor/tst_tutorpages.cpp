@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <climits>
 
 #include "BusinessLogicLayer/Requests.h"
+#include "HostilePictures.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/UIFreeAppointment.h"
 #include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
@@ -91,6 +93,7 @@ private slots:
     void refusedEntry_data();
     void refusedEntry();
     void pictures();
+    void hostilePicture();
     void reloadWhilePictureLoads();
 
 private:
@@ -754,6 +757,23 @@ void tst_TutorPages::pictures()
     QVERIFY(!showsServedPicture(rowsOf(table).at(1)));
     QTest::qWait(200); // nothing more is asked for within this time
     QCOMPARE(m_fx->requestCount("/login/v/"), 1); // no "?", no download
+}
+
+// A tutor's picture that declares more pixels than the client decodes, in a
+// few bytes, is taken as a body that is no picture: the label is emptied.
+void tst_TutorPages::hostilePicture()
+{
+    const standin::HttpResponse served = m_fx->pictureReply;
+    const auto restore = qScopeGuard([&] { m_fx->pictureReply = served; }); // the fixture serves every case
+    m_fx->pictureReply =
+        standin::HttpResponse::text(standin::pictureDeclaring("jpeg", standin::sizePastPictureBound("jpeg")),
+                                    "image/jpeg");
+    UIHomePage page;
+    UIAppTimeTable* table = showLessons(page, {lesson("H1", 1, QString(), QStringLiteral("/upload/h.png?v=1"))});
+    QVERIFY(table);
+    QVERIFY(!picture(rowsOf(table).at(0)).isNull()); // the default head first
+    QVERIFY(m_fx->server.waitForRequests("/login/v/", 1));
+    QTRY_VERIFY(picture(rowsOf(table).at(0)).isNull());
 }
 
 void tst_TutorPages::reloadWhilePictureLoads()

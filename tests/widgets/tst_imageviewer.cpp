@@ -1,5 +1,13 @@
+// The picture viewer: fitting, zoom, turns and drag, its window, the
+// readability check, and the bound on pictures from outside that it and
+// every other reader of such pictures keeps to.
+#include "widgets/OutsidePicture.h"
 #include "widgets/PictureViewer.h"
 #include "widgets/UIImageViewer.h"
+
+#include "HostilePictures.h"
+#include "LatencyProbe.h"
+#include "MemoryPeak.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -83,6 +91,11 @@ private slots:
     void checkImageFile_data();
     void checkImageFile();
     void renameNeverReplacesAFile();
+    void pictureBound_data();
+    void pictureBound();
+    void hostilePicturesAreRefused_data();
+    void hostilePicturesAreRefused();
+    void picturesWithinTheBoundDecode();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -302,6 +315,94 @@ void tst_ImageViewer::renameNeverReplacesAFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("keep me"));
     QVERIFY(QFile::exists(junk));
+}
+
+// ---- Pictures from outside ---------------------------------------------------------
+
+void tst_ImageViewer::pictureBound_data()
+{
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("24 megapixels") << QSize(6000, 4000) << true;
+    QTest::newRow("one row more") << QSize(6000, 4001) << false;
+    QTest::newRow("the longest side") << QSize(16384, 1464) << true;
+    QTest::newRow("a side too long") << QSize(16385, 1) << false;
+    QTest::newRow("sides whose product passes an int") << QSize(65535, 65535) << false;
+    QTest::newRow("no width") << QSize(0, 10) << false;
+    QTest::newRow("unknown") << QSize() << false;
+}
+
+void tst_ImageViewer::pictureBound()
+{
+    QFETCH(QSize, declared);
+    QTEST(outsidepicture::withinBound(declared), "within");
+}
+
+// Each reader of a picture from outside, fed a picture that declares more
+// pixels than it decodes in a few bytes (or draws files, as an SVG may):
+// refused at once, without the memory that decoding it would take.
+void tst_ImageViewer::hostilePicturesAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reader");
+    const QList<QPair<QString, QString>> kinds{{"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"},
+                                               {"gifFrame", "gif"}, {"bmp", "bmp"}, {"svg", "svg"}};
+    for (const auto& kind : kinds) {
+        for (const char* reader : {"bytes", "file"})
+            QTest::addRow("%s %s", qPrintable(kind.first), reader) << kind.first << reader;
+    }
+    for (const char* reader : {"readability check", "viewer"}) {
+        for (const char* kind : {"jpeg", "png"})
+            QTest::addRow("%s %s", kind, reader) << kind << reader;
+    }
+}
+
+void tst_ImageViewer::hostilePicturesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reader);
+    const QSize declared = kind == "svg" ? QSize(100, 100) : standin::sizePastPictureBound(kind);
+    const QByteArray bytes = standin::pictureDeclaring(kind, declared);
+    QVERIFY(bytes.size() < 64 * 1024);
+    const QString extension = kind.startsWith("gif") ? "gif" : kind == "jpeg" ? "jpg" : kind;
+    const QString path = write(QStringLiteral("hostile_%1_%2.%3").arg(kind, reader.left(4), extension), bytes);
+
+    standin::PeakSinceReset memory;
+    standin::LatencyProbe probe;
+    probe.start();
+    bool refused = false;
+    if (reader == "bytes") {
+        refused = outsidepicture::fromData(bytes).isNull();
+    } else if (reader == "file") {
+        refused = outsidepicture::read(path).isNull();
+    } else if (reader == "readability check") {
+        QString readable = "stale";
+        refused = !UIImageViewer::checkImageFile(path, &readable) && readable.isEmpty();
+    } else {
+        PictureViewer view;
+        view.loadImage(path);
+        refused = view.image().isNull();
+    }
+    const qint64 heldMs = probe.stop();
+    QVERIFY(refused);
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the thread %1 ms").arg(heldMs)));
+    QVERIFY2(memory.grownBy() < 32 * 1024 * 1024,
+             qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(memory.grownBy())));
+    QVERIFY(QFile::exists(path));
+}
+
+// The same kinds within the bound are what they always were; a JPEG of up to
+// twice the bound's sides, such as a 48-megapixel photo, comes at half size.
+void tst_ImageViewer::picturesWithinTheBoundDecode()
+{
+    for (const char* kind : {"jpeg", "png", "gif", "gifFrame", "bmp"}) {
+        const QImage image = outsidepicture::fromData(standin::pictureDeclaring(kind, QSize(300, 200)));
+        QVERIFY2(image.size() == QSize(300, 200), kind);
+    }
+    const QString path = write("sane.png", standin::pictureDeclaring("png", QSize(300, 200)));
+    QCOMPARE(outsidepicture::read(path).size(), QSize(300, 200));
+    QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("jpeg", QSize(8000, 6000))).size(), QSize(4000, 3000));
+    QVERIFY(outsidepicture::fromData(standin::pictureDeclaring("png", QSize(6000, 4001))).isNull());
 }
 
 QTEST_MAIN(tst_ImageViewer)

@@ -24,6 +24,7 @@
 #include "Utils/ServiceConfig.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/OutsidePicture.h"
 #include "widgets/WidgetStyle.h"
 
 namespace {
@@ -427,7 +428,7 @@ void UITimeTableItem::onAvatarReply()
     reply->deleteLater();
     QPixmap picture;
     if (!replyFailed(reply))
-        picture.loadFromData(reply->readAll());
+        picture = QPixmap::fromImage(outsidepicture::fromData(reply->readAll()));
     else
         LOG_INFO(L"avatar : download failed, code %d", static_cast<int>(reply->error()));
     showAvatar(picture);

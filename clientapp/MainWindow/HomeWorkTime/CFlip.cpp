@@ -69,30 +69,7 @@ int CFlip::setPage(int count, int current)
         return -1;
     m_count = count;
     m_current = current;
-
-    m_leftNo = current - 1;
-    m_centreNo = current;
-    m_rightNo = current + 1;
-    if (current <= 2) {
-        m_leftNo = 2;
-        m_centreNo = 3;
-        m_rightNo = 4;
-    }
-    if (m_rightNo == count) {
-        --m_leftNo;
-        --m_centreNo;
-        --m_rightNo;
-    } else if (m_rightNo == count + 1) {
-        if (m_centreNo == 3 && count == 3) {
-            --m_leftNo;
-            --m_rightNo;
-            m_centreNo = 2;
-        } else {
-            m_leftNo -= 2;
-            m_centreNo -= 2;
-            m_rightNo -= 2;
-        }
-    }
+    placeMiddle();
 
     for (QPushButton* b : {m_prev, m_first, m_preDots, m_left, m_centre, m_right, m_nextDots, m_last, m_next})
         b->show();
@@ -106,10 +83,49 @@ int CFlip::setPage(int count, int current)
     hideByCount();
     if (current <= 3)
         m_preDots->hide();
-    else if (current + 2 >= count)
+    else if (current >= count - 2)
         m_nextDots->hide();
     highlight();
     return 0;
+}
+
+int CFlip::pagesFor(int total, int perPage)
+{
+    // Rounded up without adding to the total, which may be the largest int.
+    return qMax(1, total / perPage + (total % perPage > 0 ? 1 : 0));
+}
+
+// The three middle numbers around the current page. The right one may pass
+// the last page by two before it is moved back, so it is worked out in 64
+// bits: next to the largest page count it would not fit an int.
+void CFlip::placeMiddle()
+{
+    qint64 left = m_current - 1;
+    qint64 centre = m_current;
+    qint64 right = qint64(m_current) + 1;
+    if (m_current <= 2) {
+        left = 2;
+        centre = 3;
+        right = 4;
+    }
+    if (right == m_count) {
+        --left;
+        --centre;
+        --right;
+    } else if (right == qint64(m_count) + 1) {
+        if (centre == 3 && m_count == 3) {
+            --left;
+            --right;
+            centre = 2;
+        } else {
+            left -= 2;
+            centre -= 2;
+            right -= 2;
+        }
+    }
+    m_leftNo = int(left);
+    m_centreNo = int(centre);
+    m_rightNo = int(right);
 }
 
 void CFlip::hideByCount()
@@ -168,10 +184,13 @@ QStringList CFlip::shownButtons() const
     return shown;
 }
 
-void CFlip::go(int page)
+// Pages are reckoned in 64 bits: one past the largest page count is no int.
+void CFlip::go(qint64 page)
 {
-    if (setPage(m_count, page) == 0)
-        emit sigPageChanged(page);
+    if (page < 1 || page > m_count)
+        return;
+    if (setPage(m_count, int(page)) == 0)
+        emit sigPageChanged(int(page));
 }
 
 void CFlip::goTyped()
@@ -188,10 +207,10 @@ void CFlip::slot_FirstPageBtn_clicked() { go(1); }
 void CFlip::slot_PreDotBtn_clicked() { go(m_current - 2); }
 void CFlip::slot_PrePageBtn_clicked() { go(m_centreNo - 1); }
 void CFlip::slot_CurPageBtn_clicked() { go(m_centreNo); }
-void CFlip::slot_NextPageBtn_clicked() { go(m_centreNo + 1); }
-void CFlip::slot_NextDotBtn_clicked() { go(m_current + 2); }
+void CFlip::slot_NextPageBtn_clicked() { go(qint64(m_centreNo) + 1); }
+void CFlip::slot_NextDotBtn_clicked() { go(qint64(m_current) + 2); }
 void CFlip::slot_LastPageBtn_clicked() { go(m_count); }
-void CFlip::slot_GotoNextPageBtn_clicked() { go(m_current + 1); }
+void CFlip::slot_GotoNextPageBtn_clicked() { go(qint64(m_current) + 1); }
 void CFlip::slot_SureBtn_clicked() { goTyped(); }
 void CFlip::slot_lineEdit_returnPressed() { goTyped(); }
 

@@ -18,6 +18,8 @@ public:
 
     // Shows page `current` of `count`; -1 (and no change) when either is out of range.
     int setPage(int count, int current);
+    // The pages that `total` entries fill, `perPage` to a page; at least 1.
+    static int pagesFor(int total, int perPage);
 
     int pageCount() const { return m_count; }
     int currentPage() const { return m_current; }
@@ -59,8 +61,9 @@ protected:
 
 private:
     QPushButton* addButton(const QString& text, int width, void (CFlip::*slot)());
-    void go(int page);
+    void go(qint64 page);
     void goTyped();
+    void placeMiddle();
     void hideByCount();
     void highlight();
 

@@ -14,6 +14,7 @@
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "Utils/Utils.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/OutsidePicture.h"
 #include "widgets/UIImageViewer.h"
 #include "log/Logger.h"
 
@@ -145,8 +146,8 @@ void IssueAnswersItem::setOpened(bool opened)
 
 void IssueAnswersItem::showThumbnail(QLabel* label, QPixmap* keep, bool ok, const QByteArray& bytes)
 {
-    QPixmap picture;
-    if (!ok || !picture.loadFromData(bytes))
+    const QPixmap picture = ok ? QPixmap::fromImage(outsidepicture::fromData(bytes)) : QPixmap();
+    if (picture.isNull())
         return;
     *keep = picture;
     label->setPixmap(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -9,6 +9,7 @@
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Platform.h"
 #include "log/Logger.h"
+#include "widgets/OutsidePicture.h"
 
 namespace homework {
 
@@ -81,7 +82,7 @@ void PictureQueue::onFinished()
     m_bound.stop();
     QPixmap picture;
     if (reply && !replyFailed(reply))
-        picture.loadFromData(reply->readAll());
+        picture = QPixmap::fromImage(outsidepicture::fromData(reply->readAll()));
     if (reply)
         reply->deleteLater();
     if (!m_jobs.isEmpty())

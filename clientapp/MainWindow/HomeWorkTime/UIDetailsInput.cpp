@@ -14,6 +14,7 @@
 #include "Utils/ImageCompressor.h"
 #include "Utils/Utils.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/OutsidePicture.h"
 #include "widgets/UIImageViewer.h"
 
 namespace {
@@ -209,7 +210,7 @@ QString UIDetailsInput::prepareCopy(const QString& source)
 
 void UIDetailsInput::showPreview()
 {
-    const QPixmap picture(m_imagePath);
+    const QPixmap picture = QPixmap::fromImage(outsidepicture::read(m_imagePath));
     if (picture.height() <= 0)
         return;
     const int width = qMin(picture.width() * kPreviewHeight / picture.height(), kPreviewMaxWidth);

@@ -12,6 +12,7 @@
 #include "MainWindow/HomeWorkTime/HomeWorkWidgets.h"
 #include "NetWorkLayer/FileTransfer.h"
 #include "Utils/Utils.h"
+#include "widgets/OutsidePicture.h"
 #include "widgets/UIImageViewer.h"
 
 namespace {
@@ -92,7 +93,7 @@ void UIQuestionInfPage::on_img_download_finished(bool _bsuccess, QString _conten
     if (!_bsuccess || sender() != m_transfer)
         return;
     m_picturePath = _content;
-    const QImage image(_content);
+    const QImage image = outsidepicture::read(_content);
     if (image.width() == 0)
         return;
     const int height = image.height() * kPictureWidth / image.width();

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
@@ -16,7 +17,7 @@
 #include "log/Logger.h"
 
 namespace {
-const int kPerPage = 10;
+const int kPerPage = Requests::kListPageSize;
 const int kPerRow = 5;
 } // namespace
 
@@ -76,17 +77,18 @@ void UIRelatedCoursesPage::setCourseList(int page, RelatedVideoList& list, QStri
     // The pager follows the courses it stands under.
     const int total = list.list_total.toInt();
     m_currentPage = page;
-    m_pageCount = qMax(1, (total + kPerPage - 1) / kPerPage);
+    m_pageCount = CFlip::pagesFor(total, kPerPage);
     m_pager->setHidden(total <= kPerPage);
     m_pager->setPage(m_pageCount, page);
 
-    int cell = 0;
-    for (RelatedVideoItem& course : list.data_list) {
+    // One page of tiles, whatever the reply holds beyond it.
+    const int shown = int(std::min<std::size_t>(list.data_list.size(), kPerPage));
+    for (int cell = 0; cell < shown; ++cell) {
+        RelatedVideoItem& course = list.data_list[cell];
         auto* tile = new UIVideoCoursesItem(course.title, course.photo, course.videourl, m_container);
         tile->setVisits(m_visits);
         connect(tile, &UIVideoCoursesItem::sigVideoCoursePage, this, &UIRelatedCoursesPage::on_videoCourse_info);
         m_grid->addWidget(tile, cell / kPerRow, cell % kPerRow);
-        ++cell;
     }
 }
 

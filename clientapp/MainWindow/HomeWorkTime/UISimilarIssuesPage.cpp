@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
@@ -78,8 +79,10 @@ void UISimilarIssuesPage::loadingData(int page, IssAllData& data, const int& ask
     m_pager->setHidden(data.num <= 1);
     m_pager->setPage(m_pageCount, page);
 
-    for (const SimilarIssueItem& item : data.data)
-        addEntry(item);
+    // One page of entries, whatever the reply holds beyond it.
+    const std::size_t shown = std::min<std::size_t>(data.data.size(), Requests::kListPageSize);
+    for (std::size_t i = 0; i < shown; ++i)
+        addEntry(data.data[i]);
 }
 
 void UISimilarIssuesPage::addEntry(const SimilarIssueItem& item)

@@ -13,6 +13,7 @@
 #include "MainWindow/HomeWorkTime/ListLifetime.h"
 #include "Utils/Utils.h"
 #include "widgets/DialogMessage.h"
+#include "widgets/OutsidePicture.h"
 #include "log/Logger.h"
 
 namespace {
@@ -95,12 +96,12 @@ void UIVideoCoursesItem::showDefaultCover()
 
 void UIVideoCoursesItem::onCoursePic(bool ok, QString, QByteArray bytes, int)
 {
-    QPixmap picture;
-    if (!ok || !picture.loadFromData(bytes)) {
+    const QImage picture = ok ? outsidepicture::fromData(bytes) : QImage();
+    if (picture.isNull()) {
         showDefaultCover();
         return;
     }
-    m_coverLabel->setPixmap(picture.scaled(m_coverLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_coverLabel->setPixmap(QPixmap::fromImage(picture).scaled(m_coverLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 bool UIVideoCoursesItem::eventFilter(QObject* watched, QEvent* event)
