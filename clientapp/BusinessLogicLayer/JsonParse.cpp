@@ -15,7 +15,10 @@ bool JsonParse::parse(const std::string& text, Json::Value& root)
 {
     Json::Reader reader; // default features: comments allowed and collected, not strict
     try {
-        return reader.parse(text, root, true);
+        if (reader.parse(text, root, true))
+            return true;
+        root = Json::Value(); // what a failed parse left is no document
+        return false;
     } catch (const std::exception&) {
         // The reader throws instead of failing on input nested deeper than its
         // stack limit; such a reply is one that does not parse.
@@ -98,12 +101,31 @@ int JsonParse::valueAsNumber(const Json::Value& v)
     return -1;
 }
 
+std::string JsonParse::stringAt(const Json::Value& root, const std::string& key, const std::string& subkey)
+{
+    return valueAsString(walk(root, key, subkey));
+}
+
+std::string JsonParse::arrayStringAt(const Json::Value& root, const std::string& arrayKey, const std::string& key,
+                                     int index)
+{
+    const Json::Value array = walk(root, arrayKey, std::string());
+    if (!array.isArray() || array.empty())
+        return std::string();
+    if (index < 0 || static_cast<Json::ArrayIndex>(index) >= array.size())
+        return std::string();
+    const Json::Value& element = array[static_cast<Json::ArrayIndex>(index)];
+    if (!element.isObject() || element.empty())
+        return std::string();
+    return valueAsString(walk(element, key, std::string()));
+}
+
 std::string JsonParse::getString(const std::string& text, const std::string& key, const std::string& subkey) const
 {
     Json::Value root;
     if (!parse(text, root))
         return std::string();
-    return valueAsString(walk(root, key, subkey));
+    return stringAt(root, key, subkey);
 }
 
 std::string JsonParse::getText(const std::string& text, const std::string& key, const std::string& subkey) const
@@ -136,15 +158,7 @@ std::string JsonParse::getArrayString(const std::string& text, const std::string
     Json::Value root;
     if (!parse(text, root))
         return std::string();
-    const Json::Value array = walk(root, arrayKey, std::string());
-    if (!array.isArray() || array.empty())
-        return std::string();
-    if (index < 0 || static_cast<Json::ArrayIndex>(index) >= array.size())
-        return std::string();
-    const Json::Value& element = array[static_cast<Json::ArrayIndex>(index)];
-    if (!element.isObject() || element.empty())
-        return std::string();
-    return valueAsString(walk(element, key, std::string()));
+    return arrayStringAt(root, arrayKey, key, index);
 }
 
 std::string JsonParse::getNestedString(const std::string& text, const std::string& key1, const std::string& key2,

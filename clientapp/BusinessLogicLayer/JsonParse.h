@@ -25,6 +25,14 @@ public:
     Json::Value getArrayMember(const Json::Value& value, const std::string& key) const;
     std::string getStringMember(const Json::Value& value, const std::string& key) const;
 
+    // For a reader of several members of one text: parse it once (false, and
+    // a null root, when it does not parse), then read from the root with the
+    // getters' rules.
+    static bool parse(const std::string& text, Json::Value& root);
+    static std::string stringAt(const Json::Value& root, const std::string& key, const std::string& subkey = "");
+    static std::string arrayStringAt(const Json::Value& root, const std::string& arrayKey, const std::string& key,
+                                     int index);
+
     bool parseUserTutorTime(const std::string& text, std::vector<UserTutorTime>& list) const;
     bool parseSubmitQuestionInf(const std::string& text, SubmitQuestionInf& info) const;
     bool parsePersonalItems(const std::string& text, std::vector<PersonalItemInf>& list) const;
@@ -49,6 +57,5 @@ public:
 
 private:
     JsonParse() = default;
-    static bool parse(const std::string& text, Json::Value& root);
     static Json::Value walk(const Json::Value& root, const std::string& key, const std::string& subkey);
 };
