@@ -163,6 +163,35 @@ private slots:
         QTRY_VERIFY(!m_room->isVisible());
     }
 
+    void chatPicturesOnlyFromTheWeb_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("http") << "http://127.0.0.1:9/pictures/a.png" << true;
+        QTest::newRow("https") << "https://127.0.0.1:9/pictures/a.png" << true;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("no scheme") << "pictures/a.png" << false;
+    }
+    // Anyone in the room names a chat picture: only a web address is shown.
+    void chatPicturesOnlyFromTheWeb()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shown);
+        enter();
+        const int before = chatLines().size();
+        m_fx->echo.sendChat(QStringLiteral("10002"), QStringLiteral("小红"), address, QStringLiteral("image"));
+        m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=marker"));
+        QTRY_VERIFY(!chatLines().isEmpty() && chatLines().last().text == QStringLiteral("marker"));
+        QCOMPARE(chatLines().size(), before + (shown ? 2 : 1));
+        if (shown)
+            QVERIFY(chatLines().at(before).html.contains(address));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
     void lostSessionLogsInAgain()
     {
         const QString session = currentSessionId;

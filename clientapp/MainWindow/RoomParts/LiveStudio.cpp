@@ -26,13 +26,10 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "web/CtrlWebView.h"
 #include "widgets/UIImageViewer.h"
 
 namespace {
-
-const char* const kPictureTemplate =
-    "<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return false; \" "
-    "onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />";
 
 LiveStudio::PictureChooser& pictureChooser()
 {
@@ -292,10 +289,14 @@ void LiveStudio::on_message(MessageFormat& _message)
     if (!visitAlive() || _message.type != QLatin1String("msg_message"))
         return;
     MessageFormat message = _message;
-    if (message.description == QLatin1String("image"))
-        message.value = QString::fromLatin1(kPictureTemplate).arg(message.value.toHtmlEscaped());
-    else if (message.description != QLatin1String("text"))
+    if (message.description == QLatin1String("image")) {
+        // Anyone in the room names the picture: only a web address is shown.
+        if (Requests::webAddressOnly(message.value).isEmpty())
+            return;
+        message.value = CtrlWebView::pictureElement(message.value);
+    } else if (message.description != QLatin1String("text")) {
         return;
+    }
     m_chat->appendMessage(message);
 }
 
