@@ -192,6 +192,28 @@ private slots:
         QTRY_VERIFY(!m_room->isVisible());
     }
 
+    // A burst of queue commands asks for each queue a few times, not once per
+    // command, and the last change still shows.
+    void queueRefreshesCoalesce()
+    {
+        enter();
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        QTRY_VERIFY(micRows() > 0);
+        const int rows = micRows();
+        const int micAsks = m_fx->roomActions(QStringLiteral("getMicQueue")).size();
+        const int watchAsks = m_fx->roomActions(QStringLiteral("getWatchQueue")).size();
+        for (int i = 0; i < 500; ++i)
+            m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        m_fx->tutor(QStringLiteral("queue"));
+        QTRY_COMPARE(micRows(), rows + 1);
+        const int micSent = m_fx->roomActions(QStringLiteral("getMicQueue")).size() - micAsks;
+        const int watchSent = m_fx->roomActions(QStringLiteral("getWatchQueue")).size() - watchAsks;
+        QVERIFY2(micSent <= 10 && watchSent <= 10, qPrintable(QStringLiteral("%1 and %2 refreshes").arg(micSent).arg(watchSent)));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
     void lostSessionLogsInAgain()
     {
         const QString session = currentSessionId;

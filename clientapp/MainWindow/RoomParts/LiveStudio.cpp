@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -223,12 +224,30 @@ void LiveStudio::send(NetMessage msg)
 
 void LiveStudio::getMicQueue()
 {
-    send(Requests::getMicQueue(m_room, m_channel));
+    if (m_micRefresh.ask())
+        send(Requests::getMicQueue(m_room, m_channel));
 }
 
 void LiveStudio::getWatchQueue()
 {
-    send(Requests::getWatchQueue(m_room, m_channel));
+    if (m_watchRefresh.ask())
+        send(Requests::getWatchQueue(m_room, m_channel));
+}
+
+bool LiveStudio::QueueRefresh::ask()
+{
+    if (onItsWay) {
+        again = true;
+        return false;
+    }
+    onItsWay = true;
+    return true;
+}
+
+bool LiveStudio::QueueRefresh::answered()
+{
+    onItsWay = false;
+    return std::exchange(again, false);
 }
 
 void LiveStudio::getRoomInfo()
@@ -422,22 +441,25 @@ void LiveStudio::on_join_mic_queue(bool ok, QString text, int)
 
 void LiveStudio::on_get_mic_queue(bool ok, QString text, std::vector<MicElement>& list, int)
 {
+    const bool askedAgain = m_micRefresh.answered();
     if (!visitAlive())
         return;
+    if (askedAgain)
+        getMicQueue();
     if (!ok) {
         showBox(text);
         return;
     }
-    std::vector<MicQueueRow> rows;
-    for (const MicElement& element : list)
-        rows.push_back(MicQueueRow::fromElement(element));
-    m_camera->setMicQueue(rows);
+    m_camera->setMicQueue(micQueueRows(list));
 }
 
 void LiveStudio::on_get_watch_queue(bool ok, QString text, std::vector<WatchElement>& list, int)
 {
+    const bool askedAgain = m_watchRefresh.answered();
     if (!visitAlive())
         return;
+    if (askedAgain)
+        getWatchQueue();
     if (ok)
         m_camera->setWatchQueue(list);
     else
