@@ -370,7 +370,8 @@ void tst_Network::downloadOnlyWebAddresses()
     QTemporaryDir target;
     FileTransfer transfer;
     QSignalSpy done(&transfer, &FileTransfer::sigDownLoadFinished);
-    transfer.download(address.arg(m_server->baseUrl(), local.path()), target.path());
+    address.replace("%1", m_server->baseUrl()).replace("%2", local.path());
+    transfer.download(address, target.path());
     // A download after it marks the time by which the first would have been reported.
     transfer.download(m_server->baseUrl() + "/files/marker.txt", target.path());
     auto reported = [&](const QString& name) {
