@@ -200,15 +200,20 @@ private slots:
         m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
         QTRY_VERIFY(micRows() > 0);
         const int rows = micRows();
-        const int micAsks = m_fx->roomActions(QStringLiteral("getMicQueue")).size();
-        const int watchAsks = m_fx->roomActions(QStringLiteral("getWatchQueue")).size();
+        QMap<QString, int> sent;
+        QMetaObject::Connection counting = connect(m_room->bridge()->businessLogicManager(),
+                                                   &BusinessLogicManager::sigNetRequest,
+                                                   this, [&](NetMessage& msg) { ++sent[msg.type]; });
         for (int i = 0; i < 500; ++i)
             m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
         m_fx->tutor(QStringLiteral("queue"));
+        // The chat line comes after every command: by then all of them were handled.
+        m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=after the burst"));
+        QTRY_VERIFY(!chatLines().isEmpty() && chatLines().last().text == QStringLiteral("after the burst"));
         QTRY_COMPARE(micRows(), rows + 1);
-        const int micSent = m_fx->roomActions(QStringLiteral("getMicQueue")).size() - micAsks;
-        const int watchSent = m_fx->roomActions(QStringLiteral("getWatchQueue")).size() - watchAsks;
-        QVERIFY2(micSent <= 10 && watchSent <= 10, qPrintable(QStringLiteral("%1 and %2 refreshes").arg(micSent).arg(watchSent)));
+        disconnect(counting);
+        QVERIFY2(sent.value("get_mic_queue") <= 10 && sent.value("get_watch_queue") <= 10,
+                 qPrintable(QStringLiteral("%1 and %2 refreshes").arg(sent.value("get_mic_queue")).arg(sent.value("get_watch_queue"))));
         m_fx->onBox = [](DialogMessage*) { return 1; };
         m_room->close();
         QTRY_VERIFY(!m_room->isVisible());
