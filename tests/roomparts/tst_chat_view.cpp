@@ -372,7 +372,7 @@ void tst_ChatView::burstOfLinesShowsSoon()
         m_view->appendMsg(false, "pc", false, false, "a", body({QString::number(i)}));
     QTRY_COMPARE_WITH_TIMEOUT(lines(m_view).value(CtrlHtmlObj::maxLines - 1).text, QString::number(count - 1), 60000);
     qInfo("%d lines shown in %lld ms", count, showing.elapsed());
-    QVERIFY2(showing.elapsed() < 20000, qPrintable(QString::number(showing.elapsed())));
+    QVERIFY2(showing.elapsed() < 10000, qPrintable(QString::number(showing.elapsed())));
     QCOMPARE(eval(m_view, "document.querySelectorAll('#placeholder style').length").toInt(), 0);
 }
 
