@@ -38,6 +38,9 @@ public:
     bool parsePersonalItems(const std::string& text, std::vector<PersonalItemInf>& list) const;
     bool parseMicQueue(const std::string& text, std::vector<MicElement>& list) const;
     bool parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const;
+    // The same lists read from a root parsed already (appended to `list`).
+    static void micQueueOf(const Json::Value& root, std::vector<MicElement>& list);
+    static void watchQueueOf(const Json::Value& root, std::vector<WatchElement>& list);
     bool parseRoomInfo(const std::string& text, RoomInfo& info) const;
     bool parseSubjectList(const std::string& text, QString& workingHours, QString& notice,
                           std::vector<SubjectList>& list) const;
