@@ -219,6 +219,24 @@ private slots:
         QTRY_VERIFY(!m_room->isVisible());
     }
 
+    // The tutor's end asks for the queue as every "closeMic" does, also when a
+    // refresh is still on its way and the visit ends before its answer.
+    void tutorsEndFetchesTheQueueBehindARefresh()
+    {
+        enter();
+        int asked = 0;
+        QMetaObject::Connection counting = connect(m_room->bridge()->businessLogicManager(),
+                                                   &BusinessLogicManager::sigNetRequest, this, [&](NetMessage& msg) {
+                                                       asked += msg.type == QLatin1String("get_mic_queue");
+                                                   });
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        m_fx->echo.sendCommand(QStringLiteral("closeMic"), QStringLiteral("10001"), QStringLiteral("20001@王老师"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QTRY_COMPARE(asked, 2);
+        disconnect(counting);
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("老师已结束辅导")});
+    }
+
     void lostSessionLogsInAgain()
     {
         const QString session = currentSessionId;

@@ -441,11 +441,11 @@ void LiveStudio::on_join_mic_queue(bool ok, QString text, int)
 
 void LiveStudio::on_get_mic_queue(bool ok, QString text, std::vector<MicElement>& list, int)
 {
-    const bool askedAgain = m_micRefresh.answered();
+    // A command asked meanwhile: its refresh goes now, also when that command ended the visit.
+    if (m_micRefresh.answered())
+        getMicQueue();
     if (!visitAlive())
         return;
-    if (askedAgain)
-        getMicQueue();
     if (!ok) {
         showBox(text);
         return;
@@ -455,11 +455,10 @@ void LiveStudio::on_get_mic_queue(bool ok, QString text, std::vector<MicElement>
 
 void LiveStudio::on_get_watch_queue(bool ok, QString text, std::vector<WatchElement>& list, int)
 {
-    const bool askedAgain = m_watchRefresh.answered();
+    if (m_watchRefresh.answered())
+        getWatchQueue();
     if (!visitAlive())
         return;
-    if (askedAgain)
-        getWatchQueue();
     if (ok)
         m_camera->setWatchQueue(list);
     else
