@@ -21,8 +21,8 @@ bool isSuccess(const QString& message)
 
 // The queue replies share one rule: the list is read only on success, and the
 // signal goes out either way so the room drops a queue it can no longer trust.
-// Returns the text to log.
-// The reply is parsed once: a queue of thousands is a long text.
+// The reply is parsed once: a queue of thousands is a long text. Returns the
+// text to log.
 template <typename Element>
 QString queueReply(BusinessLogicManager* self, const QByteArray& body,
                    void (*readQueue)(const Json::Value&, std::vector<Element>&),

@@ -40,8 +40,8 @@ QString FileTransfer::safeFileName(const QString& url)
 
 void FileTransfer::download(QString url, QString folder)
 {
-    // Picture addresses come from anyone in a room: only web addresses are
-    // fetched, never a local file or another protocol.
+    // Addresses come from replies and from anyone in a room: only web
+    // addresses are fetched, never a local file or another protocol.
     url = Requests::pictureAddress(url);
     const QString name = safeFileName(url);
     if (name.isEmpty())

@@ -101,13 +101,13 @@ QLayout* UIMicQueueItem::connectionLine(QMovie* link)
 QLayout* UIMicQueueItem::buttonLine()
 {
     auto* line = new QHBoxLayout;
-    if (!isOwn()) {
-        // Another student's place is not the student's to give up.
-    } else if (m_state == Waiting) {
+    // Another student's place is not the student's to give up or hang up.
+    const bool own = isOwn();
+    if (own && m_state == Waiting) {
         QPushButton* cancel = rowButton("cancelMic", QStringLiteral("取消"), QSize(80, 25), this);
         connect(cancel, &QPushButton::clicked, this, &UIMicQueueItem::sigCancelMic);
         line->addWidget(cancel);
-    } else if (m_state == Connected) {
+    } else if (own && m_state == Connected) {
         QPushButton* close = rowButton("closeMic", QStringLiteral("挂断"), QSize(70, 23), this);
         close->setCursor(Qt::PointingHandCursor);
         auto* shadow = new QGraphicsDropShadowEffect(close);

@@ -64,7 +64,6 @@ public:
     // the student's own row wherever it stands.
     void setRows(const std::vector<MicQueueRow>& rows);
     QList<UIMicQueueItem*> items() const;
-    QMovie* linkAnimation() const { return m_link; }
 
 signals:
     void sigCloseMic();
