@@ -21,20 +21,21 @@ bool isSuccess(const QString& message)
 
 // The queue replies share one rule: the list is read only on success, and the
 // signal goes out either way so the room drops a queue it can no longer trust.
-// Returns the text to log.
+// The reply is parsed once: a queue of thousands is a long text. Returns the
+// text to log.
 template <typename Element>
 QString queueReply(BusinessLogicManager* self, const QByteArray& body,
-                   bool (JsonParse::*parseQueue)(const std::string&, std::vector<Element>&) const,
+                   void (*readQueue)(const Json::Value&, std::vector<Element>&),
                    void (BusinessLogicManager::*signal)(bool, QString, std::vector<Element>&, int))
 {
-    const std::string text = Utils::toStdString(body);
-    const JsonParse& json = JsonParse::instance();
-    const QString message = qs(json.getString(text, "message"));
-    const QString chinese = qs(json.getString(text, "chinese_message"));
+    Json::Value root;
+    JsonParse::parse(Utils::toStdString(body), root);
+    const QString message = qs(JsonParse::getString(root, "message"));
+    const QString chinese = qs(JsonParse::getString(root, "chinese_message"));
 
     std::vector<Element> list;
     if (isSuccess(message))
-        (json.*parseQueue)(text, list);
+        readQueue(root, list);
     emit(self->*signal)(isSuccess(message), chinese, list, 0);
     return chinese;
 }
@@ -60,19 +61,19 @@ void BusinessLogicManager::onJoinMicQueue(const QString& type, const QByteArray&
 
 void BusinessLogicManager::onGetMicQueue(const QString& type, const QByteArray& body)
 {
-    logMsg(type, queueReply(this, body, &JsonParse::parseMicQueue, &BusinessLogicManager::sigGetMicQueue));
+    logMsg(type, queueReply(this, body, &JsonParse::micQueueOf, &BusinessLogicManager::sigGetMicQueue));
     logEnd(type);
 }
 
 void BusinessLogicManager::onGetIsMicQueue(const QString& type, const QByteArray& body)
 {
-    logMsg(type, queueReply(this, body, &JsonParse::parseMicQueue, &BusinessLogicManager::sigGetIsMicQueue));
+    logMsg(type, queueReply(this, body, &JsonParse::micQueueOf, &BusinessLogicManager::sigGetIsMicQueue));
     logEnd(type);
 }
 
 void BusinessLogicManager::onGetWatchQueue(const QString& type, const QByteArray& body)
 {
-    logMsg(type, queueReply(this, body, &JsonParse::parseWatchQueue, &BusinessLogicManager::sigGetWatchQueue));
+    logMsg(type, queueReply(this, body, &JsonParse::watchQueueOf, &BusinessLogicManager::sigGetWatchQueue));
     logEnd(type);
 }
 

@@ -101,6 +101,20 @@ int JsonParse::valueAsNumber(const Json::Value& v)
     return -1;
 }
 
+std::string JsonParse::getArrayString(const Json::Value& root, const std::string& arrayKey, const std::string& key,
+                                      int index)
+{
+    const Json::Value array = walk(root, arrayKey, std::string());
+    if (!array.isArray() || array.empty())
+        return std::string();
+    if (index < 0 || static_cast<Json::ArrayIndex>(index) >= array.size())
+        return std::string();
+    const Json::Value& element = array[static_cast<Json::ArrayIndex>(index)];
+    if (!element.isObject() || element.empty())
+        return std::string();
+    return valueAsString(walk(element, key, std::string()));
+}
+
 std::string JsonParse::getString(const std::string& text, const std::string& key, const std::string& subkey) const
 {
     Json::Value root;
@@ -109,7 +123,7 @@ std::string JsonParse::getString(const std::string& text, const std::string& key
     return getString(root, key, subkey);
 }
 
-std::string JsonParse::getString(const Json::Value& root, const std::string& key, const std::string& subkey) const
+std::string JsonParse::getString(const Json::Value& root, const std::string& key, const std::string& subkey)
 {
     return valueAsString(walk(root, key, subkey));
 }
@@ -130,7 +144,7 @@ int JsonParse::getInt(const std::string& text, const std::string& key, const std
     return getInt(root, key, subkey);
 }
 
-int JsonParse::getInt(const Json::Value& root, const std::string& key, const std::string& subkey) const
+int JsonParse::getInt(const Json::Value& root, const std::string& key, const std::string& subkey)
 {
     return valueAsInt(walk(root, key, subkey));
 }
@@ -149,15 +163,7 @@ std::string JsonParse::getArrayString(const std::string& text, const std::string
     Json::Value root;
     if (!parse(text, root))
         return std::string();
-    const Json::Value array = walk(root, arrayKey, std::string());
-    if (!array.isArray() || array.empty())
-        return std::string();
-    if (index < 0 || static_cast<Json::ArrayIndex>(index) >= array.size())
-        return std::string();
-    const Json::Value& element = array[static_cast<Json::ArrayIndex>(index)];
-    if (!element.isObject() || element.empty())
-        return std::string();
-    return valueAsString(walk(element, key, std::string()));
+    return getArrayString(root, arrayKey, key, index);
 }
 
 std::string JsonParse::getNestedString(const std::string& text, const std::string& key1, const std::string& key2,

@@ -31,6 +31,9 @@ public:
     bool parsePersonalItems(const std::string& text, std::vector<PersonalItemInf>& list) const;
     bool parseMicQueue(const std::string& text, std::vector<MicElement>& list) const;
     bool parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const;
+    // The same lists read from a root parsed already (appended to `list`).
+    static void micQueueOf(const Json::Value& root, std::vector<MicElement>& list);
+    static void watchQueueOf(const Json::Value& root, std::vector<WatchElement>& list);
     bool parseRoomInfo(const std::string& text, RoomInfo& info) const;
     bool parseSubjectList(const std::string& text, QString& workingHours, QString& notice,
                           std::vector<SubjectList>& list) const;
@@ -42,12 +45,15 @@ public:
     // True when the text parses and its root is a JSON object.
     bool isObjectText(const std::string& text) const;
 
-    // A reply parsed once and read many times, for the list replies, which
-    // may run to megabytes. `root` is left null when the text does not parse;
-    // the readings below then give what they give for a missing member.
+    // A text parsed once and read many times: the list replies, which may run
+    // to megabytes, and the echo frames. `root` is left null when the text
+    // does not parse; the readings below then give what the getters above
+    // give for a missing member.
     static bool parse(const std::string& text, Json::Value& root);
-    std::string getString(const Json::Value& root, const std::string& key, const std::string& subkey = "") const;
-    int getInt(const Json::Value& root, const std::string& key, const std::string& subkey = "") const;
+    static std::string getString(const Json::Value& root, const std::string& key, const std::string& subkey = "");
+    static int getInt(const Json::Value& root, const std::string& key, const std::string& subkey = "");
+    static std::string getArrayString(const Json::Value& root, const std::string& arrayKey, const std::string& key,
+                                      int index);
     void readRelatedVideoList(const Json::Value& root, RelatedVideoList& list) const;
     void readIssAllData(const Json::Value& root, IssAllData& page) const;
 

@@ -183,8 +183,13 @@ bool JsonParse::parseMicQueue(const std::string& text, std::vector<MicElement>& 
     Json::Value root;
     if (!parse(text, root))
         return false;
-    appendRecords(member(root, "data"), list, readMicElement);
+    micQueueOf(root, list);
     return true;
+}
+
+void JsonParse::micQueueOf(const Json::Value& root, std::vector<MicElement>& list)
+{
+    appendRecords(member(root, "data"), list, readMicElement);
 }
 
 bool JsonParse::parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const
@@ -193,8 +198,13 @@ bool JsonParse::parseWatchQueue(const std::string& text, std::vector<WatchElemen
     Json::Value root;
     if (!parse(text, root))
         return false;
-    appendRecords(member(root, "data"), list, readWatchElement);
+    watchQueueOf(root, list);
     return true;
+}
+
+void JsonParse::watchQueueOf(const Json::Value& root, std::vector<WatchElement>& list)
+{
+    appendRecords(member(root, "data"), list, readWatchElement);
 }
 
 bool JsonParse::parseRoomInfo(const std::string& text, RoomInfo& info) const

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "BusinessLogicLayer/JsonParse.h"
+#include "BusinessLogicLayer/Requests.h"
 #include "BusinessLogicLayer/SubmitReply.h"
 #include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
@@ -39,7 +40,9 @@ QString FileTransfer::safeFileName(const QString& url)
 
 void FileTransfer::download(QString url, QString folder)
 {
-    url.replace(QStringLiteral("https"), QStringLiteral("http"));
+    // Addresses come from replies and from anyone in a room: only web
+    // addresses are fetched, never a local file or another protocol.
+    url = Requests::pictureAddress(url);
     const QString name = safeFileName(url);
     if (name.isEmpty())
         return;
@@ -51,6 +54,8 @@ void FileTransfer::download(QString url, QString folder)
     QNetworkReply* reply = manager->get(QNetworkRequest(QUrl(url)));
     // Each reply keeps its own target, so two downloads on one object stay apart.
     reply->setProperty(kNameProperty, QDir(folder).filePath(name));
+    // Counted before each chunk is written, so an oversize body stops at the limit.
+    limitReplySize(reply);
     connect(reply, &QNetworkReply::readyRead, this, &FileTransfer::on_download_readyread);
     connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_download_finished);
 }
@@ -61,7 +66,7 @@ void FileTransfer::on_download_readyread()
     if (!reply)
         return;
     const QByteArray chunk = reply->readAll();
-    if (reply->property(kFailedProperty).toBool())
+    if (reply->property(kFailedProperty).toBool() || replyTooLarge(reply))
         return;
     QFile file(reply->property(kNameProperty).toString());
     // The first chunk replaces what an earlier download left; later ones append.
@@ -85,11 +90,14 @@ void FileTransfer::on_download_finished()
         LogOut(QStringList{QStringLiteral("fun = on_download_finished"),
                            QStringLiteral("cannot write ") + path});
         emit sigDownLoadFinished(false, tr("文件写入失败"));
-    } else if (reply->error() != QNetworkReply::NoError) {
+    } else if (replyFailed(reply)) {
+        // Nothing of a body past the limit stays on disk.
+        if (replyTooLarge(reply))
+            QFile::remove(path);
         LogOut(QStringList{QStringLiteral("fun = on_download_finished"),
                            QStringLiteral("net_reply_network_error_code = ")
-                               + QString::number(static_cast<int>(reply->error()))});
-        emit sigDownLoadFinished(false, reply->errorString());
+                               + QString::number(replyErrorCode(reply))});
+        emit sigDownLoadFinished(false, replyErrorText(reply));
     } else {
         if (!reply->property(kStartedProperty).toBool()) {
             // An empty body still yields the (empty) file it names.

@@ -49,6 +49,17 @@ bool replyFailed(const QNetworkReply* reply)
     return reply->error() != QNetworkReply::NoError || replyTooLarge(reply);
 }
 
+int replyErrorCode(const QNetworkReply* reply)
+{
+    return replyTooLarge(reply) ? int(QNetworkReply::OperationCanceledError) : int(reply->error());
+}
+
+QString replyErrorText(const QNetworkReply* reply)
+{
+    return replyTooLarge(reply) ? QStringLiteral("reply larger than %1 bytes refused").arg(kMaxReplyBytes)
+                                : reply->errorString();
+}
+
 QReplyTimeout::QReplyTimeout(QNetworkReply* reply, int ms)
     : QObject(reply)
 {
@@ -138,11 +149,9 @@ void NetWork::on_finished()
     if (!reply)
         return;
     if (replyFailed(reply)) {
-        const int code = replyTooLarge(reply) ? int(QNetworkReply::OperationCanceledError) : int(reply->error());
+        const int code = replyErrorCode(reply);
         LOG_INFO(L"%s : net_reply_network_error_code = %d", W(m_type).c_str(), code);
-        const QString text = replyTooLarge(reply)
-            ? QStringLiteral("reply larger than %1 bytes refused").arg(kMaxReplyBytes)
-            : reply->errorString();
+        const QString text = replyErrorText(reply);
         platform::debugOutput(QStringLiteral("__________1") + maskForLog(text) + QLatin1Char('\n'));
         emit sigRequestNetError(m_type, code, text);
     } else {

@@ -70,6 +70,8 @@ SslEchoWebSocket* SslEchoWebSocket::instance()
 SslEchoWebSocket::SslEchoWebSocket(QObject* parent)
     : QObject(parent), m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13))
 {
+    m_socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
     qRegisterMetaType<CoachFormat>();
     qRegisterMetaType<AnsweredFormat>();
     // The close frame has to leave while the event loop still runs; the
@@ -243,13 +245,14 @@ void SslEchoWebSocket::on_textMessageReceived(QString _msg)
 void SslEchoWebSocket::dispatchFrame(const QString& frame)
 {
     // Frames are UTF-8 JSON; reading them through Latin-1 would turn Chinese text into "?".
-    const std::string text = frame.toUtf8().toStdString();
-    const JsonParse& json = JsonParse::instance();
-    auto top = [&](const char* key) { return QString::fromStdString(json.getString(text, key)); };
+    // Parsed once: every member below is read from the one document.
+    Json::Value root;
+    JsonParse::parse(frame.toUtf8().toStdString(), root);
+    auto top = [&](const char* key) { return QString::fromStdString(JsonParse::getString(root, key)); };
     auto first = [&](const char* key) {
-        int index = 0;
-        return QString::fromStdString(json.getArrayString(text, "messages", key, index));
+        return QString::fromStdString(JsonParse::getArrayString(root, "messages", key, 0));
     };
+    auto state = [&](const char* key) { return JsonParse::getString(root, "state", key); };
 
     const QString type = top("type");
     if (type == "state") {
@@ -298,11 +301,11 @@ void SslEchoWebSocket::dispatchFrame(const QString& frame)
         echo::splitSender(from, record.fromId, record.fromName);
         if (record.fromName == tr("匿名") || record.fromName == tr("游客"))
             return;
-        record.clientType = QString::fromStdString(json.getString(text, "state", "client_type"));
+        record.clientType = QString::fromStdString(state("client_type"));
         record.value = first("value");
         record.description = first("description");
-        record.fromTeacher = json.getString(text, "state", "teacher") == "1";
-        record.isVip = json.getString(text, "state", "vip") == "1";
+        record.fromTeacher = state("teacher") == "1";
+        record.isVip = state("vip") == "1";
         record.fromSelf = record.fromId == currentUserId;
         emit sigEchoMessage(record);
     } else if (type == "command") {

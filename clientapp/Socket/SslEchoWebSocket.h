@@ -17,6 +17,12 @@ class SslEchoWebSocket : public QObject {
 public:
     static SslEchoWebSocket* instance();
 
+    // The largest frame read. The service's frames are a few hundred bytes (a
+    // chat line is at most 80 characters); a larger one is refused as it
+    // arrives, before its payload is waited for, and the connection closes
+    // and is made again as after any drop.
+    static constexpr quint64 maxFrameBytes = 64 * 1024;
+
     void open(QUrl url);
     void joinGroup(QString group);
     void leaveGroup(QString group);

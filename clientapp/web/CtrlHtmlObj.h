@@ -11,7 +11,12 @@ class CtrlHtmlObj : public QObject {
     Q_PROPERTY(QString msgLHtmlTmpl READ msgLHtmlTmpl WRITE setMsgLHtmlTmpl NOTIFY signalMsgHtml)
     Q_PROPERTY(QString msgRHtmlTmpl READ msgRHtmlTmpl WRITE setMsgRHtmlTmpl NOTIFY signalMsgHtml)
     Q_PROPERTY(QString msgSysHtmlTmpl READ msgSysHtmlTmpl WRITE setMsgSysHtmlTmpl NOTIFY signalMsgHtml)
+    Q_PROPERTY(int keptLines READ keptLines CONSTANT)
 public:
+    // The lines the chat page keeps; the oldest go first. Far more than a
+    // lesson's chat shows, few enough that an hour of lines stays quick.
+    static constexpr int maxLines = 500;
+
     // Applies the remote-debugging setting first (it must precede the
     // process's first web page), then loads the three templates.
     explicit CtrlHtmlObj(QObject* parent = nullptr);
@@ -19,6 +24,7 @@ public:
     QString msgLHtmlTmpl() const { return m_left; }
     QString msgRHtmlTmpl() const { return m_right; }
     QString msgSysHtmlTmpl() const { return m_system; }
+    int keptLines() const { return maxLines; }
     void setMsgLHtmlTmpl(const QString& html);
     void setMsgRHtmlTmpl(const QString& html);
     void setMsgSysHtmlTmpl(const QString& html);

@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -126,27 +127,53 @@ void CtrlWebView::appendSysMsg(const QString& caption, const QString& text)
 
 void CtrlWebView::clearMsg()
 {
-    // A page that is not up yet comes up empty: what waited for it goes.
-    if (!m_ready) {
-        m_waiting.clear();
+    // What waits would be cleared with the page; a page not up yet comes up empty.
+    m_waiting.clear();
+    if (!m_ready)
         return;
-    }
-    run(QStringLiteral("clear()"));
+    m_clearFirst = true;
+    sendWaiting();
 }
 
 void CtrlWebView::reload()
 {
     m_waiting.clear();
+    m_clearFirst = false;
     m_ready = false;
+    m_sending = false;
+    ++m_pageLoads;
     QWebEngineView::reload();
 }
 
 void CtrlWebView::run(const QString& script)
 {
-    if (m_ready)
-        m_page->runJavaScript(script);
-    else
-        m_waiting << script;
+    // The page would drop the oldest of these anyway.
+    m_waiting << script;
+    if (m_waiting.size() > CtrlHtmlObj::maxLines)
+        m_waiting.removeFirst();
+    sendWaiting();
+}
+
+// Each call into the page costs the engine far more than the line it
+// carries: lines go in batches, one on its way at a time, and what comes
+// meanwhile goes with the next.
+void CtrlWebView::sendWaiting()
+{
+    if (!m_ready || m_sending || (m_waiting.isEmpty() && !m_clearFirst))
+        return;
+    QString batch = m_clearFirst ? QStringLiteral("clear();") : QString();
+    batch += m_waiting.join(QLatin1Char(';'));
+    m_waiting.clear();
+    m_clearFirst = false;
+    m_sending = true;
+    const QPointer<CtrlWebView> self(this);
+    const int load = m_pageLoads;
+    m_page->runJavaScript(batch, [self, load](const QVariant&) {
+        if (!self || load != self->m_pageLoads)
+            return;
+        self->m_sending = false;
+        self->sendWaiting();
+    });
 }
 
 // Each page the view loads (the first and every reload) says so once its
@@ -155,9 +182,6 @@ void CtrlWebView::run(const QString& script)
 void CtrlWebView::onPageReady()
 {
     m_ready = true;
-    const QStringList waiting = m_waiting;
-    m_waiting.clear();
-    for (const QString& script : waiting)
-        m_page->runJavaScript(script);
+    sendWaiting();
     emit signalPageReady();
 }

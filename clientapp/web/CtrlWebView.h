@@ -4,7 +4,8 @@
 // a click on a picture comes back as signalImageView.
 //
 // Lines handed in before the page and its web channel are up (also after a
-// reload) wait and are shown in order once they are.
+// reload) wait and are shown in order once they are. The page keeps the
+// newest CtrlHtmlObj::maxLines lines, and so does the wait.
 
 #include <QStringList>
 #include <QWebEngineView>
@@ -45,11 +46,18 @@ signals:
 
 private:
     void run(const QString& script);
+    void sendWaiting();
     void onPageReady();
 
     CtrlHtmlObj* m_htmlObj;
     CtrlWebPage* m_page;
     QWebChannel* m_channel;
+    // Lines not yet handed to the page, and whether it is to be emptied first.
     QStringList m_waiting;
+    bool m_clearFirst = false;
     bool m_ready = false;
+    // A batch is on its way; its answer sends what came meanwhile.
+    bool m_sending = false;
+    // Counts the page's loads, so that an answer from a page gone is ignored.
+    int m_pageLoads = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMenu>
 #include <QPointer>
 #include <QTextDocument>
@@ -9,6 +10,29 @@
 QMsgTextEdit::QMsgTextEdit(QWidget* parent)
     : QTextEdit(parent)
 {
+    connect(this, &QTextEdit::textChanged, this, &QMsgTextEdit::keepWithinBound);
+}
+
+void QMsgTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    const int held = document()->characterCount() - 1 - textCursor().selectedText().size();
+    const QString text = source->text().left(qMax(0, maxChars - held));
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+// Typing past the bound takes back what was just typed: it sits before the cursor.
+void QMsgTextEdit::keepWithinBound()
+{
+    const int excess = document()->characterCount() - 1 - maxChars;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    if (cursor.position() < excess)
+        cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
 }
 
 QMenu* QMsgTextEdit::buildMenu()

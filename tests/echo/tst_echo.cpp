@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "LatencyProbe.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "StandinEchoServer.h"
 #include "Utils/Session.h"
@@ -75,6 +76,8 @@ private slots:
     void answeredRecord();
     void pingIsAnsweredWithPong();
     void receivedFramesAreLoggedMasked();
+    void oversizeFramesAreRefused_data();
+    void oversizeFramesAreRefused();
 
 private:
     QTemporaryDir m_logDir;
@@ -452,6 +455,51 @@ void tst_Echo::receivedFramesAreLoggedMasked()
         QVERIFY2(!echoLog.contains(secret), qPrintable(secret));
         QVERIFY2(!general.contains(secret), qPrintable(secret));
     }
+}
+
+void tst_Echo::oversizeFramesAreRefused_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("read");
+    const int bound = int(SslEchoWebSocket::maxFrameBytes);
+    QTest::newRow("a chat line at the bound") << bound << true;
+    QTest::newRow("one byte over") << bound + 1 << false;
+    QTest::newRow("8 MB") << 8 * 1024 * 1024 << false;
+}
+
+// A frame past the bound is refused as it arrives, before its payload is
+// waited for or anything of it is parsed: the window keeps answering, and
+// the client connects and logs in again as after any drop.
+void tst_Echo::oversizeFramesAreRefused()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, read);
+    Session session;
+    QVERIFY(session.start());
+    QList<MessageFormat> messages;
+    connect(&session.socket, &SslEchoWebSocket::sigEchoMessage, this, [&](MessageFormat& m) { messages << m; });
+    const QString head = QStringLiteral("{\"type\":\"message\",\"from\":\"2002@小红\",\"state\":{\"client_type\":\"pc\"},"
+                                        "\"messages\":[{\"description\":\"text\",\"value\":\"");
+    const QString tail = QStringLiteral("\"}]}");
+    const int filler = bytes - head.toUtf8().size() - tail.toUtf8().size();
+    const QString frame = head + QString(filler, QLatin1Char('x')) + tail;
+    QCOMPARE(frame.toUtf8().size(), bytes);
+
+    // The server shares this thread: its own work of framing the text comes
+    // before the probe, the client's from then on.
+    session.server.sendToAll(frame);
+    standin::LatencyProbe probe;
+    probe.start();
+    if (read)
+        QTRY_COMPARE(messages.size(), 1);
+    else
+        QTRY_COMPARE(session.login.count(), 2);
+    const qint64 held = probe.stop();
+    qInfo("held at most %lld ms", held);
+    QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
+    QCOMPARE(messages.size(), read ? 1 : 0);
+    if (read)
+        QCOMPARE(messages.at(0).value.size(), filler);
 }
 
 QTEST_MAIN(tst_Echo)

@@ -3,10 +3,12 @@
 // shared cookie jar, log masking, downloads and multipart uploads.
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -73,6 +75,8 @@ private slots:
     void safeFileName();
     void downloadRewritesAndReplaces();
     void downloadNothingForEmptyName();
+    void downloadOnlyWebAddresses_data();
+    void downloadOnlyWebAddresses();
     void downloadWriteFailureIsReported();
 
     void multipartBodyIsExact();
@@ -340,6 +344,46 @@ void tst_Network::downloadNothingForEmptyName()
     QTest::qWait(300); // nothing is fetched or reported within this time
     QCOMPARE(done.size(), 0);
     QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_Network::downloadOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address"); // %1: the stand-in's address, %2: a folder of local files
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("web address") << "%1/files/pic.png" << true;
+    QTest::newRow("local file") << "file://%2/pic.png" << false;
+    QTest::newRow("resource") << "qrc:/mainwindow/main_logo" << false;
+    QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+    QTest::newRow("other protocol") << "ftp://127.0.0.1:9/pic.png" << false;
+}
+
+// A picture address from a room member is fetched only when it is a web
+// address; anything else leaves no file and no report.
+void tst_Network::downloadOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fetched);
+    QTemporaryDir local;
+    QFile secret(local.filePath("pic.png"));
+    QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("local bytes") > 0);
+    secret.close();
+    QTemporaryDir target;
+    FileTransfer transfer;
+    QSignalSpy done(&transfer, &FileTransfer::sigDownLoadFinished);
+    address.replace("%1", m_server->baseUrl()).replace("%2", local.path());
+    transfer.download(address, target.path());
+    // A download after it marks the time by which the first would have been reported.
+    transfer.download(m_server->baseUrl() + "/files/marker.txt", target.path());
+    auto reported = [&](const QString& name) {
+        return std::any_of(done.cbegin(), done.cend(),
+                           [&](const QList<QVariant>& args) { return args.at(1).toString().endsWith(name); });
+    };
+    QTRY_VERIFY(reported("marker.txt"));
+    if (fetched)
+        QTRY_VERIFY(reported("pic.png"));
+    QCOMPARE(done.size(), fetched ? 2 : 1);
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files),
+             fetched ? QStringList({"marker.txt", "pic.png"}) : QStringList{"marker.txt"});
 }
 
 void tst_Network::downloadWriteFailureIsReported()

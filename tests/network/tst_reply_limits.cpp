@@ -3,6 +3,9 @@
 // the window keeps answering meanwhile. A reply at the limit still arrives.
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -82,6 +85,14 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         outcome = {ok, text, -1, 0};
         done = true;
     });
+    // A chat picture refused leaves nothing of its body on disk.
+    const QString imagesFolder = m_env->dir() + QStringLiteral("/TempFiles/Images");
+    QObject::connect(&transfer, &FileTransfer::sigDownLoadFinished, [&](bool ok, QString) {
+        const QFileInfo file(imagesFolder + QStringLiteral("/chat.png"));
+        outcome = {ok, ok ? QString() : file.exists() ? QStringLiteral("file kept") : QStringLiteral("no file"),
+                   file.exists() ? file.size() : -1, 0};
+        done = true;
+    });
     probe.start();
     if (channel == QLatin1String("lookup")) {
         const QString page = Utils::httpGetSync(url + "/ip/lookup", 20000);
@@ -92,6 +103,9 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
             outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
             done = true;
         });
+    } else if (channel == QLatin1String("chat picture")) {
+        QDir().mkpath(imagesFolder);
+        transfer.download(url + "/chat.png", imagesFolder);
     } else if (channel == QLatin1String("upload")) {
         transfer.uploadImage(url + "/kbtv/ask_image_action.php", {}, "message_image", &photo, "A.png");
     } else {
@@ -121,6 +135,8 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     QTest::newRow("request, endless") << "request" << qint64(-1) << false << network;
     QTest::newRow("request, one byte over") << "request" << kMaxReplyBytes + 1 << false << network;
     QTest::newRow("upload reply, 100 MB unannounced") << "upload" << hundredMb << false << "请求失败";
+    QTest::newRow("chat picture, 100 MB announced") << "chat picture" << hundredMb << true << "no file";
+    QTest::newRow("chat picture, 100 MB unannounced") << "chat picture" << hundredMb << false << "no file";
     // A detail's picture gets the fallback, as for any picture that fails.
     // The address lookup has nothing to show then, as when it fails.
     QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QVariant>
 #include <QtTest>
+#include <memory>
 
 #include "web/CtrlWebView.h"
 
@@ -15,13 +16,17 @@ namespace chatpage {
 // engine gives none within the time.
 inline QVariant eval(CtrlWebView* view, const QString& script, int timeoutMs = 10000)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
+    // Shared with the callback: an answer after the time-out lands here, not on a stack gone.
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view->page()->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    return QTest::qWaitFor([&] { return done; }, timeoutMs) ? result : QVariant();
+    return QTest::qWaitFor([&] { return answer->done; }, timeoutMs) ? answer->value : QVariant();
 }
 
 inline bool waitReady(CtrlWebView* view, int timeoutMs = 20000)

@@ -3,6 +3,9 @@
 // from outside shown as characters (and nothing of them run), pictures,
 // system lines, the chat format of the input and its context menu.
 #include <QAction>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
+#include "LatencyProbe.h"
 #include "MainWindow/RoomParts/UIChat.h"
 #include "web/CtrlWebView.h"
 #include "web/QMsgTextEdit.h"
@@ -64,6 +68,12 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void reloadViewEmptiesThePage();
+    void pictureCharacterShowsNothing_data();
+    void pictureCharacterShowsNothing();
+    void inputHoldsABoundedText_data();
+    void inputHoldsABoundedText();
+    void pastedPictureIsNotTaken();
+    void longLineShowsWithoutHoldingTheWindow();
 
 private:
     standin::ClientTestEnv m_env{QStringLiteral("http://127.0.0.1:9")};
@@ -312,6 +322,95 @@ void tst_ChatPanel::reloadViewEmptiesThePage()
     QVERIFY(chatpage::waitReady(m_chat->view()));
     QVERIFY(chatpage::waitLines(m_chat->view(), 1));
     QCOMPARE(lines(m_chat->view()).at(0).text, QStringLiteral("新的一页"));
+}
+
+void tst_ChatPanel::pictureCharacterShowsNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // empty: no line at all
+    const QChar picture = QChar::ObjectReplacementCharacter;
+    QTest::newRow("a picture alone") << QString(picture) << QString();
+    QTest::newRow("pictures on two lines") << QString(picture) + "\n" + picture << QString();
+    QTest::newRow("a picture inside a text") << QStringLiteral("看") + picture + QStringLiteral("图") << QStringLiteral("看图");
+}
+
+// A pasted picture reaches others as a bare placeholder character: it shows
+// nothing, and a message of nothing else is no empty bubble.
+void tst_ChatPanel::pictureCharacterShowsNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    m_chat->appendMessage(message(text));
+    m_chat->appendMessage(message(QStringLiteral("marker")));
+    QTRY_VERIFY(!lines(m_chat->view()).isEmpty() && lines(m_chat->view()).last().text == QStringLiteral("marker"));
+    const QList<chatpage::Line> all = lines(m_chat->view());
+    QCOMPARE(all.size(), shown.isEmpty() ? 1 : 2);
+    if (!shown.isEmpty())
+        QCOMPARE(all.first().text, shown);
+}
+
+void tst_ChatPanel::inputHoldsABoundedText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("cursor"); // where the typing happens: -1 at the end
+    QTest::newRow("pasted") << "paste" << -1;
+    QTest::newRow("typed at the end") << "type" << -1;
+    QTest::newRow("typed in the middle") << "type" << 10;
+}
+
+// However the text comes in, the input holds at most its bound, the window
+// keeps answering, and Enter sends what the input holds.
+void tst_ChatPanel::inputHoldsABoundedText()
+{
+    QFETCH(QString, how);
+    QFETCH(int, cursor);
+    QMsgTextEdit* input = m_chat->input();
+    const QString book = QString(20000, QLatin1Char('a'));
+    QSignalSpy asked(m_chat, &UIChat::sigAskAction);
+    standin::LatencyProbe probe;
+    probe.start();
+    if (how == QLatin1String("paste")) {
+        QApplication::clipboard()->setText(book);
+        input->paste();
+    } else {
+        input->setPlainText(book.left(QMsgTextEdit::maxChars));
+        QTextCursor at = input->textCursor();
+        at.setPosition(cursor < 0 ? QMsgTextEdit::maxChars : cursor);
+        input->setTextCursor(at);
+        QTest::keyClicks(input, "xyz");
+    }
+    QTest::keyClick(input, Qt::Key_Return);
+    const qint64 held = probe.stop();
+    QCOMPARE(input->toPlainText(), book.left(QMsgTextEdit::maxChars));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(), book.left(QMsgTextEdit::maxChars));
+    QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
+}
+
+// A picture pasted or dropped into the input is not taken: only text is.
+void tst_ChatPanel::pastedPictureIsNotTaken()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setHtml(QStringLiteral("看<img src=\"data:image/png;base64,iVBORw0KGgo=\">图"));
+    data->setText(QStringLiteral("看图"));
+    QApplication::clipboard()->setMimeData(data);
+    m_chat->input()->paste();
+    QCOMPARE(m_chat->input()->toPlainText(), QStringLiteral("看图"));
+}
+
+// A chat line as long as a frame may carry shows without holding the window.
+void tst_ChatPanel::longLineShowsWithoutHoldingTheWindow()
+{
+    const QString line = QString(20000, QChar(0x4e2d));
+    standin::LatencyProbe probe;
+    probe.start();
+    m_chat->appendMessage(message(line));
+    const qint64 held = probe.stop();
+    QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
+    QTRY_COMPARE(lines(m_chat->view()).value(0).text, line);
 }
 
 QTEST_MAIN(tst_ChatPanel)

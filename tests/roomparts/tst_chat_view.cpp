@@ -4,15 +4,20 @@
 // click, the navigation rule, the templates and the page's outside scripts.
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWebChannel>
 #include <QtTest>
+#include <memory>
 
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
+#include "StandinHttpServer.h"
 #include "web/CtrlHtmlObj.h"
 #include "web/CtrlWebView.h"
 
@@ -63,6 +68,11 @@ private slots:
     void templateWrittenLaterIsUsed();
     void pageScriptsAreTheLibrariesOwn();
     void remoteDebuggingStaysOffByDefault();
+    void keepsTheNewestLines_data();
+    void keepsTheNewestLines();
+    void burstOfLinesShowsSoon();
+    void picturesOnlyFromTheWeb();
+    void latinTextInTheChatFace();
 
 private:
     // An application folder of its own: no "config.ini" turns debugging on.
@@ -317,6 +327,95 @@ void tst_ChatView::pageScriptsAreTheLibrariesOwn()
 void tst_ChatView::remoteDebuggingStaysOffByDefault()
 {
     QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING"));
+}
+
+void tst_ChatView::keepsTheNewestLines_data()
+{
+    QTest::addColumn<bool>("pageUp");
+    QTest::addColumn<int>("count");
+    QTest::newRow("on the page") << true << CtrlHtmlObj::maxLines + 700;
+    QTest::newRow("waiting for the page") << false << CtrlHtmlObj::maxLines + 100;
+}
+
+// A long lesson's chat keeps the newest lines, the oldest going first, also
+// of the lines that wait for the page.
+void tst_ChatView::keepsTheNewestLines()
+{
+    QFETCH(bool, pageUp);
+    QFETCH(int, count);
+    std::unique_ptr<CtrlWebView> fresh;
+    CtrlWebView* view = m_view;
+    if (!pageUp) {
+        fresh = std::make_unique<CtrlWebView>();
+        view = fresh.get();
+        view->resize(240, 500);
+        view->show();
+    }
+    for (int i = 0; i < count; ++i)
+        view->appendSysMsg("a", QString::number(i));
+    QVERIFY(chatpage::waitReady(view));
+    QTRY_COMPARE_WITH_TIMEOUT(lines(view).value(CtrlHtmlObj::maxLines - 1).name, QStringLiteral(" a %1").arg(count - 1),
+                              30000);
+    const QList<chatpage::Line> shown = lines(view);
+    QCOMPARE(shown.size(), CtrlHtmlObj::maxLines);
+    QCOMPARE(shown.first().name, QStringLiteral(" a %1").arg(count - CtrlHtmlObj::maxLines));
+}
+
+// A burst of other members' lines is on the page within seconds: a line
+// brings no style of its own that would restyle all the others.
+void tst_ChatView::burstOfLinesShowsSoon()
+{
+    QElapsedTimer showing;
+    showing.start();
+    const int count = 2000;
+    for (int i = 0; i < count; ++i)
+        m_view->appendMsg(false, "pc", false, false, "a", body({QString::number(i)}));
+    QTRY_COMPARE_WITH_TIMEOUT(lines(m_view).value(CtrlHtmlObj::maxLines - 1).text, QString::number(count - 1), 60000);
+    qInfo("%d lines shown in %lld ms", count, showing.elapsed());
+    QVERIFY2(showing.elapsed() < 10000, qPrintable(QString::number(showing.elapsed())));
+    QCOMPARE(eval(m_view, "document.querySelectorAll('#placeholder style').length").toInt(), 0);
+}
+
+// The page shows pictures of its own and from the web, never a local file.
+void tst_ChatView::picturesOnlyFromTheWeb()
+{
+    QTemporaryDir dir;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(dir.filePath("local.png")));
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    standin::StandinHttpServer web;
+    web.on("GET", "/web.png", [&](const standin::HttpRequest&) { return standin::HttpResponse::text(png, "image/png"); });
+    QVERIFY(web.listen());
+
+    const QStringList sources{kQrc + "student_head", web.baseUrl() + "/web.png",
+                              QUrl::fromLocalFile(dir.filePath("local.png")).toString()};
+    for (const QString& source : sources)
+        m_view->appendMsg(false, "pc", false, false, "a", body({CtrlWebView::pictureElement(source)}));
+    QVERIFY(chatpage::waitLines(m_view, 3));
+    const QString widths = "Array.from(document.querySelectorAll('.msg img')).map(function (i) {"
+                           "  return i.complete ? String(i.naturalWidth) : 'loading'; }).join(' ')";
+    QTRY_VERIFY(!eval(m_view, widths).toString().contains("loading"));
+    QCOMPARE(eval(m_view, widths).toString(), QStringLiteral("%1 40 0").arg(QImage(":/mainwindow_tutor_msghtml/student_head").width()));
+}
+
+// Latin text in a bubble is drawn in the client's face, the CJK sans face
+// standing in for it, not in the engine's default serif.
+void tst_ChatView::latinTextInTheChatFace()
+{
+    const QString sample = QStringLiteral("Homework question 42, page iii");
+    m_view->appendMsg(false, "pc", false, false, "a", body({sample}));
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    const QString widthIn = "(function (face) { var s = document.createElement('span'); s.textContent = '%1';"
+                            "  if (face) s.style.fontFamily = face; document.querySelector('.msg').appendChild(s);"
+                            "  var w = s.getBoundingClientRect().width; s.remove(); return w; })(%2)";
+    const double bubble = eval(m_view, widthIn.arg(sample, "''")).toDouble();
+    const double sans = eval(m_view, widthIn.arg(sample, "'Noto Sans CJK SC'")).toDouble();
+    const double serif = eval(m_view, widthIn.arg(sample, "'serif'")).toDouble();
+    QVERIFY2(qAbs(sans - serif) > 1, qPrintable(QStringLiteral("%1 %2").arg(sans).arg(serif)));
+    QCOMPARE(bubble, sans);
 }
 
 QTEST_MAIN(tst_ChatView)

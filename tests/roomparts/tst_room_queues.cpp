@@ -22,8 +22,10 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "ClientTestEnv.h"
+#include "LatencyProbe.h"
 #include "MainWindow/LiveView/UIRenderAreaPlay.h"
 #include "MainWindow/LiveView/UIRenderAreaPush.h"
+#include "MainWindow/RoomParts/QueueRows.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "ScriptedLiveLayer.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
@@ -52,10 +54,19 @@ QByteArray queueReply(const QJsonArray& data)
         .toJson(QJsonDocument::Compact);
 }
 
+// A row of the student's own (user 10001) unless another user is named.
 MicQueueRow row(const QString& agree, const QString& question = QString(), const QString& terminal = "pc",
-                const QString& vip = "0", const QString& name = QStringLiteral("小明"))
+                const QString& vip = "0", const QString& name = QStringLiteral("小明"),
+                const QString& uid = QStringLiteral("10001"))
 {
-    return MicQueueRow{"10009", name, agree, question, terminal, vip};
+    return MicQueueRow{uid, name, agree, question, terminal, vip};
+}
+
+int runningMovies(QObject* root)
+{
+    const QList<QMovie*> movies = root->findChildren<QMovie*>();
+    return int(std::count_if(movies.cbegin(), movies.cend(),
+                             [](QMovie* movie) { return movie->state() == QMovie::Running; }));
 }
 
 QPushButton* button(QWidget* row, const char* name)
@@ -79,6 +90,8 @@ private slots:
     void rowButtonsReachTheRoom();
     void rebuildFromARowsOwnClick();
     void tenRebuildsLeaveTheLastRows();
+    void largeQueues_data();
+    void largeQueues();
     void namesShowAsCharacters();
     void tabStrip_data();
     void tabStrip();
@@ -153,15 +166,22 @@ void tst_RoomQueues::micRow_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("terminal");
     QTest::addColumn<QString>("vip");
+    QTest::addColumn<QString>("uid");
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("waiting, 0") << "0" << "0" << "pc" << "1" << "cancelMic" << "pc";
-    QTest::newRow("waiting, empty") << "" << "" << "android" << "0" << "cancelMic" << "android";
-    QTest::newRow("waiting, unreadable") << "soon" << "x" << "ios" << "0" << "cancelMic" << "ios";
-    QTest::newRow("connected with a question") << "1735351200" << "4001" << "client" << "1"
+    const QString own = QStringLiteral("10001");
+    QTest::newRow("waiting, 0") << "0" << "0" << "pc" << "1" << own << "cancelMic" << "pc";
+    QTest::newRow("waiting, empty") << "" << "" << "android" << "0" << own << "cancelMic" << "android";
+    QTest::newRow("waiting, unreadable") << "soon" << "x" << "ios" << "0" << own << "cancelMic" << "ios";
+    QTest::newRow("connected with a question") << "1735351200" << "4001" << "client" << "1" << own
                                                << "closeMic view_questionButton" << "client";
-    QTest::newRow("negative agree time") << "-3" << "17" << "PC" << "0" << "view_questionButton" << "client";
-    QTest::newRow("unknown terminal") << "5" << "0" << "" << "2" << "closeMic" << "client";
+    QTest::newRow("negative agree time") << "-3" << "17" << "PC" << "0" << own << "view_questionButton" << "client";
+    QTest::newRow("unknown terminal") << "5" << "0" << "" << "2" << own << "closeMic" << "client";
+    // Another student's place is not the student's to give up or hang up.
+    QTest::newRow("another student waiting") << "0" << "0" << "pc" << "0" << "10009" << "" << "pc";
+    QTest::newRow("another student connected, with a question") << "1735351200" << "4001" << "ios" << "0" << "10009"
+                                                                << "view_questionButton" << "ios";
+    QTest::newRow("a row without a user") << "0" << "0" << "pc" << "0" << "" << "" << "pc";
 }
 
 void tst_RoomQueues::micRow()
@@ -170,16 +190,17 @@ void tst_RoomQueues::micRow()
     QFETCH(QString, question);
     QFETCH(QString, terminal);
     QFETCH(QString, vip);
+    QFETCH(QString, uid);
     QFETCH(QString, buttons);
     QFETCH(QString, icon);
-    UIMicQueueItem item(row(agree, question, terminal, vip));
+    UIMicQueueItem item(row(agree, question, terminal, vip, QStringLiteral("小明"), uid));
     item.show();
     QStringList shown;
     for (const char* name : {"cancelMic", "closeMic", "view_questionButton"})
         if (QPushButton* b = button(&item, name); b && b->isVisible())
             shown << QLatin1String(name);
     QCOMPARE(shown.join(' '), buttons);
-    const bool connected = buttons.startsWith("closeMic");
+    const bool connected = agree.toLongLong() > 0;
     QCOMPARE(item.findChild<QLabel*>("linkLabel") != nullptr, connected);
     if (connected) {
         QCOMPARE(item.findChild<QLabel*>("linkLabel")->text(), QStringLiteral("连接中"));
@@ -217,12 +238,13 @@ void tst_RoomQueues::repliesFillTheQueues()
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0]->row().nickName, QStringLiteral("小红"));
     QCOMPARE(rows[0]->state(), UIMicQueueItem::Connected);
-    QVERIFY(button(rows[0], "closeMic") && button(rows[0], "view_questionButton"));
+    QVERIFY(!button(rows[0], "closeMic") && button(rows[0], "view_questionButton"));
     QCOMPARE(rows[1]->row().userId, currentUserId);
     QCOMPARE(rows[1]->state(), UIMicQueueItem::Waiting);
     QVERIFY(button(rows[1], "cancelMic") && !button(rows[1], "view_questionButton"));
     QCOMPARE(rows[2]->row().nickName, QStringLiteral("小刚"));
     QCOMPARE(rows[2]->state(), UIMicQueueItem::Waiting);
+    QVERIFY(!button(rows[2], "cancelMic"));
     QCOMPARE(micQueueRows(own).at(1).userId, currentUserId);
 
     const QList<UIWatchQueueItem*> listeners = m_camera->watchQueue()->items();
@@ -308,6 +330,65 @@ void tst_RoomQueues::tenRebuildsLeaveTheLastRows()
     }
     QVERIFY(rows[0]->y() < 20);
     QCOMPARE(rows[1]->y() - rows[0]->geometry().bottom() - 1, 10);
+}
+
+void tst_RoomQueues::largeQueues_data()
+{
+    QTest::addColumn<bool>("watch");
+    QTest::addColumn<int>("count");
+    QTest::newRow("microphone queue, 1,000 on the microphone") << false << 1000;
+    QTest::newRow("online students, 2,000") << true << 2000;
+}
+
+// A reply of thousands builds one scroll list's worth of rows, and the
+// student's own row wherever it stands; the window keeps answering, and
+// however many are on the microphone one animation runs, only while the
+// queue is shown.
+void tst_RoomQueues::largeQueues()
+{
+    QFETCH(bool, watch);
+    QFETCH(int, count);
+    std::vector<MicQueueRow> rows;
+    std::vector<WatchElement> listeners;
+    for (int i = 0; i < count; ++i) {
+        const QString uid = QString::number(20000 + i);
+        rows.push_back(row("1735351200", "0", "pc", "0", QStringLiteral("连麦%1").arg(i), uid));
+        listeners.push_back(WatchElement{uid, QStringLiteral("旁听%1").arg(i), "pc", "0"});
+    }
+    rows.push_back(row("0", "0", "pc", "0", QStringLiteral("演示同学")));
+
+    if (watch)
+        QTest::mouseClick(m_camera, Qt::LeftButton, {}, QPoint(200, UICamera::videoHeight + 10));
+    standin::LatencyProbe probe;
+    probe.start();
+    if (watch)
+        m_camera->setWatchQueue(listeners);
+    else
+        m_camera->setMicQueue(rows);
+    QWidget* last = watch ? static_cast<QWidget*>(m_camera->watchQueue()->items().last())
+                          : m_camera->micQueue()->items().last();
+    QTRY_VERIFY(last->y() > 0); // laid out
+    QTest::qWait(200); // and shown for a while
+    const qint64 held = probe.stop();
+    qInfo("held at most %lld ms", held);
+    QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
+
+    if (watch) {
+        QCOMPARE(m_camera->watchQueue()->items().size(), queuerows::maxRows);
+        return;
+    }
+    const QList<UIMicQueueItem*> built = m_camera->micQueue()->items();
+    QCOMPARE(built.size(), queuerows::maxRows + 1);
+    QCOMPARE(built.last()->row().userId, currentUserId);
+    QVERIFY(button(built.last(), "cancelMic"));
+    QCOMPARE(runningMovies(m_camera), 1);
+    // Another tab: nothing of the queue moves.
+    QTest::mouseClick(m_camera, Qt::LeftButton, {}, QPoint(200, UICamera::videoHeight + 10));
+    QCOMPARE(runningMovies(m_camera), 0);
+    QTest::mouseClick(m_camera, Qt::LeftButton, {}, QPoint(10, UICamera::videoHeight + 10));
+    QCOMPARE(runningMovies(m_camera), 1);
+    m_camera->setMicQueue({row("0")});
+    QCOMPARE(runningMovies(m_camera), 0);
 }
 
 // Names from the service are text, not markup: their width is that of the

@@ -163,6 +163,80 @@ private slots:
         QTRY_VERIFY(!m_room->isVisible());
     }
 
+    void chatPicturesOnlyFromTheWeb_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("http") << "http://127.0.0.1:9/pictures/a.png" << true;
+        QTest::newRow("https") << "https://127.0.0.1:9/pictures/a.png" << true;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("no scheme") << "pictures/a.png" << false;
+    }
+    // Anyone in the room names a chat picture: only a web address is shown.
+    void chatPicturesOnlyFromTheWeb()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shown);
+        enter();
+        const int before = chatLines().size();
+        m_fx->echo.sendChat(QStringLiteral("10002"), QStringLiteral("小红"), address, QStringLiteral("image"));
+        m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=marker"));
+        QTRY_VERIFY(!chatLines().isEmpty() && chatLines().last().text == QStringLiteral("marker"));
+        QCOMPARE(chatLines().size(), before + (shown ? 2 : 1));
+        if (shown)
+            QVERIFY(chatLines().at(before).html.contains(address));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
+    // A burst of queue commands asks for each queue a few times, not once per
+    // command, and the last change still shows.
+    void queueRefreshesCoalesce()
+    {
+        enter();
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        QTRY_VERIFY(micRows() > 0);
+        const int rows = micRows();
+        QMap<QString, int> sent;
+        QMetaObject::Connection counting = connect(m_room->bridge()->businessLogicManager(),
+                                                   &BusinessLogicManager::sigNetRequest,
+                                                   this, [&](NetMessage& msg) { ++sent[msg.type]; });
+        for (int i = 0; i < 500; ++i)
+            m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        m_fx->tutor(QStringLiteral("queue"));
+        // The chat line comes after every command: by then all of them were handled.
+        m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=after the burst"));
+        QTRY_VERIFY(!chatLines().isEmpty() && chatLines().last().text == QStringLiteral("after the burst"));
+        QTRY_COMPARE(micRows(), rows + 1);
+        disconnect(counting);
+        QVERIFY2(sent.value("get_mic_queue") <= 10 && sent.value("get_watch_queue") <= 10,
+                 qPrintable(QStringLiteral("%1 and %2 refreshes").arg(sent.value("get_mic_queue")).arg(sent.value("get_watch_queue"))));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
+    // The tutor's end asks for the queue as every "closeMic" does, also when a
+    // refresh is still on its way and the visit ends before its answer.
+    void tutorsEndFetchesTheQueueBehindARefresh()
+    {
+        enter();
+        int asked = 0;
+        QMetaObject::Connection counting = connect(m_room->bridge()->businessLogicManager(),
+                                                   &BusinessLogicManager::sigNetRequest, this, [&](NetMessage& msg) {
+                                                       asked += msg.type == QLatin1String("get_mic_queue");
+                                                   });
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        m_fx->echo.sendCommand(QStringLiteral("closeMic"), QStringLiteral("10001"), QStringLiteral("20001@王老师"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QTRY_COMPARE(asked, 2);
+        disconnect(counting);
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("老师已结束辅导")});
+    }
+
     void lostSessionLogsInAgain()
     {
         const QString session = currentSessionId;

@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BusinessLogicLayer/Bridge.h"
 #include "BusinessLogicLayer/BusinessLogicManager.h"
@@ -26,13 +27,10 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 #include "widgets/DialogMessage.h"
+#include "web/CtrlWebView.h"
 #include "widgets/UIImageViewer.h"
 
 namespace {
-
-const char* const kPictureTemplate =
-    "<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return false; \" "
-    "onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />";
 
 LiveStudio::PictureChooser& pictureChooser()
 {
@@ -226,12 +224,30 @@ void LiveStudio::send(NetMessage msg)
 
 void LiveStudio::getMicQueue()
 {
-    send(Requests::getMicQueue(m_room, m_channel));
+    if (m_micRefresh.ask())
+        send(Requests::getMicQueue(m_room, m_channel));
 }
 
 void LiveStudio::getWatchQueue()
 {
-    send(Requests::getWatchQueue(m_room, m_channel));
+    if (m_watchRefresh.ask())
+        send(Requests::getWatchQueue(m_room, m_channel));
+}
+
+bool LiveStudio::QueueRefresh::ask()
+{
+    if (onItsWay) {
+        again = true;
+        return false;
+    }
+    onItsWay = true;
+    return true;
+}
+
+bool LiveStudio::QueueRefresh::answered()
+{
+    onItsWay = false;
+    return std::exchange(again, false);
 }
 
 void LiveStudio::getRoomInfo()
@@ -292,10 +308,14 @@ void LiveStudio::on_message(MessageFormat& _message)
     if (!visitAlive() || _message.type != QLatin1String("msg_message"))
         return;
     MessageFormat message = _message;
-    if (message.description == QLatin1String("image"))
-        message.value = QString::fromLatin1(kPictureTemplate).arg(message.value.toHtmlEscaped());
-    else if (message.description != QLatin1String("text"))
+    if (message.description == QLatin1String("image")) {
+        // Anyone in the room names the picture: only a web address is shown.
+        if (Requests::webAddressOnly(message.value).isEmpty())
+            return;
+        message.value = CtrlWebView::pictureElement(message.value);
+    } else if (message.description != QLatin1String("text")) {
         return;
+    }
     m_chat->appendMessage(message);
 }
 
@@ -421,20 +441,22 @@ void LiveStudio::on_join_mic_queue(bool ok, QString text, int)
 
 void LiveStudio::on_get_mic_queue(bool ok, QString text, std::vector<MicElement>& list, int)
 {
+    // A command asked meanwhile: its refresh goes now, also when that command ended the visit.
+    if (m_micRefresh.answered())
+        getMicQueue();
     if (!visitAlive())
         return;
     if (!ok) {
         showBox(text);
         return;
     }
-    std::vector<MicQueueRow> rows;
-    for (const MicElement& element : list)
-        rows.push_back(MicQueueRow::fromElement(element));
-    m_camera->setMicQueue(rows);
+    m_camera->setMicQueue(micQueueRows(list));
 }
 
 void LiveStudio::on_get_watch_queue(bool ok, QString text, std::vector<WatchElement>& list, int)
 {
+    if (m_watchRefresh.answered())
+        getWatchQueue();
     if (!visitAlive())
         return;
     if (ok)

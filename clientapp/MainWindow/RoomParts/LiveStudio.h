@@ -152,6 +152,17 @@ protected:
 private:
     enum class State { Closed, InRoom, Leaving };
 
+    // One refresh of a queue on its way at a time: a burst of commands asks
+    // once more when its reply is in, not once per command.
+    struct QueueRefresh {
+        bool onItsWay = false;
+        bool again = false;
+        // True when the request is to be sent now.
+        bool ask();
+        // The reply is in; true when someone asked meanwhile.
+        bool answered();
+    };
+
     void buildWindow(const QString& title);
     QWidget* buildCentre();
     void connectWidgets();
@@ -180,4 +191,6 @@ private:
     bool m_leaveSent = false;
     bool m_hideEmitted = false;
     bool m_closeRunning = false;
+    QueueRefresh m_micRefresh;
+    QueueRefresh m_watchRefresh;
 };

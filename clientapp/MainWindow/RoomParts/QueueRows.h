@@ -11,6 +11,11 @@ class QWidget;
 
 namespace queuerows {
 
+// The rows a queue builds from one reply. A room's queue is a handful of
+// students; a scroll list of a hundred is more than anyone reads, and a
+// reply of thousands would hold the window while its rows are made.
+constexpr int maxRows = 100;
+
 // Rows and lists are white.
 void paintWhite(QWidget* widget);
 

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 UIChat::UIChat(QWidget* parent)
@@ -84,17 +84,35 @@ QTextCharFormat UIChat::chatFormat() const
     return format;
 }
 
+namespace {
+
+// The body as rich text the way the input writes it, each non-empty line one
+// "span", written directly: a text document for a long line costs far more
+// than the line. A pasted picture's placeholder character stands for nothing
+// that reaches the page and goes. Empty when no line is left.
+QString bodyHtml(const QString& body)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\\x{2028}\\x{2029}]"));
+    QString spans;
+    for (QString line : body.split(lineBreak)) {
+        line.remove(QChar::ObjectReplacementCharacter);
+        if (!line.isEmpty())
+            spans += QStringLiteral("<p><span>") + line.toHtmlEscaped() + QStringLiteral("</span></p>");
+    }
+    return spans.isEmpty() ? QString() : QStringLiteral("<html><body>") + spans + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
 void UIChat::appendMessage(const MessageFormat& message)
 {
-    // The body becomes rich text the way the input writes it: each non-empty
-    // line one "span". It is made in a document of its own, so that what the
-    // user is typing keeps its cursor and its undo steps.
     const QString body = message.description == QLatin1String("image") ? message.value
                                                                         : message.value.toHtmlEscaped();
-    QTextDocument scratch;
-    QTextCursor(&scratch).insertText(body, chatFormat());
-    m_view->appendMsg(message.fromTeacher, message.clientType, message.isVip, message.fromSelf, message.fromName,
-                      scratch.toHtml());
+    const QString html = bodyHtml(body);
+    // A message with nothing to show is no empty bubble.
+    if (!html.isEmpty())
+        m_view->appendMsg(message.fromTeacher, message.clientType, message.isVip, message.fromSelf,
+                          message.fromName, html);
     // The user's own text has come back: it has been sent.
     if (message.fromSelf)
         m_input->clear();

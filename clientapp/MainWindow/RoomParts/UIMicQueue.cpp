@@ -1,6 +1,7 @@
 #include "MainWindow/RoomParts/UIMicQueue.h"
 
 #include "MainWindow/RoomParts/QueueRows.h"
+#include "Utils/Session.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 MicQueueRow MicQueueRow::fromElement(const MicElement& element)
 {
@@ -32,9 +34,16 @@ QPushButton* rowButton(const char* name, const QString& text, QSize size, QWidge
     button->setFixedSize(size);
     return button;
 }
+
+QMovie* linkMovie(QObject* parent)
+{
+    auto* movie = new QMovie(QStringLiteral(":/mianwindow_tutor/link_mic"), QByteArray(), parent);
+    movie->setScaledSize(QSize(34, 20));
+    return movie;
+}
 } // namespace
 
-UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent)
+UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent, QMovie* link)
     : QWidget(parent)
     , m_row(row)
 {
@@ -57,12 +66,17 @@ UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     box->addLayout(nameLine);
     if (m_state == Connected)
-        box->addLayout(connectionLine());
+        box->addLayout(connectionLine(link));
     box->addLayout(buttonLine());
 }
 
-// "连接中" with the running microphone animation.
-QLayout* UIMicQueueItem::connectionLine()
+bool UIMicQueueItem::isOwn() const
+{
+    return !m_row.userId.isEmpty() && m_row.userId == currentUserId;
+}
+
+// "连接中" with the microphone animation.
+QLayout* UIMicQueueItem::connectionLine(QMovie* link)
 {
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
@@ -71,10 +85,11 @@ QLayout* UIMicQueueItem::connectionLine()
     auto* animation = new QLabel(this);
     animation->setObjectName(QStringLiteral("linkAnimation"));
     animation->setFixedSize(34, 20);
-    auto* movie = new QMovie(QStringLiteral(":/mianwindow_tutor/link_mic"), QByteArray(), animation);
-    movie->setScaledSize(QSize(34, 20));
-    animation->setMovie(movie);
-    movie->start();
+    if (!link) {
+        link = linkMovie(animation);
+        link->start();
+    }
+    animation->setMovie(link);
     line->addStretch();
     line->addWidget(text);
     line->addSpacing(10);
@@ -86,11 +101,13 @@ QLayout* UIMicQueueItem::connectionLine()
 QLayout* UIMicQueueItem::buttonLine()
 {
     auto* line = new QHBoxLayout;
-    if (m_state == Waiting) {
+    // Another student's place is not the student's to give up or hang up.
+    const bool own = isOwn();
+    if (own && m_state == Waiting) {
         QPushButton* cancel = rowButton("cancelMic", QStringLiteral("取消"), QSize(80, 25), this);
         connect(cancel, &QPushButton::clicked, this, &UIMicQueueItem::sigCancelMic);
         line->addWidget(cancel);
-    } else if (m_state == Connected) {
+    } else if (own && m_state == Connected) {
         QPushButton* close = rowButton("closeMic", QStringLiteral("挂断"), QSize(70, 23), this);
         close->setCursor(Qt::PointingHandCursor);
         auto* shadow = new QGraphicsDropShadowEffect(close);
@@ -114,6 +131,7 @@ QLayout* UIMicQueueItem::buttonLine()
 UIMicQueue::UIMicQueue(QWidget* parent)
     : QWidget(parent)
     , m_box(new QVBoxLayout(this))
+    , m_link(linkMovie(this))
 {
     queuerows::paintWhite(this);
     m_box->setSpacing(10);
@@ -122,14 +140,48 @@ UIMicQueue::UIMicQueue(QWidget* parent)
 void UIMicQueue::setRows(const std::vector<MicQueueRow>& rows)
 {
     queuerows::clear(m_box);
-    for (const MicQueueRow& row : rows) {
-        auto* item = new UIMicQueueItem(row, this);
-        connect(item, &UIMicQueueItem::sigCloseMic, this, &UIMicQueue::sigCloseMic);
-        connect(item, &UIMicQueueItem::sigCancelMic, this, &UIMicQueue::sigCancelMic);
-        connect(item, &UIMicQueueItem::sigViewQuestion, this, &UIMicQueue::sigViewQuestion);
-        m_box->addWidget(item);
-    }
+    m_anyConnected = false;
+    const int built = int(std::min<size_t>(rows.size(), queuerows::maxRows));
+    for (int i = 0; i < built; ++i)
+        addRow(rows[i]);
+    const auto own = std::find_if(rows.begin() + built, rows.end(), [](const MicQueueRow& row) {
+        return !currentUserId.isEmpty() && row.userId == currentUserId;
+    });
+    if (own != rows.end())
+        addRow(*own);
     m_box->addStretch();
+    animateWhile(isVisible());
+}
+
+void UIMicQueue::addRow(const MicQueueRow& row)
+{
+    auto* item = new UIMicQueueItem(row, this, m_link);
+    connect(item, &UIMicQueueItem::sigCloseMic, this, &UIMicQueue::sigCloseMic);
+    connect(item, &UIMicQueueItem::sigCancelMic, this, &UIMicQueue::sigCancelMic);
+    connect(item, &UIMicQueueItem::sigViewQuestion, this, &UIMicQueue::sigViewQuestion);
+    m_box->addWidget(item);
+    m_anyConnected = m_anyConnected || item->state() == UIMicQueueItem::Connected;
+}
+
+// The one animation runs only while a row on the microphone can be seen.
+void UIMicQueue::animateWhile(bool shown)
+{
+    if (!shown || !m_anyConnected)
+        m_link->stop();
+    else if (m_link->state() != QMovie::Running)
+        m_link->start();
+}
+
+void UIMicQueue::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    animateWhile(true);
+}
+
+void UIMicQueue::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    animateWhile(false);
 }
 
 QList<UIMicQueueItem*> UIMicQueue::items() const

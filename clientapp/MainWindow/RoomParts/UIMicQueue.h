@@ -1,7 +1,9 @@
 #pragma once
 // The microphone queue of the camera panel: one row per student, in the order
-// of the service's reply, with "取消" for a waiting student, "挂断" for the one
-// on the microphone, and "查看问题" when the row has a question.
+// of the service's reply, with "查看问题" when the row has a question. The
+// student's own row also has "取消" while waiting, "挂断" on the microphone:
+// both act on the student's own place. A row on the microphone shows the
+// connection animation, one for the whole queue, running while it is shown.
 
 #include <QString>
 #include <QWidget>
@@ -9,6 +11,7 @@
 
 #include "BusinessLogicLayer/Records.h"
 
+class QMovie;
 class QVBoxLayout;
 
 // One row of the microphone queue as the rooms hand it in.
@@ -31,10 +34,13 @@ class UIMicQueueItem : public QWidget {
 public:
     enum State { Waiting, Connected, Neither };
 
-    explicit UIMicQueueItem(const MicQueueRow& row, QWidget* parent = nullptr);
+    // `link` is the queue's connection animation; a row on its own plays one of its own.
+    explicit UIMicQueueItem(const MicQueueRow& row, QWidget* parent = nullptr, QMovie* link = nullptr);
 
     const MicQueueRow& row() const { return m_row; }
     State state() const { return m_state; }
+    // The row of the logged-in student.
+    bool isOwn() const;
 
 signals:
     void sigCloseMic();
@@ -42,7 +48,7 @@ signals:
     void sigViewQuestion(QString questionId);
 
 private:
-    QLayout* connectionLine();
+    QLayout* connectionLine(QMovie* link);
     QLayout* buttonLine();
 
     MicQueueRow m_row;
@@ -54,7 +60,8 @@ class UIMicQueue : public QWidget {
 public:
     explicit UIMicQueue(QWidget* parent = nullptr);
 
-    // Replaces every row by the rows given.
+    // Replaces every row by the rows given: the first queuerows::maxRows, and
+    // the student's own row wherever it stands.
     void setRows(const std::vector<MicQueueRow>& rows);
     QList<UIMicQueueItem*> items() const;
 
@@ -63,6 +70,15 @@ signals:
     void sigCancelMic();
     void sigViewQuestion(QString questionId);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void addRow(const MicQueueRow& row);
+    void animateWhile(bool shown);
+
     QVBoxLayout* m_box;
+    QMovie* m_link;
+    bool m_anyConnected = false;
 };

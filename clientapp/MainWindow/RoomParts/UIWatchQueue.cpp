@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 UIWatchQueueItem::UIWatchQueueItem(const WatchElement& element, QWidget* parent)
     : QWidget(parent)
@@ -34,8 +35,9 @@ UIWatchQueue::UIWatchQueue(QWidget* parent)
 void UIWatchQueue::setRows(const std::vector<WatchElement>& elements)
 {
     queuerows::clear(m_box);
-    for (const WatchElement& element : elements)
-        m_box->addWidget(new UIWatchQueueItem(element, this));
+    const size_t built = std::min<size_t>(elements.size(), queuerows::maxRows);
+    for (size_t i = 0; i < built; ++i)
+        m_box->addWidget(new UIWatchQueueItem(elements[i], this));
     m_box->addStretch();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The online students of the camera panel: one line per listener, in the
-// order of the service's reply.
+// order of the service's reply, up to queuerows::maxRows lines.
 
 #include <QWidget>
 #include <vector>
@@ -25,7 +25,7 @@ class UIWatchQueue : public QWidget {
 public:
     explicit UIWatchQueue(QWidget* parent = nullptr);
 
-    // Replaces every line by the students given.
+    // Replaces every line by the students given, the first queuerows::maxRows.
     void setRows(const std::vector<WatchElement>& elements);
     QList<UIWatchQueueItem*> items() const;
 

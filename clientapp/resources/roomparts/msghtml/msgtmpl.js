@@ -1,6 +1,7 @@
 // The chat page's script. The client hands every line in as an object
 // {NAME, MSG} of page markup it has already escaped; the line's template
-// comes from the client's "external" object over the web channel.
+// and the number of lines kept come from the client's "external" object over
+// the web channel.
 "use strict";
 
 var external = null;
@@ -16,10 +17,15 @@ String.prototype.format = function (obj) {
     });
 };
 
+// Keeps the page to the client's number of lines, the oldest going first,
+// so that a long lesson's chat stays quick.
 function appendLine(template, line) {
     if (!external)
         return;
-    $("#placeholder").append(template.format(line));
+    var placeholder = document.getElementById("placeholder");
+    $(placeholder).append(template.format(line));
+    while (placeholder.childElementCount > external.keptLines)
+        placeholder.removeChild(placeholder.firstElementChild);
     window.scrollTo(0, document.body.scrollHeight);
 }
 
