@@ -485,11 +485,18 @@ void tst_HomeworkWait::lateAnswers_data()
     QTest::addColumn<QString>("meanwhile"); // what the student does before it arrives
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("similar questions, then the question view") << "similar" << "view" << 6 << QStringList();
-    QTest::newRow("the question view, then another tab") << "view" << "otherTab" << 5 << QStringList();
-    QTest::newRow("related courses, then deleted") << "courses" << "delete" << 1 << QStringList{"问题删除成功！"};
-    QTest::newRow("listening in, then the question view") << "listen" << "view" << 6 << QStringList();
-    QTest::newRow("delete, then another question") << "delete" << "newQuestion" << 5 << QStringList();
+    QTest::addColumn<int>("rooms"); // listen-in rooms entered
+    QTest::newRow("similar questions, then the question view") << "similar" << "view" << 6 << QStringList() << 0;
+    QTest::newRow("the question view, then another tab") << "view" << "otherTab" << 5 << QStringList() << 0;
+    QTest::newRow("related courses, then deleted") << "courses" << "delete" << 1 << QStringList{"问题删除成功！"} << 0;
+    QTest::newRow("listening in, then the question view") << "listen" << "view" << 6 << QStringList() << 0;
+    QTest::newRow("delete, then another question") << "delete" << "newQuestion" << 5 << QStringList() << 0;
+    // The pending question fetched again shows the wait page again; the
+    // student has not left it, so its answers still count.
+    QTest::newRow("the question view, then a refresh") << "view" << "refresh" << 6 << QStringList() << 0;
+    QTest::newRow("similar questions, then a refresh") << "similar" << "refresh" << 7 << QStringList() << 0;
+    QTest::newRow("related courses, then a refresh") << "courses" << "refresh" << 8 << QStringList() << 0;
+    QTest::newRow("listening in, then a refresh") << "listen" << "refresh" << 5 << QStringList() << 1;
 }
 
 void tst_HomeworkWait::lateAnswers()
@@ -544,11 +551,16 @@ void tst_HomeworkWait::lateAnswers()
         SubmitQuestionInf other = question();
         other.ask_id = 5001;
         tab.on_submit_successed(other);
+    } else if (meanwhile == "refresh") {
+        QSignalSpy fetched(&tab, &UIHomeWorkTime::sigQuestionInf);
+        tab.refresh(2);
+        QTRY_COMPARE(fetched.count(), 1);
+        QCOMPARE(tab.state(), 5);
     }
     QTest::qWait(1200);
     QTEST(tab.state(), "state");
     QTEST(m_fx->boxes, "boxes");
-    QCOMPARE(room.entered, QStringList());
+    QTEST(int(room.entered.size()), "rooms");
 }
 
 // ---- The question view ----------------------------------------------------------------------
