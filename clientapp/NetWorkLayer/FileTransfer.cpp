@@ -27,6 +27,24 @@ FileTransfer::FileTransfer(QObject* parent)
 {
 }
 
+FileTransfer::~FileTransfer()
+{
+    abandonDownloads();
+}
+
+void FileTransfer::abandonDownloads()
+{
+    const QList<QPointer<QNetworkReply>> downloads = m_downloads;
+    m_downloads.clear();
+    for (QNetworkReply* reply : downloads) {
+        if (!reply)
+            continue;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
 QString FileTransfer::safeFileName(const QString& url)
 {
     QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
@@ -49,6 +67,8 @@ void FileTransfer::download(QString url, QString folder)
     QNetworkAccessManager* manager = fileTransferAccessManager();
     NetworkCookie::attachTo(manager);
     QNetworkReply* reply = manager->get(QNetworkRequest(QUrl(url)));
+    limitReplySize(reply);
+    m_downloads.append(reply);
     // Each reply keeps its own target, so two downloads on one object stay apart.
     reply->setProperty(kNameProperty, QDir(folder).filePath(name));
     connect(reply, &QNetworkReply::readyRead, this, &FileTransfer::on_download_readyread);
@@ -61,7 +81,7 @@ void FileTransfer::on_download_readyread()
     if (!reply)
         return;
     const QByteArray chunk = reply->readAll();
-    if (reply->property(kFailedProperty).toBool())
+    if (reply->property(kFailedProperty).toBool() || replyTooLarge(reply))
         return;
     QFile file(reply->property(kNameProperty).toString());
     // The first chunk replaces what an earlier download left; later ones append.
@@ -80,12 +100,13 @@ void FileTransfer::on_download_finished()
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
         return;
+    m_downloads.removeAll(reply);
     const QString path = reply->property(kNameProperty).toString();
     if (reply->property(kFailedProperty).toBool()) {
         LogOut(QStringList{QStringLiteral("fun = on_download_finished"),
                            QStringLiteral("cannot write ") + path});
         emit sigDownLoadFinished(false, tr("文件写入失败"));
-    } else if (reply->error() != QNetworkReply::NoError) {
+    } else if (replyFailed(reply)) {
         LogOut(QStringList{QStringLiteral("fun = on_download_finished"),
                            QStringLiteral("net_reply_network_error_code = ")
                                + QString::number(static_cast<int>(reply->error()))});

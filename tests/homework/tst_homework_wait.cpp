@@ -15,11 +15,13 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "DemoFamilies.h"
+#include "FloodServer.h"
 #include "HomeworkFixture.h"
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
 #include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
 #include "NetWorkLayer/NetWork.h"
+#include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/Utils.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
@@ -161,6 +163,7 @@ private slots:
     void questionView_data();
     void questionView();
     void questionViewerAndLatePicture();
+    void questionPictureOnItsWayIsGivenUp();
 
 private:
     std::unique_ptr<Fixture> m_fx;
@@ -636,6 +639,32 @@ void tst_HomeworkWait::questionViewerAndLatePicture()
     QTest::qWait(900);
     QVERIFY(!hasPicture(page.imageLabel()));
     QVERIFY(page.picturePath().isEmpty());
+}
+
+// A picture that never ends stops coming with the next question: its
+// connection is closed and nothing of it is left with the transfers.
+void tst_HomeworkWait::questionPictureOnItsWayIsGivenUp()
+{
+    standin::FloodOptions endless;
+    endless.bodyBytes = -1;
+    endless.trickleBytes = 512;
+    endless.trickleMs = 20;
+    endless.contentType = "image/png";
+    standin::FloodServer flood(endless);
+    QVERIFY(flood.listen());
+    UIQuestionInfPage page;
+    ViewQuestionInf first;
+    first.ask_pic = flood.baseUrl() + "/q/endless.png";
+    page.setQuestion(first);
+    QTRY_VERIFY(flood.bytesSent() > 0);
+    QCOMPARE(flood.openConnections(), 1);
+
+    ViewQuestionInf second;
+    second.ask_title = QStringLiteral("第二题");
+    page.setQuestion(second);
+    QTRY_COMPARE(flood.openConnections(), 0);
+    QTRY_VERIFY(fileTransferAccessManager()->findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(!hasPicture(page.imageLabel()));
 }
 
 QTEST_MAIN(tst_HomeworkWait)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -95,6 +96,11 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         outcome = {ok, text, -1, 0};
         done = true;
     });
+    QObject::connect(&transfer, &FileTransfer::sigDownLoadFinished, [&](bool ok, QString) {
+        outcome = {ok, ok ? QString() : QStringLiteral("failed"), -1, 0};
+        done = true;
+    });
+    QTemporaryDir folder;
     probe.start();
     if (channel == QLatin1String("lookup")) {
         const QString page = Utils::httpGetSync(url + "/ip/lookup", 20000);
@@ -105,6 +111,8 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
             outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
             done = true;
         });
+    } else if (channel == QLatin1String("download")) {
+        transfer.download(url + "/TempFiles/ask.png", folder.path());
     } else if (channel == QLatin1String("upload")) {
         transfer.uploadImage(url + "/kbtv/ask_image_action.php", {}, "message_image", &photo, "A.png");
     } else {
@@ -138,6 +146,8 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     // The address lookup has nothing to show then, as when it fails.
     QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";
     QTest::newRow("question picture, 100 MB unannounced") << "picture" << hundredMb << false << "fallback";
+    QTest::newRow("downloaded picture, 100 MB unannounced") << "download" << hundredMb << false << "failed";
+    QTest::newRow("downloaded picture, endless") << "download" << qint64(-1) << false << "failed";
 }
 
 void tst_ReplyLimits::largeRepliesAreRefused()
