@@ -60,16 +60,6 @@ NetMessage post(const QString& type, const QString& url, const QString& body)
     return msg;
 }
 
-// A reply-supplied address is fetched only when it is a web address; anything
-// else (a local file, another protocol) must not be opened on the service's word.
-QString webAddressOnly(const QString& address)
-{
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return address;
-    return QString();
-}
-
 QString mainHost(const char* path)
 {
     return ServiceConfig::mainWebHost() + QLatin1String(path);
@@ -573,6 +563,14 @@ NetMessage getSimilarAskSphoto(const QString& askSphoto)
 NetMessage getSimilarAnswerSphoto(const QString& answerSphoto)
 {
     return get(QStringLiteral("get_similar_answer_sphoto"), pictureAddress(answerSphoto));
+}
+
+QString webAddressOnly(const QString& address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return address;
+    return QString();
 }
 
 QString pictureAddress(const QString& address)

@@ -37,6 +37,8 @@ private slots:
     void playerArguments_data();
     void playerArguments();
     void playerMissingReportsClose();
+    void playerGetsWebAddressesOnly_data();
+    void playerGetsWebAddressesOnly();
     void launcherTakesChildAlong();
 
 private:
@@ -263,6 +265,51 @@ void tst_Launchers::playerMissingReportsClose()
     launcher.start("t", "http://127.0.0.1:9/v.mp4");
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
     QDir(m_dir->path()).rename("Cinaro.away", "Cinaro");
+}
+
+void tst_Launchers::playerGetsWebAddressesOnly_data()
+{
+    QTest::addColumn<bool>("withOptions");
+    QTest::addColumn<QString>("address"); // the one address (the current one of a list)
+    QTest::addColumn<bool>("started");
+    QTest::newRow("https") << false << "https://h/v.mp4" << true;
+    QTest::newRow("upper-case http") << false << "HTTP://h/v.mp4" << true;
+    QTest::newRow("local file") << false << "file:///etc/hostname" << false;
+    QTest::newRow("plain path") << false << "/etc/hostname" << false;
+    QTest::newRow("style-sheet option") << false << "-stylesheet=/etc/hostname" << false;
+    QTest::newRow("platform option") << false << "-platform" << false;
+    QTest::newRow("other protocol") << false << "rtmp://h/live/v" << false;
+    QTest::newRow("list with a local file") << true << "file:///etc/hostname" << false;
+    QTest::newRow("list with an option") << true << "--platform=offscreen" << false;
+    QTest::newRow("list of web addresses") << true << "http://h/cur" << true;
+}
+
+// An address that is not a web address never reaches the player; the refusal
+// ends like a start that failed, so the tab's cover closes again.
+void tst_Launchers::playerGetsWebAddressesOnly()
+{
+    QFETCH(bool, withOptions);
+    QFETCH(QString, address);
+    QFETCH(bool, started);
+    hold("Cinaro", true);
+    StartVlcExeProcess launcher;
+    QSignalSpy closed(&launcher, &StartVlcExeProcess::sigCloseVlc);
+    if (withOptions) {
+        VideoUrlList urls;
+        urls.url_sd = "http://h/sd";
+        urls.url_hd = "http://h/hd";
+        urls.url_shd = "";
+        urls.url_current = address;
+        launcher.startWithOptions("课程", urls);
+    } else {
+        launcher.start("课程", address);
+    }
+    QCOMPARE(closed.count(), started ? 0 : 1);
+    if (started)
+        QTRY_COMPARE_WITH_TIMEOUT(records("Cinaro").size(), 1, 10000);
+    hold("Cinaro", false);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    QCOMPARE(records("Cinaro").size(), started ? 1 : 0);
 }
 
 void tst_Launchers::launcherTakesChildAlong()
