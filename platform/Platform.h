@@ -75,6 +75,10 @@ QByteArray readLines(int fd, int lines, int timeoutMs);
 // process on the spot, so the program's normal end still runs. Needs the
 // application object; a second call does nothing.
 void endEventLoopOnTermination();
+// A program whose output nobody reads any more (a closed terminal, a log
+// reader that stopped) goes on: its writes there fail and are dropped
+// instead of ending the process with SIGPIPE, without a word.
+void ignoreClosedOutput();
 
 // ---- Private folders -------------------------------------------------------
 
