@@ -352,9 +352,9 @@ void tst_ImageViewer::onlyOwnCopiesAreRenamed_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("inAppDir");
     QTest::addColumn<QStringList>("changes");
-    QTest::newRow("student's png") << "p.png" << false << QStringList();
-    QTest::newRow("student's jpg") << "p.jpg" << false << QStringList();
-    QTest::newRow("student's jpeg") << "p.jpeg" << false << QStringList();
+    QTest::newRow("student's png") << "p1.png" << false << QStringList();
+    QTest::newRow("student's jpg") << "p2.jpg" << false << QStringList();
+    QTest::newRow("student's jpeg") << "p3.jpeg" << false << QStringList();
     // The client's own copy is tried under the other name and put back.
     QTest::newRow("own copy") << "c.png" << true << QStringList{"c.png", "c.jpg", "c.jpg", "c.png"};
 }
