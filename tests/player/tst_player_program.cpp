@@ -121,7 +121,7 @@ void tst_PlayerProgram::argumentsAreNeverQtOptions_data()
     QTest::newRow("platform as title") << QStringList{"-platform", "<sd>"} << sd;
     QTest::newRow("double dash option as title") << QStringList{"--reverse", "<sd>"} << sd;
     QTest::newRow("option as title of the list")
-        << QStringList{"-style=fusion", "<sd>", "<hd>", "<shd>", "<hd>"} << ClipNames::hd();
+        << QStringList{"-style=fusion", "<sd>", "<hd>", "<shd>", "<shd>"} << ClipNames::shd();
     QTest::newRow("upper-case scheme") << QStringList{"课程", "<SD>"} << sd;
     QTest::newRow("file address") << QStringList{"课程", "file://<file>"} << QString();
     QTest::newRow("plain path") << QStringList{"课程", "<file>"} << QString();
@@ -151,7 +151,7 @@ void tst_PlayerProgram::argumentsAreNeverQtOptions()
     } else {
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += cinaro->readAllStandardError()).contains("not a web address, not played"),
-                                 20000);
+                                 10000);
         QTest::qWait(300); // nothing is fetched within this time either
         QVERIFY(m_server.requests().isEmpty());
     }
