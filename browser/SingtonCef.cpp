@@ -64,6 +64,8 @@ int SingtonCef::run(int argc, char** argv)
 
     if (argc != 2)
         return 0;
+    // The engine's own dialogs (a file to upload, a page's alert) speak Chinese.
+    platform::installQtChineseTexts();
 
     const int engineCode = initCef();
     if (engineCode >= 0)

@@ -1,6 +1,5 @@
 #include "DevTypes.h"
 
-#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -20,19 +19,14 @@ QStringList qtAudioDeviceNames(QAudio::Mode mode)
 {
     // The sound server's own devices (no monitors, no sound-library plug-ins
     // such as "default"), the names Qt gives them too: the rooms look the
-    // stored name up in the same list.
-    auto& server = platform::AudioDevices::instance();
-    const auto real = server.devices(mode == QAudio::AudioOutput ? platform::AudioFlow::Playback
-                                                                : platform::AudioFlow::Recording);
+    // stored name up in the same list. Without a server the rooms find no
+    // device, so none is offered here either: a device the rooms cannot use
+    // must not pass the check.
+    const auto real = platform::AudioDevices::instance().devices(
+        mode == QAudio::AudioOutput ? platform::AudioFlow::Playback : platform::AudioFlow::Recording);
     QStringList names;
     for (const auto& device : real)
         names.append(device.name);
-    if (!names.isEmpty() || server.available())
-        return names;
-    // Without a server only Qt knows the devices.
-    const auto devices = QAudioDeviceInfo::availableDevices(mode);
-    for (const QAudioDeviceInfo& info : devices)
-        names.append(info.isNull() ? QString() : info.deviceName());
     return names;
 }
 

@@ -52,7 +52,7 @@ Timings& timings();
 using AudioNameSource = std::function<QStringList(QAudio::Mode)>;
 AudioNameSource& audioNameSource();
 // The sound server's real devices (no monitors, no sound-library plug-ins),
-// the list the live layer offers the rooms; Qt's whole list without a server.
+// the list the live layer offers the rooms; none without a server.
 QStringList qtAudioDeviceNames(QAudio::Mode mode);
 
 // The ping command of the network bars.

@@ -13,6 +13,9 @@ int main(int argc, char* argv[])
     // start ends quietly even where there is no display.
     if (argc != 2)
         return 0;
+    // Every page writes its steps to the output the program was started
+    // with; a reader that has gone away must not end the check mid-way.
+    platform::ignoreClosedOutput();
     QApplication app(argc, argv);
     perivoInitResources();
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));

@@ -187,6 +187,14 @@ void endEventLoopOnTermination()
         ::sigaction(sig, &action, nullptr);
 }
 
+void ignoreClosedOutput()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 // ---- Private folders -------------------------------------------------------------
 
 bool makePrivateFolder(const QString& path, QString* error)

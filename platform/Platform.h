@@ -32,6 +32,14 @@ QString currentProgramPath();
 // file name when the address lies in the executable or cannot be resolved.
 QString moduleFileNameOf(const void* codeAddress);
 
+// ---- Qt's own texts --------------------------------------------------------
+
+// Installs on the running application Qt's own Chinese texts (standard
+// buttons, the file chooser) from the system's translations of Qt, Debian's
+// qttranslations5-l10n. A program installs its own translation afterwards, so
+// that its texts win where both have one. False when they are not installed.
+bool installQtChineseTexts();
+
 // ---- Process and thread ------------------------------------------------------
 
 // The id of this process, read once and again in a forked child.
@@ -75,6 +83,10 @@ QByteArray readLines(int fd, int lines, int timeoutMs);
 // process on the spot, so the program's normal end still runs. Needs the
 // application object; a second call does nothing.
 void endEventLoopOnTermination();
+// A program whose output nobody reads any more (a closed terminal, a log
+// reader that stopped) goes on: its writes there fail and are dropped
+// instead of ending the process with SIGPIPE, without a word.
+void ignoreClosedOutput();
 
 // ---- Private folders -------------------------------------------------------
 

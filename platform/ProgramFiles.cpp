@@ -1,8 +1,12 @@
-// Program files, the module name, debugger output and the file version.
+// Program files, Qt's own texts, the module name, debugger output and the file version.
 
 #include "Platform.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cerrno>
 #include <dlfcn.h>
@@ -24,6 +28,17 @@ QString programFileName(const QString& program)
     if (program.endsWith(kExeSuffix, Qt::CaseInsensitive))
         return program.left(program.size() - kExeSuffix.size());
     return program;
+}
+
+bool installQtChineseTexts()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 QString currentProgramPath()

@@ -5,25 +5,43 @@
 #include "VideoUrlList.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFont>
+#include <QUrl>
 
 namespace cinaro {
+
+namespace {
+
+// Only a web address is played: a local file or another protocol named on
+// the command line is not opened, whoever put it there.
+QString webAddress(const QString& address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return address;
+    if (!address.isEmpty())
+        qWarning().noquote() << "not a web address, not played:" << address;
+    return QString();
+}
+
+} // namespace
 
 void applyArguments(CinaroShow& window, const QStringList& arguments)
 {
     const int count = arguments.size() - 1;
     if (count >= 5) {
         VideoUrlList list;
-        list.url_sd = arguments.at(2);
-        list.url_hd = arguments.at(3);
-        list.url_shd = arguments.at(4);
-        list.url_current = arguments.at(5);
+        list.url_sd = webAddress(arguments.at(2));
+        list.url_hd = webAddress(arguments.at(3));
+        list.url_shd = webAddress(arguments.at(4));
+        list.url_current = webAddress(arguments.at(5));
         window.setTitle(arguments.at(1));
         window.setUrlList(list);
     } else if (count >= 2) {
         // Three or four arguments are an incomplete list: play the first address alone.
         window.setTitle(arguments.at(1));
-        window.setUrl(arguments.at(2));
+        window.setUrl(webAddress(arguments.at(2)));
     }
 }
 
@@ -32,7 +50,15 @@ int run(int argc, char** argv)
     if (argc < 2)
         return 0;
 
-    QApplication app(argc, argv);
+    // Qt takes options such as "-platform" or "-stylesheet=" from the argument
+    // list it is given. The title and the addresses come from the service, so
+    // Qt gets the program's name alone and they stay plain texts of ours.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
                                {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
 
@@ -41,7 +67,7 @@ int run(int argc, char** argv)
         return 0;
 
     CinaroShow window;
-    applyArguments(window, QApplication::arguments());
+    applyArguments(window, arguments);
     window.startPlay();
     window.show();
     window.raise();

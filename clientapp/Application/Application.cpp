@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QThreadPool>
-#include <QTranslator>
 
 namespace {
 QString inAppDir(const QString& name)
@@ -65,6 +64,8 @@ int Application::run(int& argc, char** argv)
         platform::SingleInstance single(QStringLiteral("KobaluKey"), QStringLiteral("KobaluObject"));
         if (!single.acquire())
             return 0;
+        // From the installation check's message box on, Qt's buttons speak Chinese.
+        widgets::installTranslations();
 
         finishInterruptedUpdate();
         initWorkDirectories();
@@ -75,9 +76,6 @@ int Application::run(int& argc, char** argv)
             return 0;
         }
 
-        QTranslator translator;
-        if (translator.load(QStringLiteral(":/qss/widgets_zh")))
-            app.installTranslator(&translator);
         widgets::installFontSubstitutions();
         app.setStyleSheet(Utils::loadStyleSheets(QStringLiteral(":/qss/Resources/Skins/stylesheet.ini"))
                           + widgets::commonStyleSheet());

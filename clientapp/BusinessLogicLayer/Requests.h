@@ -143,9 +143,9 @@ NetMessage getSimilarUrl(const QString& url);
 NetMessage getSimilarUrlById(int askId);
 NetMessage getSimilarAskSphoto(const QString& askSphoto);
 NetMessage getSimilarAnswerSphoto(const QString& answerSphoto);
-// A reply-supplied address is used only when it is a web address; anything
-// else (a local file, another protocol) must not be opened on the service's
-// word. Gives the address itself, or an empty text.
+// A reply-supplied address is fetched, played or handed to a program only
+// when it is a web address (http or https); anything else (a local file,
+// another protocol, a text that reads as an option) gives an empty text.
 QString webAddressOnly(const QString& address);
 // A picture address from a reply as the client fetches it: every "https"
 // becomes "http"; anything but a web address gives an empty text.

@@ -28,6 +28,24 @@ FileTransfer::FileTransfer(QObject* parent)
 {
 }
 
+FileTransfer::~FileTransfer()
+{
+    abandonDownloads();
+}
+
+void FileTransfer::abandonDownloads()
+{
+    const QList<QPointer<QNetworkReply>> downloads = m_downloads;
+    m_downloads.clear();
+    for (QNetworkReply* reply : downloads) {
+        if (!reply)
+            continue;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
 QString FileTransfer::safeFileName(const QString& url)
 {
     QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
@@ -52,10 +70,11 @@ void FileTransfer::download(QString url, QString folder)
     QNetworkAccessManager* manager = fileTransferAccessManager();
     NetworkCookie::attachTo(manager);
     QNetworkReply* reply = manager->get(QNetworkRequest(QUrl(url)));
-    // Each reply keeps its own target, so two downloads on one object stay apart.
-    reply->setProperty(kNameProperty, QDir(folder).filePath(name));
     // Counted before each chunk is written, so an oversize body stops at the limit.
     limitReplySize(reply);
+    m_downloads.append(reply);
+    // Each reply keeps its own target, so two downloads on one object stay apart.
+    reply->setProperty(kNameProperty, QDir(folder).filePath(name));
     connect(reply, &QNetworkReply::readyRead, this, &FileTransfer::on_download_readyread);
     connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_download_finished);
 }
@@ -85,6 +104,7 @@ void FileTransfer::on_download_finished()
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
         return;
+    m_downloads.removeAll(reply);
     const QString path = reply->property(kNameProperty).toString();
     if (reply->property(kFailedProperty).toBool()) {
         LogOut(QStringList{QStringLiteral("fun = on_download_finished"),

@@ -3,6 +3,7 @@
 // All transfers share the process-wide cookie jar, so the login's session
 // cookies travel with them. No time-out, no retry.
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -18,8 +19,14 @@ class FileTransfer : public QObject {
     Q_OBJECT
 public:
     explicit FileTransfer(QObject* parent = nullptr);
+    // Downloads still on their way go with the object.
+    ~FileTransfer() override;
 
+    // Bodies above the reply size limit fail as a network error.
     void download(QString url, QString folder);
+    // Gives up the downloads still on their way: they are aborted, what they
+    // wrote stays, and nothing of them is reported.
+    void abandonDownloads();
     // The question submit; its reply is read only for the two submit addresses.
     void upload(QString url, QMap<QString, QString> fields, QString fileFieldName, QIODevice* file,
                 QString fileName);
@@ -61,5 +68,6 @@ private:
 
     QString m_fileName;
     QString m_folder;
+    QList<QPointer<QNetworkReply>> m_downloads;
     QPointer<QNetworkReply> m_submitReply;
 };

@@ -92,6 +92,13 @@ bool fileExists(const QString& path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+bool isInAppDir(const QString& path)
+{
+    const QString folder = QFileInfo(appDir()).canonicalFilePath();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && target.startsWith(folder + QLatin1Char('/'));
+}
+
 bool makePath(const QString& dir)
 {
     if (QFileInfo(dir).isDir())

@@ -22,6 +22,10 @@ void setAppDirOverride(const QString& dir);
 QString programPath(const QString& program);
 
 bool fileExists(const QString& path);
+// Whether an existing file or folder lies inside the application folder, links
+// resolved. Only such files are ever renamed, written or deleted; those
+// outside (the student's own photos) are read and nothing else.
+bool isInAppDir(const QString& path);
 // True when the folder exists, else creates it with all missing parents.
 bool makePath(const QString& dir);
 bool removeFile(const QString& path);

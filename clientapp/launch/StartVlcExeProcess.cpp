@@ -1,5 +1,6 @@
 #include "launch/StartVlcExeProcess.h"
 
+#include "BusinessLogicLayer/Requests.h"
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 
@@ -25,23 +26,31 @@ StartVlcExeProcess::~StartVlcExeProcess()
 
 void StartVlcExeProcess::start(QString title, QString url)
 {
-    launch(QStringList{title, url});
+    launch(title, QStringList{url});
 }
 
 void StartVlcExeProcess::startWithOptions(QString title, VideoUrlList urls)
 {
-    launch(QStringList{title, urls.url_sd, urls.url_hd, urls.url_shd, urls.url_current});
+    launch(title, QStringList{urls.url_sd, urls.url_hd, urls.url_shd, urls.url_current});
 }
 
-void StartVlcExeProcess::launch(const QStringList& arguments)
+void StartVlcExeProcess::launch(const QString& title, const QStringList& addresses)
 {
     // A player of this launcher is still on its way or running: nothing changes.
     if (m_process->state() != QProcess::NotRunning)
         return;
+    for (const QString& address : addresses) {
+        // The player gets web addresses only; a refused start ends like a failed one.
+        if (!address.isEmpty() && Requests::webAddressOnly(address).isEmpty()) {
+            LOG_INFO(L"not a web address, the player is not started: %s", W(address).c_str());
+            emit sigCloseVlc();
+            return;
+        }
+    }
     LOG_INFO(L"start %s", W(m_path).c_str());
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->setProgram(m_path);
-    m_process->setArguments(arguments);
+    m_process->setArguments(QStringList{title} + addresses);
     m_process->start(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 

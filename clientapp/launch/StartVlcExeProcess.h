@@ -13,6 +13,8 @@ public:
     explicit StartVlcExeProcess(QObject* parent = nullptr);
     ~StartVlcExeProcess() override;
 
+    // An address that is neither empty nor http(s) refuses either start, which
+    // then reports sigCloseVlc at once, as a start that failed.
     // Two arguments: the title and the video's address.
     void start(QString title, QString url);
     // Five arguments: the title and the four addresses in field order.
@@ -28,7 +30,7 @@ private slots:
     void stateChanged(QProcess::ProcessState state);
 
 private:
-    void launch(const QStringList& arguments);
+    void launch(const QString& title, const QStringList& addresses);
 
     QString m_path;
     QProcess* m_process = nullptr;

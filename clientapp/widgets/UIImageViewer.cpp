@@ -2,6 +2,7 @@
 
 #include "widgets/OutsidePicture.h"
 #include "widgets/PictureViewer.h"
+#include "Utils/Utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -108,6 +109,10 @@ bool UIImageViewer::checkImageFile(const QString& path, QString* readable)
     else if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
         renamed = stem + QLatin1String(".png");
     else
+        return false;
+    // Only the client's own copies may be renamed: a file outside its folder
+    // (the student's photo itself) is read and nothing else.
+    if (!Utils::isInAppDir(path))
         return false;
 
     // QFile::rename never replaces an existing file, so nothing is lost here.

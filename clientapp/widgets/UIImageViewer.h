@@ -12,7 +12,8 @@ public:
 
     // True when the picture at `path` (or, after a rename that matches a common
     // mix-up of ".png" and ".jpg", at its new name) can be read; `readable`
-    // receives the path to use, or an empty text.
+    // receives the path to use, or an empty text. Only files inside the
+    // application folder are renamed.
     static bool checkImageFile(const QString& path, QString* readable);
 
     // Sizes and centres the window and loads the picture; the caller shows it.

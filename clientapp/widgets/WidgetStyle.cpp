@@ -1,8 +1,12 @@
 #include "widgets/WidgetStyle.h"
 
+#include "Platform.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QStringList>
+#include <QTranslator>
 
 namespace widgets {
 
@@ -17,6 +21,16 @@ void installFontSubstitutions()
     // a search through every installed family on the first paint.
     for (const char* family : {"微软雅黑", "Microsoft YaHei", "1 微软雅黑"})
         QFont::insertSubstitutions(QString::fromUtf8(family), cjk);
+}
+
+void installTranslations()
+{
+    platform::installQtChineseTexts();
+    auto* own = new QTranslator(QCoreApplication::instance());
+    if (own->load(QStringLiteral(":/qss/widgets_zh")))
+        QCoreApplication::installTranslator(own);
+    else
+        delete own;
 }
 
 QString commonStyleSheet()

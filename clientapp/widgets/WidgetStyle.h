@@ -10,6 +10,11 @@ namespace widgets {
 // after the application object exists and before the first window is built.
 void installFontSubstitutions();
 
+// Qt's own Chinese texts (standard buttons, the file chooser), then the
+// client's translation of the edit menus (":/qss/widgets_zh"), whose texts
+// win where both have one. Call once, after the application object exists.
+void installTranslations();
+
 // The style sheet of the message box, the lesson dialogs and the viewer's
 // buttons (the resource ":/qss/widgets"); part of the application style sheet.
 QString commonStyleSheet();

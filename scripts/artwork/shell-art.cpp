@@ -40,7 +40,10 @@ static void logo(const QString& name, int w, int h, QColor ink)
     font.setBold(true);
     for (int px = h * 2 / 5; px > 6; --px) {
         font.setPixelSize(px);
-        if (QFontMetrics(font).boundingRect(text).width() <= room.width())
+        // The ink's right edge, counted from where the pen starts (the left
+        // bearing included): past the room, drawText would cut the last letter.
+        const QRect ink = QFontMetrics(font).boundingRect(text);
+        if (ink.x() + ink.width() <= room.width())
             break;
     }
     p.setFont(font);

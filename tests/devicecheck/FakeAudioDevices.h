@@ -13,8 +13,9 @@ public:
     QString playbackDefault;
     QString recordingDefault;
     QList<QPair<platform::AudioFlow, QString>> switches;
+    bool reachable = true; // false: no sound server answers
 
-    bool available() override { return true; }
+    bool available() override { return reachable; }
     QList<platform::AudioDevice> devices(platform::AudioFlow flow) override
     {
         QList<platform::AudioDevice> list;

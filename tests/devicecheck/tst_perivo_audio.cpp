@@ -151,6 +151,21 @@ private slots:
         QVERIFY(!set);
     }
 
+    // Without a sound server the rooms find no device ("没有检测到扬声器"); the
+    // check then offers none either, so no device of the sound library's
+    // own list can pass as 正常.
+    void withoutServerNoDeviceIsOffered()
+    {
+        FakeAudioDevices none;
+        none.reachable = false;
+        AudioDevices::setInstance(&none);
+        const QStringList speakers = devcheck::qtAudioDeviceNames(QAudio::AudioOutput);
+        const QStringList microphones = devcheck::qtAudioDeviceNames(QAudio::AudioInput);
+        AudioDevices::setInstance(nullptr);
+        QCOMPARE(speakers, QStringList());
+        QCOMPARE(microphones, QStringList());
+    }
+
     void recordingIsPrivateAndGoneAfterPlayback()
     {
         REQUIRE_SOUND_SERVER();

@@ -1,8 +1,11 @@
 // The program's start-up rules: exactly one argument, one instance at a time,
-// also when the earlier instance was killed and left its segment behind.
+// also when the earlier instance was killed and left its segment behind; and
+// an output that nobody reads does not end it.
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 class tst_PerivoStartup : public QObject {
     Q_OBJECT
@@ -55,6 +58,14 @@ private:
             QTest::qWait(500); // a pause before the next attempt
         }
         return false;
+    }
+
+    // Whether the process has a window on the X server.
+    static bool hasWindow(const QString& pid)
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"), pid});
+        return search.waitForFinished(5000) && search.exitCode() == 0 && !search.readAll().trimmed().isEmpty();
     }
 
     static void stop(QProcess& p)
@@ -126,6 +137,39 @@ private slots:
         QCOMPARE(fourth.exitCode(), 0);
         QCOMPARE(third.state(), QProcess::Running);
         stop(third);
+    }
+
+    // The page's steps go to the output the program was started with; a
+    // reader of it that has gone away (a closed terminal, a log reader that
+    // stopped) must not end the check without a word: the window comes and stays.
+    void closedOutputDoesNotEndIt()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (run under xvfb-run)");
+        QProcess p;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            prepare(p);
+            QProcessEnvironment env = p.processEnvironment();
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            p.setProcessEnvironment(env);
+            // Output and errors go into a pipe whose reader has ended already.
+            p.setProgram(QStringLiteral("bash"));
+            p.setArguments({QStringLiteral("-c"), QStringLiteral("exec 4> >(true); wait $!; exec \"$0\" '' >&4 2>&4"),
+                            program()});
+            p.start();
+            QVERIFY(p.waitForStarted(5000));
+            const QString pid = QString::number(p.processId());
+            QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning || hasWindow(pid), 15000);
+            if (p.state() == QProcess::Running)
+                break;
+            // The closed output ended it. Anything else is another suite's doing:
+            // its instance held the lock for a moment, or its client ended every
+            // Perivo of this user as it quit.
+            QVERIFY2(p.exitStatus() != QProcess::CrashExit || p.exitCode() != SIGPIPE, "ended by SIGPIPE");
+            QTest::qWait(500);
+        }
+        QCOMPARE(p.state(), QProcess::Running);
+        stop(p);
     }
 };
 

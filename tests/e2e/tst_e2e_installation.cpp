@@ -545,7 +545,7 @@ void tst_E2eInstallation::computeLayout()
                                  "UserHeadLabel", "separatorLabel"})
             bar->findChild<QWidget*>(name)->show();
         // The card label carries the demo account's nick name once logged in.
-        bar->findChild<QLabel*>("UserHeadLabel")->setText(QStringLiteral("演示同学"));
+        bar->findChild<QLabel*>("UserHeadLabel")->setText(QStringLiteral("林小雨"));
         bar->layout()->activate();
         m_l.game = centreIn(bar->findChild<QWidget*>("gameButton"), &window);
         m_l.contactButton = centreIn(bar->findChild<QWidget*>("contactButton"), &window);

@@ -15,12 +15,14 @@
 #include "BusinessLogicLayer/BusinessLogicManager.h"
 #include "BusinessLogicLayer/Requests.h"
 #include "DemoFamilies.h"
+#include "FloodServer.h"
 #include "HomeworkFixture.h"
 #include "HostilePictures.h"
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
 #include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
 #include "NetWorkLayer/NetWork.h"
+#include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/Utils.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
@@ -162,6 +164,7 @@ private slots:
     void questionView_data();
     void questionView();
     void questionViewerAndLatePicture();
+    void questionPictureOnItsWayIsGivenUp();
 
 private:
     std::unique_ptr<Fixture> m_fx;
@@ -486,11 +489,18 @@ void tst_HomeworkWait::lateAnswers_data()
     QTest::addColumn<QString>("meanwhile"); // what the student does before it arrives
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("similar questions, then the question view") << "similar" << "view" << 6 << QStringList();
-    QTest::newRow("the question view, then another tab") << "view" << "otherTab" << 5 << QStringList();
-    QTest::newRow("related courses, then deleted") << "courses" << "delete" << 1 << QStringList{"问题删除成功！"};
-    QTest::newRow("listening in, then the question view") << "listen" << "view" << 6 << QStringList();
-    QTest::newRow("delete, then another question") << "delete" << "newQuestion" << 5 << QStringList();
+    QTest::addColumn<int>("rooms"); // listen-in rooms entered
+    QTest::newRow("similar questions, then the question view") << "similar" << "view" << 6 << QStringList() << 0;
+    QTest::newRow("the question view, then another tab") << "view" << "otherTab" << 5 << QStringList() << 0;
+    QTest::newRow("related courses, then deleted") << "courses" << "delete" << 1 << QStringList{"问题删除成功！"} << 0;
+    QTest::newRow("listening in, then the question view") << "listen" << "view" << 6 << QStringList() << 0;
+    QTest::newRow("delete, then another question") << "delete" << "newQuestion" << 5 << QStringList() << 0;
+    // The pending question fetched again shows the wait page again; the
+    // student has not left it, so its answers still count.
+    QTest::newRow("the question view, then a refresh") << "view" << "refresh" << 6 << QStringList() << 0;
+    QTest::newRow("similar questions, then a refresh") << "similar" << "refresh" << 7 << QStringList() << 0;
+    QTest::newRow("related courses, then a refresh") << "courses" << "refresh" << 8 << QStringList() << 0;
+    QTest::newRow("listening in, then a refresh") << "listen" << "refresh" << 5 << QStringList() << 1;
 }
 
 void tst_HomeworkWait::lateAnswers()
@@ -545,11 +555,16 @@ void tst_HomeworkWait::lateAnswers()
         SubmitQuestionInf other = question();
         other.ask_id = 5001;
         tab.on_submit_successed(other);
+    } else if (meanwhile == "refresh") {
+        QSignalSpy fetched(&tab, &UIHomeWorkTime::sigQuestionInf);
+        tab.refresh(2);
+        QTRY_COMPARE(fetched.count(), 1);
+        QCOMPARE(tab.state(), 5);
     }
     QTest::qWait(1200);
     QTEST(tab.state(), "state");
     QTEST(m_fx->boxes, "boxes");
-    QCOMPARE(room.entered, QStringList());
+    QTEST(int(room.entered.size()), "rooms");
 }
 
 // ---- The question view ----------------------------------------------------------------------
@@ -633,6 +648,32 @@ void tst_HomeworkWait::questionViewerAndLatePicture()
     QTest::qWait(900);
     QVERIFY(!hasPicture(page.imageLabel()));
     QVERIFY(page.picturePath().isEmpty());
+}
+
+// A picture that never ends stops coming with the next question: its
+// connection is closed and nothing of it is left with the transfers.
+void tst_HomeworkWait::questionPictureOnItsWayIsGivenUp()
+{
+    standin::FloodOptions endless;
+    endless.bodyBytes = -1;
+    endless.trickleBytes = 512;
+    endless.trickleMs = 20;
+    endless.contentType = "image/png";
+    standin::FloodServer flood(endless);
+    QVERIFY(flood.listen());
+    UIQuestionInfPage page;
+    ViewQuestionInf first;
+    first.ask_pic = flood.baseUrl() + "/q/endless.png";
+    page.setQuestion(first);
+    QTRY_VERIFY(flood.bytesSent() > 0);
+    QCOMPARE(flood.openConnections(), 1);
+
+    ViewQuestionInf second;
+    second.ask_title = QStringLiteral("第二题");
+    page.setQuestion(second);
+    QTRY_COMPARE(flood.openConnections(), 0);
+    QTRY_VERIFY(fileTransferAccessManager()->findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(!hasPicture(page.imageLabel()));
 }
 
 QTEST_MAIN(tst_HomeworkWait)

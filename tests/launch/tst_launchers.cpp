@@ -225,16 +225,33 @@ void tst_Launchers::missingProgramLeavesFlagFalse()
 void tst_Launchers::playerArguments_data()
 {
     QTest::addColumn<bool>("withOptions");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("title and url") << false << QStringList{"课程 1", "http://127.0.0.1:9/v.mp4"};
+    QTest::addColumn<QStringList>("expected"); // the title and one or four addresses
+    QTest::addColumn<bool>("started");
+    QTest::newRow("title and url") << false << QStringList{"课程 1", "http://127.0.0.1:9/v.mp4"} << true;
     QTest::newRow("title and four urls")
-        << true << QStringList{"课程 2", "http://h/sd", "http://h/hd", "http://h/shd", "http://h/cur"};
+        << true << QStringList{"课程 2", "http://h/sd", "http://h/hd", "http://h/shd", "http://h/cur"} << true;
+    QTest::newRow("https") << false << QStringList{"课程", "https://h/v.mp4"} << true;
+    QTest::newRow("upper-case http") << false << QStringList{"课程", "HTTP://h/v.mp4"} << true;
+    QTest::newRow("list with an empty address") << true << QStringList{"课程", "http://h/sd", "", "", "http://h/sd"}
+                                                << true;
+    // Anything but a web address never reaches the player; the refusal ends
+    // like a start that failed, so the tab's cover closes again.
+    QTest::newRow("local file") << false << QStringList{"课程", "file:///etc/hostname"} << false;
+    QTest::newRow("plain path") << false << QStringList{"课程", "/etc/hostname"} << false;
+    QTest::newRow("style-sheet option") << false << QStringList{"课程", "-stylesheet=/etc/hostname"} << false;
+    QTest::newRow("platform option") << false << QStringList{"课程", "-platform"} << false;
+    QTest::newRow("other protocol") << false << QStringList{"课程", "rtmp://h/live/v"} << false;
+    QTest::newRow("list with a local file")
+        << true << QStringList{"课程", "http://h/sd", "http://h/hd", "", "file:///etc/hostname"} << false;
+    QTest::newRow("list with an option")
+        << true << QStringList{"课程", "--platform=offscreen", "http://h/hd", "", "http://h/hd"} << false;
 }
 
 void tst_Launchers::playerArguments()
 {
     QFETCH(bool, withOptions);
     QFETCH(QStringList, expected);
+    QFETCH(bool, started);
     hold("Cinaro", true);
     StartVlcExeProcess launcher;
     QSignalSpy closed(&launcher, &StartVlcExeProcess::sigCloseVlc);
@@ -248,11 +265,14 @@ void tst_Launchers::playerArguments()
     } else {
         launcher.start(expected[0], expected[1]);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(records("Cinaro").size(), 1, 10000);
-    QCOMPARE(records("Cinaro").first().args, expected);
-    QCOMPARE(closed.count(), 0);
+    QCOMPARE(closed.count(), started ? 0 : 1);
+    if (started) {
+        QTRY_COMPARE_WITH_TIMEOUT(records("Cinaro").size(), 1, 10000);
+        QCOMPARE(records("Cinaro").first().args, expected);
+    }
     hold("Cinaro", false);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    QCOMPARE(records("Cinaro").size(), started ? 1 : 0);
 }
 
 void tst_Launchers::playerMissingReportsClose()

@@ -137,6 +137,7 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     QTest::newRow("upload reply, 100 MB unannounced") << "upload" << hundredMb << false << "请求失败";
     QTest::newRow("chat picture, 100 MB announced") << "chat picture" << hundredMb << true << "no file";
     QTest::newRow("chat picture, 100 MB unannounced") << "chat picture" << hundredMb << false << "no file";
+    QTest::newRow("chat picture, endless") << "chat picture" << qint64(-1) << false << "no file";
     // A detail's picture gets the fallback, as for any picture that fails.
     // The address lookup has nothing to show then, as when it fails.
     QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";

@@ -1,4 +1,5 @@
-// Cinaro as a process: argument forms and the single-instance guard.
+// Cinaro as a process: argument forms, arguments that look like Qt's own
+// options, addresses that are not web addresses, and the single-instance guard.
 
 #include "ClipFeed.h"
 #include "StandinHttpServer.h"
@@ -17,9 +18,11 @@ private slots:
     void cleanup();
     void noArgumentEndsAtOnce();
     void listFormPlaysCurrentAndSecondInstanceEnds();
+    void argumentsAreNeverQtOptions_data();
+    void argumentsAreNeverQtOptions();
 
 private:
-    QProcess* startCinaro(const QStringList& args);
+    QProcess* startCinaro(const QStringList& args, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
     QByteArray clipPath(const QString& name) const { return standin::clipUrlPrefix() + name.toUtf8(); }
 
     QTemporaryDir m_clips;
@@ -51,13 +54,13 @@ void tst_PlayerProgram::cleanup()
     m_server.clearRequests();
 }
 
-QProcess* tst_PlayerProgram::startCinaro(const QStringList& args)
+QProcess* tst_PlayerProgram::startCinaro(const QStringList& args, QProcess::ProcessChannelMode mode)
 {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CINARO_APP_DIR"), m_appDir.path());
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(mode);
     p->start(QStringLiteral(KOBALU_APP_DIR "/Cinaro"), args);
     m_processes.append(p);
     return p;
@@ -106,6 +109,53 @@ void tst_PlayerProgram::listFormPlaysCurrentAndSecondInstanceEnds()
     QProcess* third = startCinaro({QStringLiteral("标题"), url(ClipNames::sd())});
     QVERIFY2(m_server.waitForRequests(clipPath(ClipNames::sd()), 1, 20000), "a start after a killed copy was refused");
     QCOMPARE(third->state(), QProcess::Running);
+}
+
+void tst_PlayerProgram::argumentsAreNeverQtOptions_data()
+{
+    // "<sd>", "<hd>", "<shd>": the clips' web addresses; "<file>": the sd clip's own file.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("played"); // the clip fetched, or empty when the address is refused
+    const QString sd = ClipNames::sd();
+    QTest::newRow("style sheet as title") << QStringList{"-stylesheet=/etc/hostname", "<sd>"} << sd;
+    QTest::newRow("platform as title") << QStringList{"-platform", "<sd>"} << sd;
+    QTest::newRow("double dash option as title") << QStringList{"--reverse", "<sd>"} << sd;
+    QTest::newRow("option as title of the list")
+        << QStringList{"-style=fusion", "<sd>", "<hd>", "<shd>", "<shd>"} << ClipNames::shd();
+    QTest::newRow("upper-case scheme") << QStringList{"课程", "<SD>"} << sd;
+    QTest::newRow("file address") << QStringList{"课程", "file://<file>"} << QString();
+    QTest::newRow("plain path") << QStringList{"课程", "<file>"} << QString();
+    QTest::newRow("other protocol") << QStringList{"课程", "rtsp://127.0.0.1:9/clip"} << QString();
+    QTest::newRow("option as address") << QStringList{"课程", "-platform"} << QString();
+    QTest::newRow("file as the list's current")
+        << QStringList{"课程", "<sd>", "<hd>", "<shd>", "file://<file>"} << QString();
+}
+
+// The title and the addresses are Cinaro's own texts, never options of Qt,
+// and only web addresses are played.
+void tst_PlayerProgram::argumentsAreNeverQtOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, played);
+    for (QString& argument : arguments) {
+        argument.replace("<sd>", standin::clipUrl(m_server, ClipNames::sd()));
+        argument.replace("<SD>", standin::clipUrl(m_server, ClipNames::sd()).replace("http:", "HTTP:"));
+        argument.replace("<hd>", standin::clipUrl(m_server, ClipNames::hd()));
+        argument.replace("<shd>", standin::clipUrl(m_server, ClipNames::shd()));
+        argument.replace("<file>", QDir(m_clips.path()).filePath(ClipNames::sd()));
+    }
+    QProcess* cinaro = startCinaro(arguments, QProcess::SeparateChannels);
+    QVERIFY(cinaro->waitForStarted(5000));
+    if (!played.isEmpty()) {
+        QVERIFY2(m_server.waitForRequests(clipPath(played), 1, 20000), "the address was not played");
+    } else {
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += cinaro->readAllStandardError()).contains("not a web address, not played"),
+                                 10000);
+        QTest::qWait(300); // nothing is fetched within this time either
+        QVERIFY(m_server.requests().isEmpty());
+    }
+    QCOMPARE(cinaro->state(), QProcess::Running);
 }
 
 QTEST_MAIN(tst_PlayerProgram)

@@ -295,7 +295,7 @@ void tst_RepliesRoom::againstDemoService()
 
     QCOMPARE(send(Requests::joinMicQueueTutor("ch", "L1")), QStringLiteral("sigJoinMicQueue(true,申请连麦成功,0)"));
     QCOMPARE(send(Requests::joinMicQueueTutor("ch", "L1")), QStringLiteral("sigJoinMicQueue(false,wasRegistered,0)"));
-    QVERIFY(send(Requests::isMicQueue(R::Tutor, "ch")).contains("|10001/演示同学/"));
+    QVERIFY(send(Requests::isMicQueue(R::Tutor, "ch")).contains("|10001/林小雨/"));
     QCOMPARE(send(Requests::closeMic(R::Tutor, "ch")), QStringLiteral("sigCloseMic(true,操作成功[close_mic],0)"));
     QCOMPARE(send(Requests::unregMic(R::HomeworkHelp, "ch")), QStringLiteral("sigUnRegMic(false,操作失败[unreg_mic],0)"));
 
@@ -307,7 +307,7 @@ void tst_RepliesRoom::againstDemoService()
 
     QCOMPARE(send(Requests::joinWatchQueue("ch")), QStringLiteral("sigJoinWatchQueue(true,success,0)"));
     QCOMPARE(send(Requests::joinWatchQueue("ch")), QStringLiteral("sigJoinWatchQueue(true,已在旁听列表，请勿重复加入！,0)"));
-    QVERIFY(send(Requests::getWatchQueue(R::HomeworkHelp, "ch")).contains("10001/演示同学/pc/0"));
+    QVERIFY(send(Requests::getWatchQueue(R::HomeworkHelp, "ch")).contains("10001/林小雨/pc/0"));
     QCOMPARE(send(Requests::logoutWatchQueue("ch")), QStringLiteral("sigLogoutWatchQueue(true,success,0)"));
     QCOMPARE(send(Requests::logoutWatchQueue("ch")), QStringLiteral("sigLogoutWatchQueue(false,退出队列失败！,0)"));
 

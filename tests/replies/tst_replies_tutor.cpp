@@ -1,6 +1,7 @@
 // Replies and requests of the full-time tutor pages: lesson pages, classroom
 // entry, cancellation, lesson information, booking state and free booking.
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -213,12 +214,23 @@ void tst_RepliesTutor::againstDemoService()
     currentUserName = QStringLiteral("demo");
 
     // Seven lessons over three pages; the second page has three of them.
-    std::vector<PersonalItemInf> page2;
+    std::vector<PersonalItemInf> page;
     connect(bridge.businessLogicManager(), &BusinessLogicManager::sigPersonal, this,
-            [&](bool, QString, std::vector<PersonalItemInf>& v, int, int, int) { page2 = v; });
-    QVERIFY(send(Requests::personal(2)).endsWith(",3,2,0)"));
-    QCOMPARE(int(page2.size()), 3);
-    const PersonalItemInf upcoming = page2.at(0); // a booked lesson a day ahead
+            [&](bool, QString, std::vector<PersonalItemInf>& v, int, int, int) { page = v; });
+    // They read right: a lesson that has ended is over (a row without buttons;
+    // statuses 1 to 3 offer some), and the tutor's name takes the room's "老师" once.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int number : {1, 3, 2}) {
+        QVERIFY(send(Requests::personal(number)).endsWith(QStringLiteral(",3,%1,0)").arg(number)));
+        for (const PersonalItemInf& lesson : page) {
+            const bool ended = lesson.e_time.toLongLong() < now;
+            QVERIFY2(ended == (lesson.status < 1 || lesson.status > 3), qPrintable(lesson.s_time));
+            QVERIFY2(!lesson.nick_name.endsWith(QStringLiteral("老师")), qPrintable(lesson.nick_name));
+        }
+    }
+    QVERIFY(!DemoOptions().nickName.endsWith(QStringLiteral("同学")));
+    QCOMPARE(int(page.size()), 3);
+    const PersonalItemInf upcoming = page.at(0); // a booked lesson a day ahead
 
     QCOMPARE(send(Requests::searchLivingStatus(upcoming.teacher_id, upcoming.s_time)),
              QStringLiteral("sigSearchLiveStatus(false,老师正在赶来！,0)"));

@@ -30,6 +30,8 @@ private slots:
     void tabBarStartsOnHomework();
     void tabBarWebSiteKeepsCurrentTab();
     void tabBarClickItem();
+    void logoShowsTheWholeName_data();
+    void logoShowsTheWholeName();
 
     void panelButtons_data();
     void panelButtons();
@@ -135,6 +137,27 @@ void tst_ShellWidgets::tabBarClickItem()
     bar.clickItem(0);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 2);
+}
+
+void tst_ShellWidgets::logoShowsTheWholeName_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("tab bar") << ":/mainwindow/mainwindow_logo" << QSize(100, 45);
+    QTest::newRow("login page") << ":/login/login_logo" << QSize(97, 44);
+}
+
+// The logo's name is drawn whole inside its picture: the name's ink stops
+// short of the last columns, where a name too wide for the picture is cut.
+void tst_ShellWidgets::logoShowsTheWholeName()
+{
+    QFETCH(QString, picture);
+    QFETCH(QSize, size);
+    const QImage logo = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(logo.size(), size); // drawn at its own size, so nothing is scaled away either
+    for (int x = logo.width() - 3; x < logo.width(); ++x)
+        for (int y = 0; y < logo.height(); ++y)
+            QVERIFY2(qAlpha(logo.pixel(x, y)) == 0, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
 }
 
 namespace {

@@ -122,11 +122,13 @@ void makeLessons(FamilyState& state)
         const char* subject;
         int status;
     };
+    // The tutor room puts "老师" after a tutor's name itself.
+    // Lessons of past days are over (status 4: a row without buttons).
     static const Seed seeds[] = {
-        {"t01", "王老师", 0, "初中", "数学", 2},  {"t02", "李老师", 2, "初中", "英语", 1},
-        {"t01", "王老师", 26, "初中", "数学", 1}, {"t03", "张老师", 50, "初中", "物理", 1},
-        {"t02", "李老师", -22, "初中", "英语", 3}, {"t03", "张老师", -46, "初中", "物理", 3},
-        {"t01", "王老师", -70, "初中", "数学", 3},
+        {"t01", "王明", 0, "初中", "数学", 2},  {"t02", "李华", 2, "初中", "英语", 1},
+        {"t01", "王明", 26, "初中", "数学", 1}, {"t03", "张伟", 50, "初中", "物理", 1},
+        {"t02", "李华", -22, "初中", "英语", 4}, {"t03", "张伟", -46, "初中", "物理", 4},
+        {"t01", "王明", -70, "初中", "数学", 4},
     };
     int index = 1;
     for (const Seed& s : seeds) {
@@ -247,7 +249,7 @@ QJsonObject roomJson(const QString& id, const HttpRequest& request, const QStrin
                        {"title", QStringLiteral("演示直播间 %1").arg(id)},
                        {"stream", QStringLiteral("room_stream_") + id},
                        {"room_info", QStringLiteral("一对一辅导")},
-                       {"star_name", QStringLiteral("王老师")},
+                       {"star_name", QStringLiteral("王明")},
                        {"star_age", "6"},
                        {"star_level", "3"},
                        {"star_info", QStringLiteral("初中数学")},
@@ -278,7 +280,7 @@ HttpResponse micQueueReply(const FamilyState& state, const QString& channel)
 }
 
 const QString kTutorId = QStringLiteral("20001");
-const QString kTutorName = QStringLiteral("王老师");
+const QString kTutorName = QStringLiteral("王明");
 
 HttpResponse sentTo(const FamilyState& state)
 {

@@ -37,7 +37,7 @@ struct HttpRequest;
 struct DemoFamilyOptions {
     QString userName = QStringLiteral("demo");
     QString userId = QStringLiteral("10001");
-    QString nickName = QStringLiteral("演示同学");
+    QString nickName = QStringLiteral("林小雨");
     // The client's "DateTokenWord" default; room records and similar questions
     // are refused under any other token.
     QString dateTokenWord = QStringLiteral("kobalu");

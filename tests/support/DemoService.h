@@ -15,7 +15,7 @@ struct DemoOptions {
     QString userName = QStringLiteral("demo");
     QString password = QStringLiteral("demo123");
     QString userId = QStringLiteral("10001");
-    QString nickName = QStringLiteral("演示同学");
+    QString nickName = QStringLiteral("林小雨");
     QString phone = QStringLiteral("13800000000");
     // What "update" announces; the client's own version means "nothing new".
     QString version = QStringLiteral("1.0.0.1");

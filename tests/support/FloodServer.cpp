@@ -15,8 +15,9 @@ namespace standin {
 // Lives in the server's thread; one request per connection.
 class FloodWorker : public QObject {
 public:
-    FloodWorker(const FloodOptions& options, QAtomicInteger<int>* requests, QAtomicInteger<qint64>* sent)
-        : m_options(options), m_requests(requests), m_sent(sent)
+    FloodWorker(const FloodOptions& options, QAtomicInteger<int>* requests, QAtomicInteger<qint64>* sent,
+                QAtomicInteger<int>* open)
+        : m_options(options), m_requests(requests), m_sent(sent), m_open(open)
     {
         const int chunk = 64 * 1024;
         while (m_chunk.size() < chunk)
@@ -40,8 +41,10 @@ private:
     void accept(QTcpSocket* socket)
     {
         socket->setParent(this);
+        m_open->fetchAndAddOrdered(1);
         auto* request = new QByteArray;
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, request] {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, request] {
+            m_open->fetchAndAddOrdered(-1);
             delete request;
             socket->deleteLater();
         });
@@ -103,6 +106,7 @@ private:
     FloodOptions m_options;
     QAtomicInteger<int>* m_requests;
     QAtomicInteger<qint64>* m_sent;
+    QAtomicInteger<int>* m_open;
     QByteArray m_chunk;
     QTcpServer* m_server = nullptr;
 };
@@ -125,7 +129,7 @@ FloodServer::~FloodServer()
 bool FloodServer::listen()
 {
     m_thread = new QThread;
-    m_worker = new FloodWorker(m_options, &m_requests, &m_bytesSent);
+    m_worker = new FloodWorker(m_options, &m_requests, &m_bytesSent, &m_open);
     m_worker->moveToThread(m_thread);
     m_thread->start();
     QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->start(); }, Qt::BlockingQueuedConnection);

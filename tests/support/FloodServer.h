@@ -34,6 +34,8 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     int requestCount() const { return m_requests.loadAcquire(); }
     qint64 bytesSent() const { return m_bytesSent.loadAcquire(); }
+    // Connections the clients have not closed yet.
+    int openConnections() const { return m_open.loadAcquire(); }
 
 private:
     FloodOptions m_options;
@@ -42,6 +44,7 @@ private:
     quint16 m_port = 0;
     QAtomicInteger<int> m_requests{0};
     QAtomicInteger<qint64> m_bytesSent{0};
+    QAtomicInteger<int> m_open{0};
 };
 
 } // namespace standin

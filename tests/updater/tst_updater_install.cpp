@@ -14,6 +14,7 @@
 
 using namespace updaterfixture;
 using Tree = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(updater::Recovery)
 
 namespace {
 
@@ -55,6 +56,8 @@ private slots:
     void killedCopiesAreRolledBack();
     void killedRenamesAreFinished_data();
     void killedRenamesAreFinished();
+    void cutJournalWriteLeavesNothing_data();
+    void cutJournalWriteLeavesNothing();
 
 private:
     updater::InstallPlan plan() const;
@@ -232,6 +235,36 @@ void tst_UpdaterInstall::killedRenamesAreFinished()
     }
     QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::Finished);
     QCOMPARE(snapshot(m_app), expectedNew());
+}
+
+void tst_UpdaterInstall::cutJournalWriteLeavesNothing_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<int>("copies"); // where the preparation was cut short; -1: not at all
+    QTest::addColumn<updater::Recovery>("recovery");
+    QTest::newRow("nothing else left") << false << -1 << updater::Recovery::RolledBack;
+    QTest::newRow("cut while staging") << true << 1 << updater::Recovery::RolledBack;
+    QTest::newRow("cut after staging") << true << -1 << updater::Recovery::Finished;
+}
+
+// A kill between writing the journal's new text and putting it in place
+// leaves the save file's temporary copy; the next start's recovery takes it
+// away with the rest of the run's work.
+void tst_UpdaterInstall::cutJournalWriteLeavesNothing()
+{
+    QFETCH(bool, prepared);
+    QFETCH(int, copies);
+    QFETCH(updater::Recovery, recovery);
+    if (prepared) {
+        updater::Installation installation(plan());
+        QString error;
+        QCOMPARE(installation.prepare(&error, {}, copies), copies < 0);
+    }
+    QVERIFY(writeFile(updater::journalPath(m_app) + ".aB3dE9", "{\"state\": \"comm"));
+    QVERIFY(updater::installationLeftOver(m_app));
+    QCOMPARE(updater::recoverInstallation(m_app), recovery);
+    QCOMPARE(snapshot(m_app), recovery == updater::Recovery::Finished ? expectedNew() : m_old);
+    QVERIFY(!updater::installationLeftOver(m_app));
 }
 
 QTEST_MAIN(tst_UpdaterInstall)

@@ -2,6 +2,7 @@
 // readability check, and the bound on pictures from outside that it and
 // every other reader of such pictures keeps to.
 #include "widgets/OutsidePicture.h"
+#include "Utils/Utils.h"
 #include "widgets/PictureViewer.h"
 #include "widgets/UIImageViewer.h"
 
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+// inotify: what happened to the names in a folder, event by event, queued by
+// the kernel as it happens, so a test can see a rename undone again.
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 QImage solid(int w, int h, QColor c = Qt::red)
@@ -68,6 +73,42 @@ void sendWheel(QWidget* w, int delta)
     QApplication::sendEvent(w, &e);
 }
 
+// The names in `folder` that were moved, created or deleted between the
+// watch's start and this call.
+class FolderChanges {
+public:
+    explicit FolderChanges(const QString& folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                              IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE);
+    }
+    ~FolderChanges()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    QStringList names() const
+    {
+        QStringList out;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                out << QFile::decodeName(event->len ? event->name : "");
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_fd;
+};
+
 QAction* menuAction(QMenu* menu, const QString& text)
 {
     for (QAction* a : menu->actions())
@@ -96,6 +137,8 @@ private slots:
     void hostilePicturesAreRefused_data();
     void hostilePicturesAreRefused();
     void picturesWithinTheBoundDecode();
+    void onlyOwnCopiesAreRenamed_data();
+    void onlyOwnCopiesAreRenamed();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -403,6 +446,37 @@ void tst_ImageViewer::picturesWithinTheBoundDecode()
     QCOMPARE(outsidepicture::read(path).size(), QSize(300, 200));
     QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("jpeg", QSize(8000, 6000))).size(), QSize(4000, 3000));
     QVERIFY(outsidepicture::fromData(standin::pictureDeclaring("png", QSize(6000, 4001))).isNull());
+}
+
+void tst_ImageViewer::onlyOwnCopiesAreRenamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inAppDir");
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("student's png") << "p1.png" << false << QStringList();
+    QTest::newRow("student's jpg") << "p2.jpg" << false << QStringList();
+    QTest::newRow("student's jpeg") << "p3.jpeg" << false << QStringList();
+    // The client's own copy is tried under the other name and put back.
+    QTest::newRow("own copy") << "c.png" << true << QStringList{"c.png", "c.jpg", "c.jpg", "c.png"};
+}
+
+// A photo that does not decode is refused as it is: the file the student
+// chose is never renamed, not even for a moment.
+void tst_ImageViewer::onlyOwnCopiesAreRenamed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inAppDir);
+    QTemporaryDir appDir;
+    Utils::setAppDirOverride(inAppDir ? m_dir.path() : appDir.path());
+    const QString path = write(name, "not a picture");
+    FolderChanges changes(m_dir.path());
+    QVERIFY(changes.isValid());
+    QString readable;
+    QVERIFY(!UIImageViewer::checkImageFile(path, &readable));
+    Utils::setAppDirOverride(QString());
+    QTEST(changes.names(), "changes");
+    QVERIFY(readable.isEmpty());
+    QVERIFY(QFile::remove(path));
 }
 
 QTEST_MAIN(tst_ImageViewer)

@@ -11,7 +11,9 @@
 #include "widgets/WidgetStyle.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMovie>
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -53,6 +56,7 @@ private slots:
     void shownTextCut();
     void longTextsShownElided_data();
     void longTextsShownElided();
+    void qtDialogsSpeakChinese();
 };
 
 void tst_SmallWidgets::toastGoesAfterItsTime()
@@ -504,6 +508,24 @@ void tst_SmallWidgets::drawScaledStretchesOverTheTarget()
         painter.end();
         QCOMPARE(canvas.copy(10, 5, 90, 50), expected.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(canvas.pixelColor(5, 2), QColor(Qt::black));
+    }
+}
+
+// Qt's own standard buttons and file chooser read Chinese, and the client's
+// edit-menu texts win over Qt's own where both have one.
+void tst_SmallWidgets::qtDialogsSpeakChinese()
+{
+    widgets::installTranslations();
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(chooser.labelText(QFileDialog::LookIn), QStringLiteral("查找范围："));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&撤销"));
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
     }
 }
 

@@ -90,13 +90,13 @@ int main(int argc, char* argv[])
     // A demo invitation or answered notice is pushed to every connected client
     // on a GET of /standin/invite or /standin/answered.
     server.on("GET", "/standin/invite", [&echo](const standin::HttpRequest&) {
-        echo.sendInvitation(QStringLiteral("9001"), QStringLiteral("王老师"),
+        echo.sendInvitation(QStringLiteral("9001"), QStringLiteral("王明"),
                             QStringLiteral("rtmp://127.0.0.1/live/demo_room.flv@demo"), QStringLiteral("demo_stream"),
                             QStringLiteral("30001"));
         return standin::HttpResponse::json(QByteArray("{\"sent\":") + QByteArray::number(echo.clientCount()) + "}");
     });
     server.on("GET", "/standin/answered", [&echo](const standin::HttpRequest&) {
-        echo.sendAnswered(QStringLiteral("9001"), QStringLiteral("王老师"), QStringLiteral("三角形内角和是多少？"),
+        echo.sendAnswered(QStringLiteral("9001"), QStringLiteral("王明"), QStringLiteral("三角形内角和是多少？"),
                           QStringLiteral("30001"), QStringLiteral("三角形内角和"));
         return standin::HttpResponse::json(QByteArray("{\"sent\":") + QByteArray::number(echo.clientCount()) + "}");
     });

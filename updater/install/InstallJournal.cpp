@@ -101,10 +101,25 @@ bool readJournal(const QString& appDir, QString* state, QVector<Step>* steps)
     return !state->isEmpty();
 }
 
+// What a journal write cut short leaves: the save file's temporary copy
+// beside the journal, "updateJournal.json.XXXXXX".
+QStringList journalLeftovers(const QString& appDir)
+{
+    const QFileInfo journal(journalPath(appDir));
+    QStringList paths;
+    const QStringList names = journal.dir().entryList({journal.fileName() + QStringLiteral(".*")},
+                                                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        paths.append(journal.dir().filePath(name));
+    return paths;
+}
+
 void dropWork(const QString& appDir)
 {
     removeTree(workDir(appDir));
     QFile::remove(journalPath(appDir));
+    for (const QString& leftover : journalLeftovers(appDir))
+        QFile::remove(leftover);
 }
 
 // One rename after the other; each is skipped when a run before this one did
@@ -329,7 +344,7 @@ bool Installation::commit(QString* error, int stopAfter)
 
 bool installationLeftOver(const QString& appDir)
 {
-    return lexists(journalPath(appDir)) || lexists(workDir(appDir));
+    return lexists(journalPath(appDir)) || lexists(workDir(appDir)) || !journalLeftovers(appDir).isEmpty();
 }
 
 Recovery recoverInstallation(const QString& appDir, QString* error)

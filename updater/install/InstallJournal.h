@@ -56,9 +56,10 @@ enum class Recovery { Nothing, Finished, RolledBack, Failed };
 // finished when its new files were all in place in the work folder, and rolled
 // back otherwise, or when finishing fails. `error` tells why on Failed.
 Recovery recoverInstallation(const QString& appDir, QString* error = nullptr);
-// Whether a run left a journal or a work folder, that is, whether
-// recoverInstallation has anything to do: two file checks, for callers that
-// would otherwise look through the running processes first.
+// Whether a run left a journal, a journal's unfinished write or a work
+// folder, that is, whether recoverInstallation has anything to do: a look at
+// the config folder, for callers that would otherwise look through the
+// running processes first.
 bool installationLeftOver(const QString& appDir);
 // The log line for a recovery; empty when there was nothing to recover.
 QString recoveryText(Recovery result, const QString& error);

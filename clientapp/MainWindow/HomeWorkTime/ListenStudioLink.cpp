@@ -6,11 +6,13 @@ namespace homework {
 
 namespace {
 
+#ifdef KOBALU_TEST_HOOKS
 ListenStudioMaker& maker()
 {
     static ListenStudioMaker m;
     return m;
 }
+#endif
 
 ListenStudioLink makeRoom(QObject* context, std::function<void()> closed)
 {
@@ -23,14 +25,18 @@ ListenStudioLink makeRoom(QObject* context, std::function<void()> closed)
 
 ListenStudioLink makeListenStudio(QObject* context, std::function<void()> closed)
 {
+#ifdef KOBALU_TEST_HOOKS
     if (maker())
         return maker()(context, std::move(closed));
+#endif
     return makeRoom(context, std::move(closed));
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void setListenStudioMaker(ListenStudioMaker maker_)
 {
     maker() = std::move(maker_);
 }
+#endif
 
 } // namespace homework

@@ -22,8 +22,10 @@ struct ListenStudioLink {
 // Makes the room; `closed` runs on each of its sigCloseListenStudio while `context` lives.
 ListenStudioLink makeListenStudio(QObject* context, std::function<void()> closed);
 
+#ifdef KOBALU_TEST_HOOKS
 // Tests replace the maker (an empty function restores makeListenStudio's own).
 using ListenStudioMaker = std::function<ListenStudioLink(QObject* context, std::function<void()> closed)>;
 void setListenStudioMaker(ListenStudioMaker maker);
+#endif
 
 } // namespace homework

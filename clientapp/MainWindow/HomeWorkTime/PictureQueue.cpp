@@ -26,10 +26,12 @@ int PictureQueue::waitMs()
     return waitOverride() > 0 ? waitOverride() : kWaitMs;
 }
 
+#ifdef KOBALU_TEST_HOOKS
 void PictureQueue::setWaitMs(int ms)
 {
     waitOverride() = ms;
 }
+#endif
 
 PictureQueue::PictureQueue(QPixmap fallback, QObject* parent)
     : QObject(parent)

@@ -32,8 +32,10 @@ public:
     // The bound on one picture's wait.
     static constexpr int kWaitMs = 10000;
     static int waitMs();
+#ifdef KOBALU_TEST_HOOKS
     // Tests shorten the bound; 0 restores kWaitMs.
     static void setWaitMs(int ms);
+#endif
 
 private:
     struct Job {

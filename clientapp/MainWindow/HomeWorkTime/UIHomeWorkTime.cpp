@@ -169,7 +169,10 @@ QString UIHomeWorkTime::selectedText(int step) const
 
 void UIHomeWorkTime::showPage(int state)
 {
-    m_visits.moveOn();
+    // The page shown again (a refreshed pending question) is no new visit:
+    // what its own requests bring is still wanted.
+    if (state != m_state)
+        m_visits.moveOn();
     m_state = state;
     m_stack->setCurrentIndex(state - 1);
 }

@@ -37,6 +37,7 @@ UIQuestionInfPage::UIQuestionInfPage(QWidget* parent)
     , m_content(new QTextEdit(this))
     , m_image(homework::label("ImageLabel", QString(), this))
     , m_date(homework::label("dateLabel", QString(), this))
+    , m_transfer(new FileTransfer(this))
 {
     m_title->setWordWrap(true);
     m_content->setObjectName(QStringLiteral("askContentEdit"));
@@ -65,6 +66,7 @@ UIQuestionInfPage::UIQuestionInfPage(QWidget* parent)
     homework::centreColumn(this, column);
 
     m_image->installEventFilter(this);
+    connect(m_transfer, &FileTransfer::sigDownLoadFinished, this, &UIQuestionInfPage::on_img_download_finished);
 }
 
 void UIQuestionInfPage::setQuestion(ViewQuestionInf question)
@@ -75,10 +77,8 @@ void UIQuestionInfPage::setQuestion(ViewQuestionInf question)
     m_title->setText(question.ask_title);
     m_content->setPlainText(question.ask_content);
 
-    if (m_transfer)
-        m_transfer->deleteLater();
-    m_transfer = new FileTransfer(this);
-    connect(m_transfer, &FileTransfer::sigDownLoadFinished, this, &UIQuestionInfPage::on_img_download_finished);
+    // The picture of an earlier question, still on its way, is not wanted any more.
+    m_transfer->abandonDownloads();
     const QString folder = Utils::appDir() + QStringLiteral("/TempFiles/Images");
     Utils::makePath(folder);
     // Only a web address is fetched; FileTransfer sends nothing for an empty one.
@@ -90,7 +90,7 @@ void UIQuestionInfPage::setQuestion(ViewQuestionInf question)
 
 void UIQuestionInfPage::on_img_download_finished(bool _bsuccess, QString _content)
 {
-    if (!_bsuccess || sender() != m_transfer)
+    if (!_bsuccess)
         return;
     m_picturePath = _content;
     const QImage image = outsidepicture::read(_content);

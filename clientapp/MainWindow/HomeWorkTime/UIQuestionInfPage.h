@@ -3,7 +3,6 @@
 // title, its text, its picture (230 px wide; a double click opens it in the
 // picture viewer) and when it was asked.
 
-#include <QPointer>
 #include <QWidget>
 
 #include "BusinessLogicLayer/Records.h"
@@ -37,6 +36,5 @@ private:
     QLabel* m_image;
     QLabel* m_date;
     QString m_picturePath;
-    // One per question, so a picture of an earlier question that arrives late is not shown.
-    QPointer<FileTransfer> m_transfer;
+    FileTransfer* m_transfer;
 };

@@ -92,7 +92,7 @@ DemoStreams::DemoStreams(const QString& base)
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
     const QString teacher = demoTeacherStream(base);
     const QString document = demoDocumentStream(base);
-    m_teacher = std::make_unique<Stream>(teacher, pipelineText(teacher, QStringLiteral("ball"), 440, QStringLiteral("王老师")));
+    m_teacher = std::make_unique<Stream>(teacher, pipelineText(teacher, QStringLiteral("ball"), 440, QStringLiteral("王明老师")));
     m_document = std::make_unique<Stream>(document,
                                           pipelineText(document, QStringLiteral("smpte"), 660, QStringLiteral("高拍仪")));
 }
