@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "ChatPage.h"
@@ -36,7 +37,13 @@ private:
         m_room->show();
         QTRY_VERIFY(m_fx->requestCount("/space/api/login_check.php") > checks);
         QTRY_VERIFY(m_fx->roomActions(QStringLiteral("getMicQueue")).size() > places);
-        QTest::qWait(150);
+        // The queue's reply is shown: the student's own row stands in it.
+        QTRY_VERIFY(ownRowShown());
+    }
+    bool ownRowShown() const
+    {
+        const QList<UIMicQueueItem*> rows = m_room->camera()->micQueue()->items();
+        return std::any_of(rows.begin(), rows.end(), [](const UIMicQueueItem* row) { return row->isOwn(); });
     }
     void agreeAndWaitForPush()
     {
