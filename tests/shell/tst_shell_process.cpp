@@ -504,10 +504,18 @@ void tst_ShellProcess::pagesLibrariesComeWithTheFirstLogin()
     QVERIFY(atLogin.contains("libQt5Widgets.so"));
     for (const QString& library : pagesOnly)
         QVERIFY2(!atLogin.contains(library), qPrintable(library));
-    QTRY_VERIFY_WITH_TIMEOUT(mapped(pid).contains("KobaluPages.so"), 10000);
-    const QString afterLogin = mapped(pid);
-    for (const QString& library : pagesOnly)
-        QVERIFY2(afterLogin.contains(library), qPrintable(library));
+    // The pages module and what it needs are mapped one after another within
+    // one load: the list is looked at until the load is complete.
+    auto unmapped = [&](qint64 pid) {
+        const QString maps = mapped(pid);
+        QStringList missing;
+        for (const QString& library : pagesOnly) {
+            if (!maps.contains(library))
+                missing << library;
+        }
+        return missing;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(unmapped(pid), QStringList(), 10000);
     QVERIFY(finished(client, 20000));
     QCOMPARE(client->exitCode(), 0);
 }
