@@ -5,10 +5,12 @@
 // goes away during a push.
 #include <gst/gst.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -29,6 +31,7 @@
 #include "TestDevCameraUI.h"
 #include "LiveDevices.h"
 #include "LiveViewFixture.h"
+#include "PipeMicrophone.h"
 #include "MainWindow/LiveView/UIIllustrate.h"
 #include "MainWindow/LiveView/UIRenderAreaPlay.h"
 #include "MainWindow/LiveView/UIRenderAreaPush.h"
@@ -36,6 +39,7 @@
 namespace {
 
 constexpr int kStreamTimeoutMs = 20000;
+constexpr int kStampSeconds = 30;
 
 // A loopback relay in front of the RTMP server that the test can pull away.
 class Relay : public QObject {
@@ -99,6 +103,67 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
+// The packets of a stream as ffmpeg's reader sees them: presentation and
+// decoding times in seconds, per track, in the order they came.
+struct Packets {
+    QVector<double> audioPts, audioDts, videoPts;
+};
+
+Packets readPackets(const QString& url, int seconds)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "packet=codec_type,pts_time,dts_time", "-of", "csv=p=0",
+                 "-read_intervals", QStringLiteral("%+%1").arg(seconds), url});
+    const QDeadlineTimer deadline((seconds + 30) * 1000);
+    while (probe.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(100);  // the players and pushers under test go on meanwhile
+    Packets packets;
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(','));  // type, pts, dts
+        if (fields.size() < 3)
+            continue;
+        if (fields.at(0) == QLatin1String("audio")) {
+            packets.audioPts << fields.at(1).toDouble();
+            packets.audioDts << fields.at(2).toDouble();
+        } else if (fields.at(0) == QLatin1String("video")) {
+            packets.videoPts << fields.at(1).toDouble();
+        }
+    }
+    return packets;
+}
+
+// How far (seconds) the audio timestamps stray from the clock of the samples
+// they carry (AAC: 1024 a packet), around their mean offset.
+double strayFromSamples(const QVector<double>& pts, int rate)
+{
+    double low = 1e9;
+    double high = -1e9;
+    for (int i = 0; i < pts.size(); ++i) {
+        const double offset = pts.at(i) - pts.first() - i * 1024.0 / rate;
+        low = qMin(low, offset);
+        high = qMax(high, offset);
+    }
+    return high - low;
+}
+
+// How far (seconds) picture and sound drift apart: the offset of each picture
+// from the sound's sample clock at its time, highest less lowest.
+double avDrift(const Packets& packets, int rate)
+{
+    double low = 1e9;
+    double high = -1e9;
+    int a = 0;
+    for (double v : packets.videoPts) {
+        while (a + 1 < packets.audioPts.size() && packets.audioPts.at(a + 1) <= v)
+            ++a;
+        const double offset = v - (packets.audioPts.first() + a * 1024.0 / rate);
+        low = qMin(low, offset);
+        high = qMax(high, offset);
+    }
+    return high - low;
+}
+
 } // namespace
 
 class tst_LiveStream : public QObject {
@@ -124,7 +189,11 @@ private slots:
         selectedCameraName = QString::fromLatin1(liveav::kTestCameraName);
         liveav::setReconnectPolicy({});
     }
-    void cleanup() { m_fx.reset(); }
+    void cleanup()
+    {
+        liveav::setMicrophoneStandIn({});
+        m_fx.reset();
+    }
 
     void pushAndPlayBack()
     {
@@ -217,6 +286,71 @@ private slots:
         const QList<int> ids = eventIds(events);
         QVERIFY(ids.contains(3004) && ids.contains(1102));
         QVERIFY(m_fx->logLines(QStringLiteral("receive sdk event: target: pusher, event:-1307")).size() == 1);
+    }
+
+    // The pusher's stream as ffmpeg reads it: the sound keeps the timestamps of
+    // its own samples, rising, and stays with the picture.
+    // The pusher's stream as ffmpeg reads it: the sound keeps the timestamps of
+    // its own samples, rising, and stays with the picture, also when the
+    // microphone hands its sound over in chunks.
+    void pushedStreamTimestamps_data()
+    {
+        QTest::addColumn<int>("chunkMs");  // 0: the suite's sound server
+        QTest::newRow("PulseAudio") << 0;
+        QTest::newRow("microphone in chunks of 100 ms") << 100;
+
+    }
+
+    void pushedStreamTimestamps()
+    {
+        QFETCH(int, chunkMs);
+        standin::PipeMicrophone microphone;
+        if (chunkMs) {
+            QVERIFY(microphone.isUp());
+            microphone.deliver(chunkMs, chunkMs);
+            liveav::setMicrophoneStandIn(microphone.launchLine().toStdString());
+        }
+        const QString stream = QStringLiteral("stamps%1").arg(chunkMs);
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        push.setCameraOn(true);
+        push.startPush(m_base + QLatin1Char('/') + stream);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(stream), kStreamTimeoutMs);
+        const Packets packets = readPackets(m_base + QLatin1Char('/') + stream, kStampSeconds);
+        QVERIFY2(packets.audioPts.size() > kStampSeconds * 30 && packets.videoPts.size() > kStampSeconds * 10,
+                 qPrintable(QStringLiteral("%1 %2").arg(packets.audioPts.size()).arg(packets.videoPts.size())));
+        int repeated = 0;
+        for (int i = 1; i < packets.audioDts.size(); ++i)
+            repeated += packets.audioDts.at(i) <= packets.audioDts.at(i - 1) ? 1 : 0;
+        QCOMPARE(repeated, 0);
+        const double stray = strayFromSamples(packets.audioPts, 44100);
+        QVERIFY2(stray < 0.05, qPrintable(QString::number(stray)));
+        const double drift = avDrift(packets, 44100);
+        QVERIFY2(drift < 0.05 + 1024.0 / 44100, qPrintable(QString::number(drift)));
+    }
+
+    // A microphone that delivers ten times too slowly: the picture goes on
+    // without it, and the room is told that the microphone failed.
+    void microphoneThatStalls()
+    {
+        standin::PipeMicrophone microphone;
+        QVERIFY(microphone.isUp());
+        microphone.deliver(10, 100);
+        liveav::setMicrophoneStandIn(microphone.launchLine().toStdString());
+        UIRenderAreaPush push;
+        push.show();
+        QSignalSpy level(&push, &UIRenderAreaPush::sigLabelAndBtn);
+        push.setCameraOn(true);
+        push.startPush(m_base + QStringLiteral("/slowmic"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->boxes.contains(QStringLiteral("打开麦克风失败")), kStreamTimeoutMs);
+        level.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(level.size(), 3, 10000);
+        for (const auto& args : level)
+            QVERIFY2(args.at(1).toInt() >= 2, qPrintable(args.at(0).toString()));
+        const Packets packets = readPackets(m_base + QStringLiteral("/slowmic"), 3);
+        QVERIFY2(packets.videoPts.size() >= 20, qPrintable(QString::number(packets.videoPts.size())));
     }
 
     // A room closes while its streams start, draw, or a failure box is open:
