@@ -93,6 +93,24 @@ GstElement* bestFor(GstCaps* caps, GstElementFactoryListType type)
     return element;
 }
 
+// What the parser will hand on: its own output narrowed by what the demuxer
+// said of the stream (an MP3 parser can give layers 1 to 3; this one is 3).
+GstCaps* parsedCaps(GstPad* parserOutput, GstCaps* demuxed)
+{
+    GstCaps* stream = gst_caps_copy(demuxed);
+    for (guint i = 0; i < gst_caps_get_size(stream); ++i)
+        gst_structure_remove_fields(gst_caps_get_structure(stream, i), "parsed", "framed", nullptr);
+    GstCaps* output = gst_pad_query_caps(parserOutput, nullptr);
+    GstCaps* narrowed = gst_caps_intersect(output, stream);
+    gst_caps_unref(stream);
+    if (gst_caps_is_empty(narrowed)) {
+        gst_caps_unref(narrowed);
+        return output;
+    }
+    gst_caps_unref(output);
+    return narrowed;
+}
+
 GstCaps* padCaps(GstPad* pad)
 {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -414,7 +432,7 @@ void GstLivePlayer::onDemuxedPad(Attempt* attempt, GstPad* pad)
     GstPad* in = gst_element_get_static_pad(queue, "sink");
     gst_pad_link(pad, in);
     gst_object_unref(in);
-    GstCaps* decodable = parser ? gst_pad_query_caps(parsed, nullptr) : gst_caps_ref(caps);
+    GstCaps* decodable = parser ? parsedCaps(parsed, caps) : gst_caps_ref(caps);
     gst_object_unref(parsed);
     GstElement* decoder = bestFor(decodable, GST_ELEMENT_FACTORY_TYPE_DECODER);
     gst_caps_unref(decodable);

@@ -2,13 +2,19 @@
 // test-pattern camera pushed through UIRenderAreaPush and played back through
 // UIRenderAreaPlay and UIIllustrate (events in order, the window shows the
 // picture), stop and start again, an unreachable server, and a server that
-// goes away during a push.
+// goes away during a push; streams as a tutor's encoder publishes them (ffmpeg)
+// with their picture and sound, a server that restarts or stalls and a
+// publisher that leaves under a playing player; what the pusher publishes as
+// ffmpeg reads it, and a microphone that falls behind.
 #include <gst/gst.h>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -16,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "BusinessLogicLayer/Bridge.h"
@@ -24,6 +31,7 @@
 #include "DemoFamilies.h"
 #include "DemoService.h"
 #include "DemoStreams.h"
+#include "FfmpegPublisher.h"
 #include "LiveBackend.h"
 #include "RtmpServer.h"
 #include "Screenshots.h"
@@ -101,6 +109,111 @@ quint16 closedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
+}
+
+// What the speaker kobalu_sink_c plays, read back from its monitor: how loud
+// one tone is in the last moments of it. Each stream of a test has a tone of
+// its own, so whatever else plays there does not count.
+class ToneMeter {
+public:
+    ToneMeter()
+    {
+        m_recorder.start(QStringLiteral("parec"), {"-d", "kobalu_sink_c.monitor", "--rate=16000", "--channels=1",
+                                                   "--format=s16le", "--raw", "--latency-msec=50"});
+    }
+    ~ToneMeter()
+    {
+        m_recorder.kill();
+        m_recorder.waitForFinished();
+    }
+    // The amplitude (1: full scale) of `frequency` in the last `ms` recorded.
+    double amplitude(double frequency, int ms)
+    {
+        m_samples += m_recorder.readAllStandardOutput();
+        m_samples = m_samples.right(kRate * 2 * 5).left(m_samples.size() & ~1);
+        const int count = qMin(kRate * ms / 1000, int(m_samples.size() / 2));
+        const auto* samples = reinterpret_cast<const qint16*>(m_samples.constData() + m_samples.size() - count * 2);
+        const double coefficient = 2 * std::cos(2 * M_PI * frequency / kRate);
+        double s1 = 0;
+        double s2 = 0;
+        for (int i = 0; i < count; ++i) {
+            const double s0 = samples[i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        return count ? 2 * std::sqrt(qMax(0.0, power)) / count / 32768 : 0;
+    }
+
+private:
+    static constexpr int kRate = 16000;
+    QProcess m_recorder;
+    QByteArray m_samples;
+};
+
+// The longest time (ms) the window showed one picture while it was watched.
+qint64 longestStill(QWidget* window, int forMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage shown = screenshots::grabFromScreen(window);
+    qint64 changedAt = 0;
+    qint64 longest = 0;
+    while (clock.elapsed() < forMs) {
+        QTest::qWait(100);  // a look ten times a second
+        const QImage now = screenshots::grabFromScreen(window);
+        if (now != shown) {
+            shown = now;
+            changedAt = clock.elapsed();
+        }
+        longest = qMax(longest, clock.elapsed() - changedAt);
+    }
+    return longest;
+}
+
+// True when something on this machine listens on the loopback port (an HTTP-FLV
+// server of one viewer: a connection to it would be that viewer).
+bool listening(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.contains(local.toLatin1()) && line.simplified().split(' ').value(3) == "0A")
+            return true;
+    return false;
+}
+
+// The body of an HTTP address (empty when it cannot be had).
+QString fetched(const QString& url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString body = reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+    reply->deleteLater();
+    return body;
+}
+
+// True when `expected` occur in `ids` in this order (others may come between).
+bool inOrder(const QList<int>& ids, const QList<int>& expected)
+{
+    int next = 0;
+    for (int id : ids)
+        if (next < expected.size() && id == expected.at(next))
+            ++next;
+    return next == expected.size();
+}
+
+QString joined(const QList<int>& ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(' '));
 }
 
 // The packets of a stream as ffmpeg's reader sees them: presentation and
@@ -251,6 +364,193 @@ private slots:
 
         push.stopPush();
         QCOMPARE(statuses(status).constLast(), QStringLiteral("1:"));
+    }
+
+    // Streams as tutors' encoders publish them, with when their picture must
+    // come (from the start of the player, or of a publisher that comes after
+    // it) and that their tone plays. Sound and picture join the player each
+    // when it arrives: a server sends a new viewer the sound at once and the
+    // picture from the next key frame.
+    void publishers_data()
+    {
+        QTest::addColumn<QString>("size");       // of the picture; empty: none
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<QString>("h264");
+        QTest::addColumn<int>("tone");           // Hz; 0: no sound
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("form");       // rtmp, http-flv or hls
+        QTest::addColumn<bool>("before");        // published before the player starts
+        QTest::addColumn<int>("joinAfterMs");    // the player starts this long after the publisher
+        QTest::addColumn<int>("pictureMs");      // 0: the picture never comes, and the room hears of it
+        QTest::addColumn<bool>("smooth");        // no picture stands for a second
+
+        const QString aacMono = QStringLiteral("-c:a aac -ar 44100 -ac 1");
+        const QString gop2 = QStringLiteral("-g 30");  // at 15 frames a second
+        QTest::newRow("baseline 480p15, AAC 44.1 kHz mono")
+            << "640x480" << 15 << "-profile:v baseline -g 30" << 1100 << aacMono << "rtmp" << true << 0 << 6000 << false;
+        QTest::newRow("main 720p30, AAC 48 kHz stereo")
+            << "1280x720" << 30 << "-profile:v main -g 60" << 1250 << "-c:a aac -ar 48000 -ac 2" << "rtmp" << true
+            << 0 << 6000 << false;
+        QTest::newRow("high 1080p30, AAC 44.1 kHz stereo")
+            << "1920x1080" << 30 << "-profile:v high -g 60" << 1400 << "-c:a aac -ar 44100 -ac 2" << "rtmp" << true
+            << 0 << 8000 << false;
+        QTest::newRow("high with B-frames, MP3 44.1 kHz stereo")
+            << "640x360" << 25 << "-profile:v high -bf 2 -g 50" << 1550 << "-c:a libmp3lame -ar 44100 -ac 2"
+            << "rtmp" << true << 0 << 6000 << false;
+        QTest::newRow("picture only") << "640x480" << 15 << "-g 15" << 0 << "" << "rtmp" << true << 0 << 4000 << false;
+        QTest::newRow("sound only") << "" << 0 << "" << 1700 << aacMono << "rtmp" << true << 0 << 0 << false;
+        // Joined after the first key frame went by: the next one is 8 s away,
+        // more than a demuxer for both waits for a picture beside the sound.
+        QTest::newRow("key frame every 10 s")
+            << "640x480" << 15 << "-g 150 -keyint_min 150 -sc_threshold 0" << 1850 << aacMono << "rtmp" << true
+            << 2000 << 12000 << false;
+        QTest::newRow("published after the player")
+            << "640x480" << 15 << gop2 << 2000 << aacMono << "rtmp" << false << 0 << 6000 << false;
+        QTest::newRow("HTTP-FLV") << "640x480" << 15 << gop2 << 2150 << aacMono << "http-flv" << true << 0 << 8000 << true;
+        QTest::newRow("HLS") << "640x480" << 15 << gop2 << 2300 << aacMono << "hls" << true << 0 << 10000 << true;
+    }
+
+    void publishers()
+    {
+        QFETCH(QString, size);
+        QFETCH(int, fps);
+        QFETCH(QString, h264);
+        QFETCH(int, tone);
+        QFETCH(QString, sound);
+        QFETCH(QString, form);
+        QFETCH(bool, before);
+        QFETCH(int, joinAfterMs);
+        QFETCH(int, pictureMs);
+        QFETCH(bool, smooth);
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the private PulseAudio of scripts/test");
+        static int row = 0;
+        const QString name = QStringLiteral("form%1").arg(++row);
+        const quint16 port = closedPort();
+        QString target = m_base + QLatin1Char('/') + name;
+        QString url = target;
+        if (form == QLatin1String("http-flv"))
+            target = url = QStringLiteral("http://127.0.0.1:%1/%2.flv").arg(port).arg(name);
+        else if (form == QLatin1String("hls"))
+            url = qEnvironmentVariable("KOBALU_RTMP_HLS_URL") + QLatin1Char('/') + name + QStringLiteral(".m3u8");
+        std::unique_ptr<standin::FfmpegPublisher> publisher;
+        const auto publish = [&] {
+            publisher = std::make_unique<standin::FfmpegPublisher>(standin::FfmpegPublisher::Picture{size, fps, h264},
+                                                                   standin::FfmpegPublisher::Sound{tone, sound}, target);
+        };
+        ToneMeter meter;
+        selectedSpeakerName = QStringLiteral("kobalu_sink_c");
+        UIRenderAreaPlay area;
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy events(&area, &UILivePlayArea::update_event);
+        if (before) {
+            publish();
+            if (form == QLatin1String("http-flv"))
+                QTRY_VERIFY_WITH_TIMEOUT(listening(port), kStreamTimeoutMs);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(name), kStreamTimeoutMs);
+            if (form == QLatin1String("hls"))
+                QTRY_VERIFY_WITH_TIMEOUT(fetched(url).count(QStringLiteral("#EXTINF")) >= 2, kStreamTimeoutMs);
+            QTest::qWait(joinAfterMs);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        area.startPlay(url);
+        if (!before) {
+            QTest::qWait(1000);  // the player waits on a stream nobody publishes yet
+            publish();
+            QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(name), kStreamTimeoutMs);
+            clock.restart();
+        }
+        if (pictureMs) {
+            QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(2004), pictureMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(2105), kStreamTimeoutMs);
+            QVERIFY(!eventIds(events).contains(2004));
+        }
+        const qint64 firstPicture = clock.elapsed();
+        if (tone)
+            QTRY_VERIFY_WITH_TIMEOUT(meter.amplitude(tone, 1000) > 0.03, 5000);
+        if (smooth) {
+            const qint64 still = longestStill(&area, 3000);
+            QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+        }
+        const QList<int> ids = eventIds(events);
+        for (int failure : {2101, 2102, 2103, 3004})
+            QVERIFY2(!ids.contains(failure), qPrintable(joined(ids)));
+        qInfo("first picture after %lld ms", firstPicture);
+    }
+
+    // What the room hears when a server or a publisher fails under a playing
+    // player, in order after the first picture (other events may come between),
+    // and that the picture comes back.
+    void faults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("server restarted after 3 s") << "restart" << QList<int>{3004, 2103, 2001, 2002, 2004};
+        QTest::newRow("publisher back after 2 s") << "republish" << QList<int>{3004, 2103, 2001, 2002, 2004};
+        QTest::newRow("server stalls for 5 s") << "pause" << QList<int>{2105};
+        QTest::newRow("stream not published") << "unpublished" << QList<int>{3004, 2103, 3004, -2301};
+    }
+
+    void faults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QList<int>, expected);
+        standin::PrivateRtmpServer server;
+        QVERIFY(server.isUp());
+        const QString url = server.url() + QStringLiteral("/fault");
+        std::unique_ptr<standin::FfmpegPublisher> publisher;
+        const auto publish = [&] {
+            publisher = std::make_unique<standin::FfmpegPublisher>(
+                standin::FfmpegPublisher::Picture{"640x480", 15, "-g 15"},
+                standin::FfmpegPublisher::Sound{1000, "-c:a aac -ar 44100 -ac 1"}, url);
+        };
+        UIRenderAreaPlay area;
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy events(&area, &UILivePlayArea::update_event);
+        QSignalSpy failures(&area, &UILivePlayArea::update_connection);
+        if (fault == QLatin1String("unpublished")) {
+            liveav::setReconnectPolicy({1, 300, 2});
+            area.startPlay(url);
+            QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, kStreamTimeoutMs);
+            QList<int> ids = eventIds(events);
+            ids << -2301;
+            QVERIFY2(inOrder(ids, expected), qPrintable(joined(ids)));
+            return;
+        }
+        publish();
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("fault"), server.statUrl()), kStreamTimeoutMs);
+        area.startPlay(url);
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(2004), kStreamTimeoutMs);
+        events.clear();
+        if (fault == QLatin1String("restart")) {
+            QVERIFY(server.stop());
+            publisher.reset();
+            QTest::qWait(3000);  // the server is down
+            QVERIFY(server.start());
+            publish();
+        } else if (fault == QLatin1String("republish")) {
+            publisher.reset();
+            QTest::qWait(2000);  // the tutor's encoder reconnects
+            publish();
+        } else {
+            QVERIFY(server.pause());
+            QTest::qWait(5000);  // the server answers nothing
+            QVERIFY(server.resume());
+        }
+        if (expected.contains(2004))
+            QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(2004), kStreamTimeoutMs);
+        else
+            QVERIFY2(longestStill(&area, 3000) < 1000, "the picture moves again");
+        const QList<int> ids = eventIds(events);
+        QVERIFY2(inOrder(ids, expected), qPrintable(joined(ids)));
+        QVERIFY2(failures.isEmpty(), qPrintable(joined(ids)));
+        if (!expected.contains(2103))
+            QVERIFY2(!ids.contains(2103), qPrintable(joined(ids)));
     }
 
     void unreachableServer()
