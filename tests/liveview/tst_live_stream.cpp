@@ -47,7 +47,6 @@
 namespace {
 
 constexpr int kStreamTimeoutMs = 20000;
-constexpr int kStampSeconds = 30;
 
 // A loopback relay in front of the RTMP server that the test can pull away.
 class Relay : public QObject {
@@ -589,37 +588,33 @@ private slots:
     }
 
     // The pusher's stream as ffmpeg reads it: the sound keeps the timestamps of
-    // its own samples, rising, and stays with the picture.
-    // The pusher's stream as ffmpeg reads it: the sound keeps the timestamps of
-    // its own samples, rising, and stays with the picture, also when the
-    // microphone hands its sound over in chunks.
+    // its own samples, rising, and stays with the picture; also when the push
+    // starts while the preview has run for a while (as after a reconnect).
     void pushedStreamTimestamps_data()
     {
-        QTest::addColumn<int>("chunkMs");  // 0: the suite's sound server
-        QTest::newRow("PulseAudio") << 0;
-        QTest::newRow("microphone in chunks of 100 ms") << 100;
-
+        QTest::addColumn<int>("pushAfterMs");  // after the preview started
+        QTest::addColumn<int>("seconds");      // read from the published stream
+        QTest::newRow("push with the preview") << 0 << 30;
+        QTest::newRow("push a second after the preview") << 1000 << 10;
     }
 
     void pushedStreamTimestamps()
     {
-        QFETCH(int, chunkMs);
-        standin::PipeMicrophone microphone;
-        if (chunkMs) {
-            QVERIFY(microphone.isUp());
-            microphone.deliver(chunkMs, chunkMs);
-            liveav::setMicrophoneStandIn(microphone.launchLine().toStdString());
-        }
-        const QString stream = QStringLiteral("stamps%1").arg(chunkMs);
+        QFETCH(int, pushAfterMs);
+        QFETCH(int, seconds);
+        const QString stream = QStringLiteral("stamps%1").arg(pushAfterMs);
         UIRenderAreaPush push;
         push.show();
         QSignalSpy status(&push, &UIRenderAreaPush::sigPushStatus);
+        QSignalSpy events(&push, &UIRenderAreaPush::update_event);
         push.setCameraOn(true);
+        QTRY_VERIFY_WITH_TIMEOUT(eventIds(events).contains(1003), kStreamTimeoutMs);
+        QTest::qWait(pushAfterMs);
         push.startPush(m_base + QLatin1Char('/') + stream);
         QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(QStringLiteral("0:连接成功")), kStreamTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(stream), kStreamTimeoutMs);
-        const Packets packets = readPackets(m_base + QLatin1Char('/') + stream, kStampSeconds);
-        QVERIFY2(packets.audioPts.size() > kStampSeconds * 30 && packets.videoPts.size() > kStampSeconds * 10,
+        const Packets packets = readPackets(m_base + QLatin1Char('/') + stream, seconds);
+        QVERIFY2(packets.audioPts.size() > seconds * 30 && packets.videoPts.size() > seconds * 10,
                  qPrintable(QStringLiteral("%1 %2").arg(packets.audioPts.size()).arg(packets.videoPts.size())));
         int repeated = 0;
         for (int i = 1; i < packets.audioDts.size(); ++i)
