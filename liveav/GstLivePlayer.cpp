@@ -446,7 +446,13 @@ void GstLivePlayer::onDemuxedPad(Attempt* attempt, GstPad* pad)
         gst_object_unref(decoded);
         gst_element_sync_state_with_parent(decoder);
     } else {
+        // The other half still plays.
         qWarning("liveav player: no decoder for the stream's %s", video ? "picture" : "sound");
+        GstElement* drop = makeElement("fakesink");
+        g_object_set(drop, "sync", FALSE, "async", FALSE, nullptr);
+        gst_bin_add(GST_BIN(attempt->pipeline), drop);
+        gst_element_link(last, drop);
+        gst_element_sync_state_with_parent(drop);
     }
     if (parser)
         gst_element_sync_state_with_parent(parser);
