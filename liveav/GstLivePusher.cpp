@@ -19,8 +19,10 @@ constexpr int kAudioBitrate = 64000;
 constexpr int kAudioRate = 44100;
 constexpr guint64 kSoundLatency = 200 * GST_MSECOND;
 // A microphone that delivers less than half the sound of the time passed, over
-// this window, has failed: the push goes on without it.
+// this window, or nothing at all for kMicStart, has failed: the push goes on
+// without it.
 constexpr auto kMicWindow = std::chrono::seconds(2);
+constexpr auto kMicStart = std::chrono::seconds(5);
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -106,8 +108,10 @@ struct GstLivePusher::Push {
     guint64 bytesAtSecond = 0;
     SteadyClock::time_point secondStart;
     int ticks = 0;
-    // Sound the microphone delivered (nanoseconds; streaming thread), and where the window began.
+    // Sound the microphone delivered (nanoseconds; streaming thread), and the
+    // window it is measured over, from its first sound on.
     std::atomic<guint64> sound{0};
+    bool soundStarted = false;
     guint64 soundAtWindow = 0;
     SteadyClock::time_point windowStart = SteadyClock::now();
 };
@@ -361,10 +365,20 @@ bool GstLivePusher::startPush(const char* url)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     teardownPush();
-    m_url = url ? url : "";
+    m_url.clear();
     m_failures = 0;
+    if (streamAddress(url) != StreamAddress::Rtmp) {
+        // rtmp2sink would push an address it cannot read to its default server.
+        qWarning("liveav push: not an rtmp or rtmps address; nothing was opened");
+        postIfCurrent(m_worker, m_lock, [] { return true; }, [this] {
+            emitFact(BusFact::ConnectFailed);
+            emitFact(BusFact::ReconnectsUsedUp);
+        });
+        return false;
+    }
+    m_url = url;
     buildPush();
-    return !m_url.empty();
+    return true;
 }
 
 void GstLivePusher::buildPush()
@@ -524,7 +538,12 @@ void GstLivePusher::dropMicrophone()
 bool GstLivePusher::microphoneLags(Push& push)
 {
     const auto now = SteadyClock::now();
-    if (now - push.windowStart < kMicWindow)
+    if (!push.soundStarted && push.sound > 0) {
+        push.soundStarted = true;
+        push.windowStart = now;
+        push.soundAtWindow = push.sound;
+    }
+    if (now - push.windowStart < (push.soundStarted ? kMicWindow : kMicStart))
         return false;
     const guint64 passed = guint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now - push.windowStart).count());
     const guint64 delivered = push.sound - push.soundAtWindow;

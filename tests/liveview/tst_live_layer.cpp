@@ -75,7 +75,7 @@ private:
     QStringList m_names;
 };
 
-struct EventRecorder : LivePlayerCallback {
+struct EventRecorder : LivePlayerCallback, LivePusherCallback {
     void onEventCallback(int id, int, const char**, const char**, void*) override
     {
         QMutexLocker lock(&mutex);
@@ -210,6 +210,33 @@ private slots:
             QCOMPARE(made.names(), QStringList());
         } else {
             QVERIFY2(made.names().contains(source), qPrintable(made.names().join(',')));
+        }
+    }
+
+    // A push address too: rtmp(s) only.
+    void pushAddresses_data() { streamAddresses_data(); }
+
+    void pushAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, source);
+        const bool rtmp = source == QLatin1String("rtmp2src");
+        setReconnectPolicy({0, 0});
+        MadeElements made;
+        EventRecorder recorder;
+        {
+            std::unique_ptr<LivePusher> pusher(LivePusher::create());
+            pusher->setCallback(&recorder, nullptr);
+            pusher->startPush(address.toUtf8().constData());
+            QTRY_VERIFY(recorder.events().contains(PushEvt::Disconnected));
+            pusher->setCallback(nullptr, nullptr);
+        }
+        setReconnectPolicy({});
+        if (rtmp) {
+            QVERIFY2(made.names().contains(QStringLiteral("rtmp2sink")), qPrintable(made.names().join(',')));
+        } else {
+            QCOMPARE(recorder.events(), (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected}));
+            QCOMPARE(made.names(), QStringList());
         }
     }
 
