@@ -2,9 +2,19 @@
 // GStreamer pipeline playing the same stream to the same kind of sink:
 //   live/first_frame   startPlay to the first-frame event (2004)
 //   live/baseline      a bare "rtmp2src ! decodebin ! ... ! ximagesink" to its first picture
+//   live/first_frame_720p30, live/baseline_720p30
+//                      the same for a 1280x720 30 fps stream with a key frame every 2 s (ffmpeg)
+//   live/first_frame_keyframe10s, live/baseline_keyframe10s
+//                      the same for a stream with a key frame every 10 s, joined at eight
+//                      points spread over those 10 s; a join without a picture in 15 s
+//                      counts 15 s and once in "no_picture"
 //   live/play_cpu      CPU time of 10 s of playing a 640x480 15 fps stream
 //   live/baseline_cpu  the same for the bare pipeline
 //   live/latency       a push of the test-pattern camera to its picture in a player
+//   live/recover_after_restart
+//                      a playing player's server stopped for 3 s: from its start again
+//                      to the player's next picture (the publisher starts again with the
+//                      server; "stream_back" is when the server has the stream again)
 // Times are reported as manual time (milliseconds; CPU milliseconds for *_cpu).
 // The 640x480 stream comes from tools/kobalu-standin in its own process, so
 // its encoder's CPU time is not counted. Needs $KOBALU_RTMP_URL and
@@ -30,6 +40,7 @@
 #include <sys/resource.h>
 
 #include "AudioDevices.h"
+#include "FfmpegPublisher.h"
 #include "LiveAv.h"
 #include "LiveDevices.h"
 #include "RtmpServer.h"
@@ -38,6 +49,8 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 constexpr int kCpuWindowMs = 10000;
+constexpr int kKeyframeJoinMs = 15000;
+constexpr int kKeyframeJoins = 8;
 
 QString g_base;
 QString g_stream;
@@ -147,19 +160,39 @@ struct BarePlaying : Playing {
 };
 
 template <typename Player>
-void firstFrame(benchmark::State& state)
+void firstFrame(benchmark::State& state, const QString* stream)
 {
     Window window;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        Player playing(g_stream, window.id());
+        Player playing(*stream, window.id());
         if (!waitFor([&] { return playing.pictureShown(); })) {
             state.SkipWithError("no first frame");
             break;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
+}
+
+// Joins at points spread over one key-frame interval (the pause between joins
+// is not timed); a join without a picture counts its whole wait.
+template <typename Player>
+void firstFrameKeyframe10s(benchmark::State& state, const QString* stream)
+{
+    Window window;
+    int join = 0;
+    int withoutPicture = 0;
+    for (auto _ : state) {
+        waitFor([] { return false; }, (join++ * 10000 / kKeyframeJoins) % 10000);
+        QElapsedTimer clock;
+        clock.start();
+        Player playing(*stream, window.id());
+        if (!waitFor([&] { return playing.pictureShown(); }, kKeyframeJoinMs))
+            ++withoutPicture;
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["no_picture"] = withoutPicture;
 }
 
 // CPU seconds of 10 s of playing, once the picture is up.
@@ -206,6 +239,49 @@ void latency(benchmark::State& state)
     }
 }
 
+// A player of a private server's stream; the server is stopped for 3 s and
+// started again, and with it the stream's publisher.
+void recoverAfterRestart(benchmark::State& state)
+{
+    standin::PrivateRtmpServer server;
+    if (!server.isUp()) {
+        state.SkipWithError("no private RTMP server");
+        return;
+    }
+    const QString url = server.url() + QStringLiteral("/restarted");
+    const auto publish = [&url] {
+        return std::make_unique<standin::FfmpegPublisher>(standin::FfmpegPublisher::Picture{"640x480", 15, "-g 15"},
+                                                          standin::FfmpegPublisher::Sound{1000, "-c:a aac -ac 1"}, url);
+    };
+    auto publisher = publish();
+    Window window;
+    double streamBack = 0;
+    for (auto _ : state) {
+        waitFor([&] { return standin::rtmpPublishing(QStringLiteral("restarted"), server.statUrl()); });
+        std::unique_ptr<LayerPlaying> playing = std::make_unique<LayerPlaying>(url, window.id());
+        if (!waitFor([&] { return playing->pictureShown(); })) {
+            state.SkipWithError("no first picture");
+            break;
+        }
+        server.stop();
+        publisher.reset();
+        waitFor([] { return false; }, 3000);
+        playing->callback.seen = false;
+        server.start();
+        QElapsedTimer clock;
+        clock.start();
+        publisher = publish();
+        waitFor([&] { return standin::rtmpPublishing(QStringLiteral("restarted"), server.statUrl()); });
+        streamBack += double(clock.elapsed());
+        if (!waitFor([&] { return playing->pictureShown(); })) {
+            state.SkipWithError("no picture after the restart");
+            break;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["stream_back_ms"] = benchmark::Counter(streamBack, benchmark::Counter::kAvgIterations);
+}
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -237,11 +313,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_live: the demo stream did not come up\n");
         return 3;
     }
-    benchmark::RegisterBenchmark("live/first_frame", firstFrame<LayerPlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("live/baseline", firstFrame<BarePlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    // Streams as tutors' encoders send them (ffmpeg, in processes of their own).
+    const QString stream720p30 = g_base + QStringLiteral("/bench_720p30");
+    const QString streamKeyframe10s = g_base + QStringLiteral("/bench_keyframe10s");
+    standin::FfmpegPublisher publisher720p30({"1280x720", 30, "-g 60"}, {1000, "-c:a aac -ar 48000 -ac 2"}, stream720p30);
+    standin::FfmpegPublisher publisherKeyframe10s({"640x480", 15, "-g 150 -keyint_min 150 -sc_threshold 0"},
+                                                  {1000, "-c:a aac -ac 1"}, streamKeyframe10s);
+    if (!waitFor([] {
+            return standin::rtmpPublishing(QStringLiteral("bench_720p30"))
+                && standin::rtmpPublishing(QStringLiteral("bench_keyframe10s"));
+        })) {
+        std::fprintf(stderr, "bench_live: the ffmpeg streams did not come up\n");
+        return 3;
+    }
+    benchmark::RegisterBenchmark("live/first_frame", firstFrame<LayerPlaying>, &g_stream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/baseline", firstFrame<BarePlaying>, &g_stream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/first_frame_720p30", firstFrame<LayerPlaying>, &stream720p30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/baseline_720p30", firstFrame<BarePlaying>, &stream720p30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("live/first_frame_keyframe10s", firstFrameKeyframe10s<LayerPlaying>, &streamKeyframe10s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kKeyframeJoins);
+    benchmark::RegisterBenchmark("live/baseline_keyframe10s", firstFrameKeyframe10s<BarePlaying>, &streamKeyframe10s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kKeyframeJoins);
     benchmark::RegisterBenchmark("live/play_cpu", playCpu<LayerPlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("live/baseline_cpu", playCpu<BarePlaying>)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("live/latency", latency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("live/recover_after_restart", recoverAfterRestart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     standin.terminate();

@@ -132,7 +132,7 @@ void onFirstBuffer(GstPad* pad, std::function<void()> once)
                       freeProbe);
 }
 
-void RenderTarget::build(LiveWindow window, const LiveRect& rect, bool mirror)
+void RenderTarget::build(LiveWindow window, const LiveRect& rect, bool mirror, bool paced)
 {
     bin = gst_bin_new(nullptr);
     flip = makeElement("videoflip");
@@ -141,8 +141,9 @@ void RenderTarget::build(LiveWindow window, const LiveRect& rect, bool mirror)
     caps = makeElement("capsfilter");
     sink = makeElement("ximagesink");
     g_object_set(flip, "method", mirror ? 4 /* horizontal-flip */ : 0, nullptr);
-    // A live picture is paced by its sender; drawing it at once keeps latency low.
-    g_object_set(sink, "sync", FALSE, "handle-events", FALSE, "qos", FALSE, nullptr);
+    // A live picture is paced by its sender; drawing it at once keeps latency
+    // low, and such a sink waits for no first picture (it may join the sound late).
+    g_object_set(sink, "sync", paced ? TRUE : FALSE, "async", paced ? TRUE : FALSE, "handle-events", FALSE, "qos", FALSE, nullptr);
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), window);
     gst_bin_add_many(GST_BIN(bin), flip, convert, scale, caps, sink, nullptr);
     gst_element_link_many(flip, convert, scale, caps, sink, nullptr);

@@ -32,14 +32,16 @@ bool elementIs(GstObject* element, const char* klassWordA, const char* klassWord
 void onFirstBuffer(GstPad* pad, std::function<void()> once);
 
 // A bin "videoflip ! videoconvert ! videoscale ! capsfilter ! ximagesink" that
-// draws into a native window at the rectangle's size, aspect ratio kept.
+// draws into a native window at the rectangle's size, aspect ratio kept. A
+// picture that arrives at its pace is drawn at once; `paced` draws each on the
+// clock instead, for streams that come in bursts (HLS fragments).
 struct RenderTarget {
     GstElement* bin = nullptr;
     GstElement* flip = nullptr;
     GstElement* caps = nullptr;
     GstElement* sink = nullptr;
 
-    void build(LiveWindow window, const LiveRect& rect, bool mirror);
+    void build(LiveWindow window, const LiveRect& rect, bool mirror, bool paced = false);
     void resize(const LiveRect& rect);
     GstPad* sinkPadOfSink() const;  // a new reference
 };

@@ -3,49 +3,46 @@
 #include <gst/video/videooverlay.h>
 
 #include <QDebug>
+#include <algorithm>
+#include <chrono>
 
 #include "AudioDevices.h"
+#include "FlvTags.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
 
 namespace liveav {
 
-struct GstLivePlayer::Attempt {
-    GstElement* pipeline = nullptr;
-    GstElement* source = nullptr;
-    RenderTarget render;
-    GstElement* volume = nullptr;  // made at once, linked when the sound appears
-    std::atomic<bool> videoLinked{false};
-    std::atomic<bool> audioLinked{false};
-    std::atomic<bool> streamFound{false};
-    std::atomic<bool> dataSeen{false};
-    bool buffering = false;
-    int generation = 0;
-    GstLivePlayer* owner = nullptr;
-    // Fixed when the attempt starts; read by streaming threads.
-    std::string speaker;
-    bool hasSoundServer = false;
-    bool hasWindow = false;
-    double volumeLevel = 1.0;
-};
-
 namespace {
 
-GstElement* networkSource(const std::string& url)
+constexpr int kWatchMs = 500;
+// A picture that stands still this long while the stream plays is reported;
+// a new viewer of a stream with a key frame every two seconds waits up to that.
+constexpr std::int64_t kPictureLagMs = 3000;
+// Sound is played this long after it arrives, so that the network's jitter
+// does not leave the speaker without samples.
+constexpr GstClockTimeDiff kSoundMargin = 100 * GST_MSECOND;
+
+std::int64_t steadyMs()
 {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+GstElement* networkSource(const std::string& url, StreamAddress address)
+{
+    const guint idleSeconds = guint(reconnectPolicy().idleSeconds);
     GstElement* source = nullptr;
-    if (url.rfind("rtmp://", 0) == 0 || url.rfind("rtmps://", 0) == 0) {
+    if (address == StreamAddress::Rtmp) {
         source = makeElement("rtmp2src");
         if (source)
-            g_object_set(source, "idle-timeout", guint(reconnectPolicy().idleSeconds), nullptr);
-    } else if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
-        source = makeElement("souphttpsrc");
-        // An HTTP-FLV answer never ends; an HLS playlist is fetched like a file.
-        const bool playlist = url.find(".m3u8") != std::string::npos;
-        g_object_set(source, "is-live", playlist ? FALSE : TRUE, nullptr);
+            g_object_set(source, "idle-timeout", idleSeconds, nullptr);
     } else {
-        source = gst_element_make_from_uri(GST_URI_SRC, url.c_str(), nullptr, nullptr);
-        return source;
+        // Not "is-live": a live source would start the clock before the first
+        // sound arrives, which then always comes late and is never heard.
+        source = makeElement("souphttpsrc");
+        if (source)
+            g_object_set(source, "timeout", idleSeconds, nullptr);
     }
     if (source)
         g_object_set(source, "location", url.c_str(), nullptr);
@@ -57,7 +54,7 @@ double volumeLevel(unsigned volume)
     return double(qMin(volume, 65535u)) / 65535.0;
 }
 
-// Links `first` to the pad and brings the branch to the pipeline's state.
+// Links the chain after `pad` and brings it to the pipeline's state.
 void addBranch(GstElement* pipeline, GstPad* pad, std::initializer_list<GstElement*> chain)
 {
     GstElement* previous = nullptr;
@@ -74,7 +71,117 @@ void addBranch(GstElement* pipeline, GstPad* pad, std::initializer_list<GstEleme
         gst_element_sync_state_with_parent(element);
 }
 
+// Frame threads hold pictures back; slices keep a live picture current.
+void useSliceThreads(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_")
+        && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
+        gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
+}
+
+// The element of highest rank of the type that takes `caps`, as decodebin
+// would choose it; null when there is none.
+GstElement* bestFor(GstCaps* caps, GstElementFactoryListType type)
+{
+    GList* all = gst_element_factory_list_get_elements(type, GST_RANK_MARGINAL);
+    GList* fitting = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
+    fitting = g_list_sort(fitting, GCompareFunc(gst_plugin_feature_rank_compare_func));
+    GstElement* element = fitting ? gst_element_factory_create(GST_ELEMENT_FACTORY(fitting->data), nullptr) : nullptr;
+    gst_plugin_feature_list_free(fitting);
+    gst_plugin_feature_list_free(all);
+    return element;
+}
+
+// What the parser will hand on: its own output narrowed by what the demuxer
+// said of the stream (an MP3 parser can give layers 1 to 3; this one is 3).
+GstCaps* parsedCaps(GstPad* parserOutput, GstCaps* demuxed)
+{
+    GstCaps* stream = gst_caps_copy(demuxed);
+    for (guint i = 0; i < gst_caps_get_size(stream); ++i)
+        gst_structure_remove_fields(gst_caps_get_structure(stream, i), "parsed", "framed", nullptr);
+    GstCaps* output = gst_pad_query_caps(parserOutput, nullptr);
+    GstCaps* narrowed = gst_caps_intersect(output, stream);
+    gst_caps_unref(stream);
+    if (gst_caps_is_empty(narrowed)) {
+        gst_caps_unref(narrowed);
+        return output;
+    }
+    gst_caps_unref(output);
+    return narrowed;
+}
+
+GstCaps* padCaps(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    return caps ? caps : gst_pad_query_caps(pad, nullptr);
+}
+
+// Sound that joins a playing pipeline is played kSoundMargin after it arrives:
+// its timestamps are the stream's, the clock has run since the connection.
+struct Arrival {
+    GstElement* pipeline;
+    GstPad* out;
+};
+
+GstPadProbeReturn onArrival(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    const auto* arrival = static_cast<Arrival*>(data);
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    GstClock* clock = gst_element_get_clock(arrival->pipeline);
+    GstClockTime at = GST_CLOCK_TIME_NONE;
+    if (event) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        at = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+        gst_event_unref(event);
+    }
+    const bool known = clock && GST_CLOCK_TIME_IS_VALID(at);
+    if (known) {
+        const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(arrival->pipeline);
+        gst_pad_set_offset(arrival->out, GstClockTimeDiff(now) + kSoundMargin - GstClockTimeDiff(at));
+    }
+    if (clock)
+        gst_object_unref(clock);
+    return known ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_OK;
+}
+
+void playOnArrival(GstElement* pipeline, GstElement* queue)
+{
+    GstPad* in = gst_element_get_static_pad(queue, "sink");
+    gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, onArrival,
+                      new Arrival{pipeline, gst_element_get_static_pad(queue, "src")}, [](gpointer data) {
+                          gst_object_unref(static_cast<Arrival*>(data)->out);
+                          delete static_cast<Arrival*>(data);
+                      });
+    gst_object_unref(in);
+}
+
 } // namespace
+
+struct GstLivePlayer::Attempt {
+    GstElement* pipeline = nullptr;
+    GstElement* source = nullptr;
+    RenderTarget render;
+    GstElement* volume = nullptr;  // made at once, linked when the sound appears
+    StreamAddress address = StreamAddress::Refused;
+    std::atomic<bool> videoLinked{false};
+    std::atomic<bool> audioLinked{false};
+    std::atomic<bool> streamFound{false};
+    std::atomic<bool> dataSeen{false};
+    // Steady milliseconds: when a stream was found, when the last picture was drawn.
+    std::atomic<std::int64_t> foundAt{0};
+    std::atomic<std::int64_t> pictureAt{0};
+    bool buffering = false;
+    bool lagReported = false;
+    int generation = 0;
+    GstLivePlayer* owner = nullptr;
+    // Fixed when the attempt starts; read by streaming threads.
+    std::string speaker;
+    bool hasSoundServer = false;
+    bool hasWindow = false;
+    double volumeLevel = 1.0;
+};
 
 GstLivePlayer::GstLivePlayer()
 {
@@ -160,10 +267,15 @@ bool GstLivePlayer::startPlay(const char* url, LivePlayType)
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_generation;
     teardown();
-    m_url = url ? url : "";
+    m_url.clear();
     m_failures = 0;
+    if (streamAddress(url) == StreamAddress::Refused) {
+        refuse();
+        return false;
+    }
+    m_url = url;
     connectAttempt();
-    return !m_url.empty();
+    return true;
 }
 
 void GstLivePlayer::stopPlay()
@@ -193,110 +305,237 @@ void GstLivePlayer::emitFact(BusFact fact)
         m_worker.emitEvent({id, {}});
 }
 
+void GstLivePlayer::refuse()
+{
+    // The address may carry a key: it is not written down.
+    qWarning("liveav player: not an rtmp, rtmps, http or https address; nothing was opened");
+    post(m_generation, [this] {
+        emitFact(BusFact::ConnectFailed);
+        emitFact(BusFact::ReconnectsUsedUp);
+    });
+}
+
 void GstLivePlayer::connectAttempt()
 {
     if (m_url.empty())
         return;
     ++m_generation;  // messages of earlier attempts are stale from here on
+    const int generation = m_generation;
     auto attempt = std::make_shared<Attempt>();
-    attempt->generation = m_generation;
+    attempt->generation = generation;
+    attempt->owner = this;
+    attempt->address = streamAddress(m_url.c_str());
     attempt->speaker = m_speaker;
     attempt->hasSoundServer = platform::AudioDevices::instance().available();
     attempt->hasWindow = m_window != 0;
     attempt->volumeLevel = volumeLevel(m_volume);
-    attempt->pipeline = gst_pipeline_new("liveav-player");
-    attempt->source = networkSource(m_url);
-    GstElement* decode = makeElement("decodebin");
-    if (!attempt->source || !decode) {
-        gst_object_unref(attempt->pipeline);
-        if (decode)
-            gst_object_unref(decode);
-        post(m_generation, [this] { fail(eventFor(Role::Player, BusFact::HandshakeFailed)); });
+    attempt->source = networkSource(m_url, attempt->address);
+    if (!attempt->source) {
+        post(generation, [this] { fail(eventFor(Role::Player, BusFact::HandshakeFailed)); });
         return;
     }
+    attempt->pipeline = gst_pipeline_new("liveav-player");
     if (attempt->hasWindow)
-        attempt->render.build(m_window, m_rect, m_mirror);
+        attempt->render.build(m_window, m_rect, m_mirror, attempt->address == StreamAddress::Hls);
     attempt->volume = GST_ELEMENT(gst_object_ref_sink(makeElement("volume")));
     g_object_set(attempt->volume, "volume", attempt->volumeLevel, nullptr);
-    gst_bin_add_many(GST_BIN(attempt->pipeline), attempt->source, decode, nullptr);
-    gst_element_link(attempt->source, decode);
+    gst_bin_add(GST_BIN(attempt->pipeline), attempt->source);
+    if (attempt->address == StreamAddress::Hls)
+        decodeWhole(attempt.get());
+    else
+        demuxHalves(attempt.get());
 
-    // Frame threads hold pictures back; slices keep a live picture current.
-    g_signal_connect(decode, "element-added", G_CALLBACK(+[](GstBin*, GstElement* element, gpointer) {
-                         GstElementFactory* factory = gst_element_get_factory(element);
-                         if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_")
-                             && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
-                             gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
-                     }),
-                     nullptr);
-    Attempt* raw = attempt.get();
-    raw->owner = this;
-    const int generation = m_generation;
-    g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
-                         auto* a = static_cast<Attempt*>(data);
-                         a->owner->onPad(a, pad);
-                     }),
-                     raw);
     GstPad* sourcePad = gst_element_get_static_pad(attempt->source, "src");
-    if (sourcePad) {
-        onFirstBuffer(sourcePad, [this, raw, generation] {
-            raw->dataSeen = true;
-            post(generation, [this] { emitFact(BusFact::SourceFirstData); });
-        });
-        gst_object_unref(sourcePad);
-    }
+    Attempt* raw = attempt.get();
+    onFirstBuffer(sourcePad, [this, raw, generation] {
+        raw->dataSeen = true;
+        post(generation, [this] { emitFact(BusFact::SourceFirstData); });
+    });
+    gst_object_unref(sourcePad);
     watchBus(attempt->pipeline, [this, generation](GstMessage* message) {
         std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
         post(generation, [this, held] { onMessage(held.get()); });
     });
     m_attempt = attempt;
     gst_element_set_state(attempt->pipeline, GST_STATE_PLAYING);
+    watch(generation);
 }
 
-void GstLivePlayer::onPad(Attempt* attempt, GstPad* pad)
+void GstLivePlayer::decodeWhole(Attempt* attempt)
 {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const gchar* kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-    const bool video = g_str_has_prefix(kind, "video/");
-    const bool audio = g_str_has_prefix(kind, "audio/");
-    gst_caps_unref(caps);
-    const int generation = attempt->generation;
+    GstElement* decode = makeElement("decodebin");
+    gst_bin_add(GST_BIN(attempt->pipeline), decode);
+    gst_element_link(attempt->source, decode);
+    g_signal_connect(decode, "element-added",
+                     G_CALLBACK(+[](GstBin*, GstElement* element, gpointer) { useSliceThreads(element); }), nullptr);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+                         auto* a = static_cast<Attempt*>(data);
+                         GstCaps* caps = padCaps(pad);
+                         const gchar* kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+                         const bool video = g_str_has_prefix(kind, "video/");
+                         const bool audio = g_str_has_prefix(kind, "audio/");
+                         gst_caps_unref(caps);
+                         if (video || audio)
+                             a->owner->onDecodedPad(a, pad, video);
+                     }),
+                     attempt);
+}
 
-    if (video && !attempt->videoLinked.exchange(true)) {
-        GstElement* queue = makeElement("queue");
-        g_object_set(queue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, nullptr);
-        if (attempt->hasWindow) {
-            addBranch(attempt->pipeline, pad, {queue, attempt->render.bin});
-            GstPad* sinkPad = attempt->render.sinkPadOfSink();
-            onFirstBuffer(sinkPad, [this, generation] {
-                post(generation, [this] { emitFact(BusFact::FirstPicture); });
-            });
-            gst_object_unref(sinkPad);
-        } else {
-            GstElement* sink = makeElement("fakesink");
-            addBranch(attempt->pipeline, pad, {queue, sink});
-        }
-    } else if (audio && !attempt->audioLinked.exchange(true)) {
-        GstElement* sink = attempt->hasSoundServer ? makeElement("pulsesink") : makeElement("fakesink");
-        if (attempt->hasSoundServer && !attempt->speaker.empty())
-            g_object_set(sink, "device", attempt->speaker.c_str(), nullptr);
-        if (!attempt->hasSoundServer)
-            g_object_set(sink, "sync", TRUE, nullptr);
-        addBranch(attempt->pipeline, pad,
-                  {makeElement("queue"), makeElement("audioconvert"), makeElement("audioresample"),
-                   attempt->volume, sink});  // the bin takes a reference of its own
-    } else {
-        return;
+void GstLivePlayer::demuxHalves(Attempt* attempt)
+{
+    GstElement* tee = makeElement("tee");
+    gst_bin_add(GST_BIN(attempt->pipeline), tee);
+    gst_element_link(attempt->source, tee);
+    for (const FlvTagFilter::Kind kind : {FlvTagFilter::Sound, FlvTagFilter::Picture}) {
+        GstElement* demuxer = makeElement("flvdemux");
+        gst_bin_add(GST_BIN(attempt->pipeline), demuxer);
+        gst_element_link(tee, demuxer);
+        FlvTagFilter::install(demuxer, kind);
+        g_signal_connect(demuxer, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+                             auto* a = static_cast<Attempt*>(data);
+                             a->owner->onDemuxedPad(a, pad);
+                         }),
+                         attempt);
     }
+    // The end of a live stream is a lost connection; the demuxers' own
+    // complaints about it come after this.
+    GstPad* out = gst_element_get_static_pad(attempt->source, "src");
+    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* a = static_cast<Attempt*>(data);
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+            GstLivePlayer* owner = a->owner;
+            owner->post(a->generation, [owner] {
+                if (owner->m_attempt)
+                    owner->fail(eventFor(Role::Player, BusFact::ConnectionLost));
+            });
+        }
+        return GST_PAD_PROBE_OK;
+    }, attempt, nullptr);
+    gst_object_unref(out);
+}
+
+// queue ! parser ! decoder for one half, linked on as the sound or the picture.
+void GstLivePlayer::onDemuxedPad(Attempt* attempt, GstPad* pad)
+{
+    const bool video = g_str_has_prefix(GST_PAD_NAME(pad), "video");
+    GstCaps* caps = padCaps(pad);
+    GstElement* queue = makeElement("queue");
+    GstElement* parser = bestFor(caps, GST_ELEMENT_FACTORY_TYPE_PARSER);
+    gst_bin_add(GST_BIN(attempt->pipeline), queue);
+    GstElement* last = queue;
+    if (parser) {
+        gst_bin_add(GST_BIN(attempt->pipeline), parser);
+        gst_element_link(queue, parser);
+        last = parser;
+    }
+    GstPad* parsed = gst_element_get_static_pad(last, "src");
+    GstPad* in = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, in);
+    gst_object_unref(in);
+    GstCaps* decodable = parser ? parsedCaps(parsed, caps) : gst_caps_ref(caps);
+    gst_object_unref(parsed);
+    GstElement* decoder = bestFor(decodable, GST_ELEMENT_FACTORY_TYPE_DECODER);
+    gst_caps_unref(decodable);
+    gst_caps_unref(caps);
+    if (decoder) {
+        useSliceThreads(decoder);
+        gst_bin_add(GST_BIN(attempt->pipeline), decoder);
+        gst_element_link(last, decoder);
+        GstPad* decoded = gst_element_get_static_pad(decoder, "src");
+        onDecodedPad(attempt, decoded, video);
+        gst_object_unref(decoded);
+        gst_element_sync_state_with_parent(decoder);
+    } else {
+        // The other half still plays.
+        qWarning("liveav player: no decoder for the stream's %s", video ? "picture" : "sound");
+        GstElement* drop = makeElement("fakesink");
+        g_object_set(drop, "sync", FALSE, "async", FALSE, nullptr);
+        gst_bin_add(GST_BIN(attempt->pipeline), drop);
+        gst_element_link(last, drop);
+        gst_element_sync_state_with_parent(drop);
+    }
+    if (parser)
+        gst_element_sync_state_with_parent(parser);
+    gst_element_sync_state_with_parent(queue);
+}
+
+void GstLivePlayer::onDecodedPad(Attempt* attempt, GstPad* pad, bool video)
+{
+    if (video && !attempt->videoLinked.exchange(true))
+        linkPicture(attempt, pad);
+    else if (!video && !attempt->audioLinked.exchange(true))
+        linkSound(attempt, pad);
+    else
+        return;
     // Only a stream ends the count of failed tries: a server may take the
     // player of a stream nobody publishes, send its header and then nothing.
-    if (!attempt->streamFound.exchange(true))
-        post(generation, [this] {
+    if (!attempt->streamFound.exchange(true)) {
+        attempt->foundAt = steadyMs();
+        post(attempt->generation, [this] {
             m_failures = 0;
             emitFact(BusFact::StreamFound);
         });
+    }
+}
+
+void GstLivePlayer::linkPicture(Attempt* attempt, GstPad* pad)
+{
+    GstElement* queue = makeElement("queue");
+    g_object_set(queue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, nullptr);
+    GstElement* sink = attempt->hasWindow ? attempt->render.bin : makeElement("fakesink");
+    if (!attempt->hasWindow)
+        g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    addBranch(attempt->pipeline, pad, {queue, sink});
+    GstPad* drawn = attempt->hasWindow ? attempt->render.sinkPadOfSink() : gst_element_get_static_pad(sink, "sink");
+    const int generation = attempt->generation;
+    onFirstBuffer(drawn, [this, generation] { post(generation, [this] { emitFact(BusFact::FirstPicture); }); });
+    gst_pad_add_probe(drawn, GST_PAD_PROBE_TYPE_BUFFER, [](GstPad*, GstPadProbeInfo*, gpointer data) {
+        static_cast<Attempt*>(data)->pictureAt = steadyMs();
+        return GST_PAD_PROBE_OK;
+    }, attempt, nullptr);
+    gst_object_unref(drawn);
+}
+
+void GstLivePlayer::linkSound(Attempt* attempt, GstPad* pad)
+{
+    GstElement* queue = makeElement("queue");
+    GstElement* sink = attempt->hasSoundServer ? makeElement("pulsesink") : makeElement("fakesink");
+    if (attempt->hasSoundServer && !attempt->speaker.empty())
+        g_object_set(sink, "device", attempt->speaker.c_str(), nullptr);
+    if (!attempt->hasSoundServer)
+        g_object_set(sink, "sync", TRUE, nullptr);
+    if (attempt->address != StreamAddress::Hls) {
+        // The pipeline plays already; the sound joins it (it may follow the picture).
+        g_object_set(sink, "async", FALSE, nullptr);
+        playOnArrival(attempt->pipeline, queue);
+    }
+    addBranch(attempt->pipeline, pad,
+              {queue, makeElement("audioconvert"), makeElement("audioresample"), attempt->volume,
+               sink});  // the bin takes a reference of its own
+}
+
+void GstLivePlayer::watch(int generation)
+{
+    m_worker.postDelayed(kWatchMs, [this, generation] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (generation != m_generation || !m_attempt)
+            return;
+        checkPicture(*m_attempt);
+        watch(generation);
+    });
+}
+
+// Tells once when the picture has stood still (or never came while the
+// sound plays) for kPictureLagMs; again after a picture has come.
+void GstLivePlayer::checkPicture(Attempt& attempt)
+{
+    const std::int64_t found = attempt.foundAt;
+    if (!found)
+        return;
+    const bool still = steadyMs() - std::max(found, attempt.pictureAt.load()) >= kPictureLagMs;
+    if (still && !attempt.lagReported)
+        emitFact(BusFact::PictureStalled);
+    attempt.lagReported = still;
 }
 
 void GstLivePlayer::onMessage(GstMessage* message)
@@ -306,7 +545,7 @@ void GstLivePlayer::onMessage(GstMessage* message)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        emitFact(BusFact::EndOfStream);
+        fail(eventFor(Role::Player, BusFact::ConnectionLost));
         break;
     case GST_MESSAGE_BUFFERING: {
         gint percent = 100;
@@ -329,14 +568,14 @@ void GstLivePlayer::onMessage(GstMessage* message)
         qWarning("liveav player: %s (%s)", error ? error->message : "?", debug ? debug : "");
         g_clear_error(&error);
         g_free(debug);
+        BusFact fact = attempt->dataSeen ? BusFact::ConnectionLost : BusFact::HandshakeFailed;
         if (messageFrom(message, attempt->source))
-            fail(eventFor(Role::Player, classifyNetworkError(message, attempt->dataSeen)));
+            fact = classifyNetworkError(message, attempt->dataSeen);
         else if (elementIs(GST_MESSAGE_SRC(message), "Decoder", "Video"))
-            fail(eventFor(Role::Player, BusFact::VideoDecodeError));
+            fact = BusFact::VideoDecodeError;
         else if (elementIs(GST_MESSAGE_SRC(message), "Decoder", "Audio"))
-            fail(eventFor(Role::Player, BusFact::AudioDecodeError));
-        else
-            fail(0);
+            fact = BusFact::AudioDecodeError;
+        fail(eventFor(Role::Player, fact));
         break;
     }
     default:

@@ -1,8 +1,13 @@
 #pragma once
-// The player on GStreamer: network source (rtmp2src for RTMP, souphttpsrc for
-// HTTP-FLV and HLS) ! decodebin, the picture drawn by ximagesink into the
-// given window, the sound through a volume element to the chosen PulseAudio
-// sink. Lost or failed connections are retried (ReconnectPolicy).
+// The player on GStreamer. RTMP (rtmp2src) and HTTP-FLV (souphttpsrc) go
+// through a tee to two FLV demuxers, one for the sound and one for the
+// picture (FlvTags.h), each stream decoded by the parser and decoder of
+// highest rank as soon as it appears; HLS (souphttpsrc ! decodebin) finds its
+// streams itself. The picture is drawn by ximagesink into the given window,
+// the sound goes through a volume element to the chosen PulseAudio sink.
+// Lost or failed connections, and a stream that ends, are retried
+// (ReconnectPolicy); a picture that stands still while the stream plays is
+// reported (2105).
 
 #include <atomic>
 #include <memory>
@@ -38,10 +43,18 @@ private:
     struct Attempt;
 
     void connectAttempt();
+    void refuse();
+    void decodeWhole(Attempt* attempt);
+    void demuxHalves(Attempt* attempt);
+    void onDemuxedPad(Attempt* attempt, GstPad* pad);
+    void onDecodedPad(Attempt* attempt, GstPad* pad, bool video);
+    void linkPicture(Attempt* attempt, GstPad* pad);
+    void linkSound(Attempt* attempt, GstPad* pad);
     void teardown();
-    void onPad(Attempt* attempt, GstPad* pad);
     void onMessage(GstMessage* message);
     void fail(int factEvent);
+    void watch(int generation);
+    void checkPicture(Attempt& attempt);
     void emitFact(BusFact fact);
     // Runs `task` on the layer's thread under the lock, unless the stream was
     // stopped or restarted meanwhile.

@@ -17,6 +17,12 @@ constexpr int kTicksPerSecond = 1000 / kTickMs;
 constexpr unsigned kVideoKbps = 700;
 constexpr int kAudioBitrate = 64000;
 constexpr int kAudioRate = 44100;
+constexpr guint64 kSoundLatency = 200 * GST_MSECOND;
+// A microphone that delivers less than half the sound of the time passed, over
+// this window, or nothing at all for kMicStart, has failed: the push goes on
+// without it.
+constexpr auto kMicWindow = std::chrono::seconds(2);
+constexpr auto kMicStart = std::chrono::seconds(5);
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -62,6 +68,17 @@ GstCaps* frameCaps(int width, int height, int fps)
                                GST_TYPE_FRACTION, 1, 1, nullptr);
 }
 
+// The clock is the system's. By default a push's would be the microphone's, the
+// first source that offers one, which runs at the pace its sound comes: the
+// picture's timestamps would snap to its chunks, and a microphone that lags
+// would hold the picture back with it.
+void useSystemClock(GstElement* pipeline)
+{
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+    gst_object_unref(clock);
+}
+
 std::string displayName(GstDevice* device)
 {
     gchar* name = gst_device_get_display_name(device);
@@ -91,6 +108,12 @@ struct GstLivePusher::Push {
     guint64 bytesAtSecond = 0;
     SteadyClock::time_point secondStart;
     int ticks = 0;
+    // Sound the microphone delivered (nanoseconds; streaming thread), and the
+    // window it is measured over, from its first sound on.
+    std::atomic<guint64> sound{0};
+    bool soundStarted = false;
+    guint64 soundAtWindow = 0;
+    SteadyClock::time_point windowStart = SteadyClock::now();
 };
 
 GstLivePusher::GstLivePusher()
@@ -226,6 +249,7 @@ void GstLivePusher::buildPreview(GstDevice* camera)
     }
     auto preview = std::make_unique<Preview>();
     preview->pipeline = gst_pipeline_new("liveav-preview");
+    useSystemClock(preview->pipeline);
     preview->camera = source;
     GstElement* convert = makeElement("videoconvert");
     GstElement* scale = makeElement("videoscale");
@@ -242,7 +266,7 @@ void GstLivePusher::buildPreview(GstDevice* camera)
     callbacks.new_sample = +[](GstAppSink* sink, gpointer data) {
         GstSample* sample = gst_app_sink_pull_sample(sink);
         if (sample) {
-            static_cast<GstLivePusher*>(data)->feed(sample);
+            static_cast<GstLivePusher*>(data)->feed(sample, gst_element_get_base_time(GST_ELEMENT(sink)));
             gst_sample_unref(sample);
         }
         return GST_FLOW_OK;
@@ -318,21 +342,43 @@ void GstLivePusher::hand(GstMessage* message, std::function<bool()> current, voi
     postIfCurrent(m_worker, m_lock, std::move(current), [this, held, handler] { (this->*handler)(held.get()); });
 }
 
-void GstLivePusher::feed(GstSample* sample)
+// A frame keeps the time it was captured at, on the push's timeline: both
+// pipelines run on the system clock, but the preview may have started long
+// before this push (a reconnect, a microphone dropped).
+void GstLivePusher::feed(GstSample* sample, GstClockTime previewBase)
 {
     std::lock_guard<std::mutex> guard(m_feedLock);
-    if (m_feed)
-        gst_app_src_push_buffer(GST_APP_SRC(m_feed), gst_buffer_ref(gst_sample_get_buffer(sample)));
+    if (!m_feed)
+        return;
+    GstBuffer* frame = gst_buffer_copy(gst_sample_get_buffer(sample));
+    const GstClockTime captured = gst_segment_to_running_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                              GST_BUFFER_PTS(frame));
+    const GstClockTime pushBase = gst_element_get_base_time(m_feed);
+    GstClockTime at = GST_CLOCK_TIME_NONE;  // not known yet: the push stamps it when it arrives
+    if (GST_CLOCK_TIME_IS_VALID(captured) && pushBase > 0 && captured + previewBase >= pushBase)
+        at = captured + previewBase - pushBase;
+    GST_BUFFER_PTS(frame) = GST_BUFFER_DTS(frame) = at;
+    gst_app_src_push_buffer(GST_APP_SRC(m_feed), frame);
 }
 
 bool GstLivePusher::startPush(const char* url)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     teardownPush();
-    m_url = url ? url : "";
+    m_url.clear();
     m_failures = 0;
+    if (streamAddress(url) != StreamAddress::Rtmp) {
+        // rtmp2sink would push an address it cannot read to its default server.
+        qWarning("liveav push: not an rtmp or rtmps address; nothing was opened");
+        postIfCurrent(m_worker, m_lock, [] { return true; }, [this] {
+            emitFact(BusFact::ConnectFailed);
+            emitFact(BusFact::ReconnectsUsedUp);
+        });
+        return false;
+    }
+    m_url = url;
     buildPush();
-    return !m_url.empty();
+    return true;
 }
 
 void GstLivePusher::buildPush()
@@ -367,18 +413,15 @@ void GstLivePusher::buildPush()
     gst_util_set_object_arg(G_OBJECT(push->videoEncoder), "speed-preset", "veryfast");
     GstElement* videoParse = makeElement("h264parse");
     GstElement* mux = makeElement("flvmux");
-    g_object_set(mux, "streamable", TRUE, nullptr);
+    // The sound of a moment reaches the muxer later than its picture (a frame
+    // of 1024 samples, the sound server's buffering): the muxer waits for it,
+    // or it would stamp it with the later picture's time.
+    g_object_set(mux, "streamable", TRUE, "latency", kSoundLatency, nullptr);
     push->sink = makeElement("rtmp2sink");
     // Sent as soon as encoded: waiting for the clock only adds delay to a live picture.
     g_object_set(push->sink, "location", m_url.c_str(), "async-connect", TRUE, "sync", FALSE, nullptr);
 
-    // Sound: the chosen microphone, or silence without a sound server.
-    const bool soundServer = !m_micBroken && platform::AudioDevices::instance().available();
-    push->mic = soundServer ? makeElement("pulsesrc") : makeElement("audiotestsrc");
-    if (soundServer && !m_mic.empty())
-        g_object_set(push->mic, "device", m_mic.c_str(), nullptr);
-    if (!soundServer)
-        g_object_set(push->mic, "is-live", TRUE, "wave", 4 /* silence */, nullptr);
+    push->mic = microphone();
     GstElement* audioConvert = makeElement("audioconvert");
     GstElement* audioResample = makeElement("audioresample");
     GstElement* audioCaps = makeElement("capsfilter");
@@ -402,6 +445,8 @@ void GstLivePusher::buildPush()
     watchBus(push->pipeline, [this, generation](GstMessage* message) {
         hand(message, [this, generation] { return generation == m_pushGeneration; }, &GstLivePusher::onPushMessage);
     });
+    useSystemClock(push->pipeline);
+    countSound(push.get());
     m_push = std::move(push);
     applyMicLevel();
     if (m_preview) {
@@ -410,6 +455,35 @@ void GstLivePusher::buildPush()
     }
     gst_element_set_state(m_push->pipeline, GST_STATE_PLAYING);
     m_worker.postDelayed(kTickMs, [this, generation] { tick(generation); });
+}
+
+void GstLivePusher::countSound(Push* push)
+{
+    GstPad* out = gst_element_get_static_pad(push->mic, "src");
+    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+        const GstClockTime duration = GST_BUFFER_DURATION(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (GST_CLOCK_TIME_IS_VALID(duration))
+            static_cast<Push*>(data)->sound += duration;
+        return GST_PAD_PROBE_OK;
+    }, push, nullptr);
+    gst_object_unref(out);
+}
+
+// The chosen microphone, or silence without a sound server (or once the microphone failed).
+GstElement* GstLivePusher::microphone() const
+{
+    const bool soundServer = !m_micBroken && platform::AudioDevices::instance().available();
+#ifdef KOBALU_TEST_HOOKS
+    const std::string standIn = microphoneStandIn();
+    if (soundServer && !standIn.empty())
+        return gst_parse_bin_from_description(standIn.c_str(), TRUE, nullptr);
+#endif
+    GstElement* mic = soundServer ? makeElement("pulsesrc") : makeElement("audiotestsrc");
+    if (soundServer && !m_mic.empty())
+        g_object_set(mic, "device", m_mic.c_str(), nullptr);
+    if (!soundServer)
+        g_object_set(mic, "is-live", TRUE, "wave", 4 /* silence */, nullptr);
+    return mic;
 }
 
 void GstLivePusher::teardownPush()
@@ -439,11 +513,7 @@ void GstLivePusher::onPushMessage(GstMessage* message)
         return;
     warnOf(message, "push", m_url);
     if (messageFrom(message, m_push->mic)) {
-        // Carry on without the microphone.
-        m_micBroken = true;
-        emitFact(BusFact::MicFailed);
-        teardownPush();
-        buildPush();
+        dropMicrophone();
     } else if (messageFrom(message, m_push->sink)) {
         failPush(eventFor(Role::Pusher, classifyNetworkError(message, m_push->answered)));
     } else if (messageFrom(message, m_push->videoEncoder)) {
@@ -453,6 +523,38 @@ void GstLivePusher::onPushMessage(GstMessage* message)
     } else {
         failPush(0);
     }
+}
+
+// Carries on without the microphone (silence in its place) and says so.
+void GstLivePusher::dropMicrophone()
+{
+    m_micBroken = true;
+    emitFact(BusFact::MicFailed);
+    teardownPush();
+    buildPush();
+}
+
+// True when the microphone has fallen behind the time and was dropped.
+bool GstLivePusher::microphoneLags(Push& push)
+{
+    const auto now = SteadyClock::now();
+    if (!push.soundStarted && push.sound > 0) {
+        push.soundStarted = true;
+        push.windowStart = now;
+        push.soundAtWindow = push.sound;
+    }
+    if (now - push.windowStart < (push.soundStarted ? kMicWindow : kMicStart))
+        return false;
+    const guint64 passed = guint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now - push.windowStart).count());
+    const guint64 delivered = push.sound - push.soundAtWindow;
+    push.windowStart = now;
+    push.soundAtWindow = push.sound;
+    if (delivered >= passed / 2)
+        return false;
+    qWarning("liveav push: the microphone delivered %llu ms of sound in %llu ms",
+             static_cast<unsigned long long>(delivered / GST_MSECOND), static_cast<unsigned long long>(passed / GST_MSECOND));
+    dropMicrophone();
+    return true;
 }
 
 void GstLivePusher::failPush(int factEvent)
@@ -490,6 +592,8 @@ void GstLivePusher::tick(int generation)
         gst_structure_free(stats);
     }
     Push& push = *m_push;
+    if (microphoneLags(push))
+        return;  // a new push runs, with ticks of its own
     if (!push.answered && in > 0) {
         push.answered = true;
         push.bytesAtAnswer = out;

@@ -5,6 +5,9 @@
 //            ! tee ! (render bin into the window) (appsink: frames for the push)
 //   push:    appsrc ! x264enc (zero latency) ! h264parse ! flvmux ! rtmp2sink
 //            pulsesrc ! volume ! voaacenc ! aacparse ! flvmux
+// The push runs on the system clock, so that sound and picture are stamped
+// with their own capture times whatever pace the microphone keeps; a
+// microphone that falls behind is dropped for silence, as one that fails.
 // The camera's removal and return come from a GstDeviceMonitor.
 
 #include <atomic>
@@ -52,15 +55,19 @@ private:
     void buildPreview(GstDevice* camera);
     void teardownPreview();
     void buildPush();
+    GstElement* microphone() const;
     void teardownPush();
     void onPreviewMessage(GstMessage* message);
     void onPushMessage(GstMessage* message);
     void onMonitorMessage(GstMessage* message);
     void failPush(int factEvent);
+    void dropMicrophone();
+    bool microphoneLags(Push& push);
+    static void countSound(Push* push);
     void tick(int generation);
     void applyMicLevel();
     void emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params = {});
-    void feed(GstSample* sample);
+    void feed(GstSample* sample, GstClockTime previewBase);
     // Hands a bus message (on a streaming thread) to `handler` on the layer's thread.
     void hand(GstMessage* message, std::function<bool()> current, void (GstLivePusher::*handler)(GstMessage*));
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
+#include <mutex>
 
 #include "GstLivePlayer.h"
 #include "GstLivePusher.h"
@@ -41,6 +43,19 @@ void LiveBackend::setInstance(LiveBackend* replacement)
 }
 #endif
 
+StreamAddress streamAddress(const char* url)
+{
+    const auto startsWith = [url](const char* scheme) { return std::strncmp(url, scheme, std::strlen(scheme)) == 0; };
+    if (!url)
+        return StreamAddress::Refused;
+    if (startsWith("rtmp://") || startsWith("rtmps://"))
+        return StreamAddress::Rtmp;
+    if (!startsWith("http://") && !startsWith("https://"))
+        return StreamAddress::Refused;
+    // An HLS playlist names itself; any other HTTP address is an FLV stream.
+    return std::strstr(url, ".m3u8") ? StreamAddress::Hls : StreamAddress::HttpFlv;
+}
+
 ReconnectPolicy reconnectPolicy()
 {
     return {g_attempts.load(), g_delayMs.load(), g_idleSeconds.load()};
@@ -52,6 +67,23 @@ void setReconnectPolicy(const ReconnectPolicy& policy)
     g_attempts = std::max(0, policy.attempts);
     g_delayMs = std::max(0, policy.delayMs);
     g_idleSeconds = std::max(0, policy.idleSeconds);
+}
+
+namespace {
+std::mutex g_standInLock;
+std::string g_microphoneStandIn;
+} // namespace
+
+void setMicrophoneStandIn(const std::string& launchLine)
+{
+    std::lock_guard<std::mutex> guard(g_standInLock);
+    g_microphoneStandIn = launchLine;
+}
+
+std::string microphoneStandIn()
+{
+    std::lock_guard<std::mutex> guard(g_standInLock);
+    return g_microphoneStandIn;
 }
 #endif
 

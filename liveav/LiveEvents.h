@@ -9,10 +9,11 @@ namespace PlayEvt {
 constexpr int Connected = 2001;        // the network source delivers its first data
 constexpr int PullStarted = 2002;      // a stream was found in it and is being decoded
 constexpr int FirstFrame = 2004;       // the first picture reached the window
-constexpr int End = 2006;              // end of stream
+constexpr int End = 2006;              // not sent: a live stream that ends has lost its connection (3004)
 constexpr int Loading = 2007;          // buffering
 constexpr int VideoDecodeFail = 2101;
 constexpr int AudioDecodeFail = 2102;
+constexpr int VideoLag = 2105;         // the picture stands still while the stream plays (or sound plays without it)
 constexpr int Reconnecting = 2103;
 constexpr int DnsFail = 3001;
 constexpr int ConnectFail = 3002;
@@ -47,15 +48,17 @@ enum class BusFact {
     SourceFirstData,    // pad probe: first buffer out of the network source
     StreamFound,        // decodebin exposed a decoded pad
     FirstPicture,       // pad probe: first buffer at the video sink
-    EndOfStream,        // GST_MESSAGE_EOS
     Buffering,          // GST_MESSAGE_BUFFERING below 100 %
+    PictureStalled,     // no new picture for a while since the stream was found
     VideoDecodeError,   // GST_MESSAGE_ERROR/WARNING, STREAM domain, from a video decoder
     AudioDecodeError,   // the same from an audio decoder
     ResolveFailed,      // network element error, GResolverError (or RESOURCE NOT_FOUND), before any data
     ConnectFailed,      // network element error RESOURCE OPEN_READ/OPEN_WRITE (refused), or a socket
-                        // error unreachable / timed out / host not found, before any data
+                        // error unreachable / timed out / host not found, before any data; or an
+                        // address of a kind the layer does not open
     HandshakeFailed,    // any other network element error before any data (refusals, bad answers)
-    ConnectionLost,     // network element error after data flowed
+    ConnectionLost,     // network element error after data flowed, or the end of the stream (a live
+                        // stream ends only when its server or publisher goes)
     Reconnecting,       // the layer schedules another connection attempt
     ReconnectsUsedUp,   // ReconnectPolicy::attempts failed in a row
     ServerAnswered,     // rtmp2sink stats: in-bytes-total > 0

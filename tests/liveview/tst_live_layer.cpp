@@ -1,7 +1,11 @@
 // The live-streaming layer itself: callbacks stop when they are taken away,
-// events come from the layer's thread, the device name buffers, and the device names it offers
-// being the very ones the device check stores.
+// events come from the layer's thread, the device name buffers, the device names it offers
+// being the very ones the device check stores, and the addresses it opens.
+#include <gst/gst.h>
+
 #include <QAudio>
+#include <QMutex>
+#include <QTcpServer>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -30,6 +34,68 @@ public:
     std::atomic<bool> running{false};
     std::atomic<int> delivered{0};
 };
+
+// The elements GStreamer makes while it lives, by factory name (from its log).
+class MadeElements {
+public:
+    MadeElements()
+    {
+        ensureGstreamer();
+        gst_debug_set_active(TRUE);
+        gst_debug_set_threshold_for_name("GST_ELEMENT_FACTORY", GST_LEVEL_INFO);
+        gst_debug_remove_log_function(gst_debug_log_default);
+        gst_debug_add_log_function(record, this, nullptr);
+    }
+    ~MadeElements()
+    {
+        gst_debug_remove_log_function_by_data(this);
+        gst_debug_add_log_function(gst_debug_log_default, nullptr, nullptr);
+        gst_debug_set_threshold_for_name("GST_ELEMENT_FACTORY", GST_LEVEL_NONE);
+    }
+    QStringList names()
+    {
+        QMutexLocker lock(&m_lock);
+        return m_names;
+    }
+
+private:
+    static void record(GstDebugCategory* category, GstDebugLevel, const gchar*, const gchar*, gint, GObject*,
+                       GstDebugMessage* message, gpointer data)
+    {
+        // "creating element "<factory>"", or with " named "<name>"" after it.
+        const QString text = QString::fromUtf8(gst_debug_message_get(message));
+        if (qstrcmp(gst_debug_category_get_name(category), "GST_ELEMENT_FACTORY") != 0
+            || !text.startsWith(QStringLiteral("creating element ")))
+            return;
+        auto* self = static_cast<MadeElements*>(data);
+        QMutexLocker lock(&self->m_lock);
+        self->m_names << text.section(QLatin1Char('"'), 1, 1);
+    }
+    QMutex m_lock;
+    QStringList m_names;
+};
+
+struct EventRecorder : LivePlayerCallback, LivePusherCallback {
+    void onEventCallback(int id, int, const char**, const char**, void*) override
+    {
+        QMutexLocker lock(&mutex);
+        ids << id;
+    }
+    QList<int> events()
+    {
+        QMutexLocker lock(&mutex);
+        return ids;
+    }
+    QMutex mutex;
+    QList<int> ids;
+};
+
+QString closedAddress(const char* pattern)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QString::fromLatin1(pattern).arg(probe.serverPort());
+}
 
 } // namespace
 
@@ -100,6 +166,78 @@ private slots:
         QCOMPARE(LivePusher::enumCameras(names, 2), 2);
         QCOMPARE(QString::fromWCharArray(second).size(), kCameraNameChars - 1);
         LiveBackend::setInstance(nullptr);
+    }
+
+    // A room reply names the stream to play: only rtmp(s) and http(s) are
+    // opened; anything else fails as a connection does, and GStreamer never
+    // sees it (no file is read, no descriptor, no port bound).
+    void streamAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("source");  // the element that reads it; empty: refused
+        QTest::newRow("rtmp") << closedAddress("rtmp://127.0.0.1:%1/live/a") << "rtmp2src";
+        QTest::newRow("rtmps") << closedAddress("rtmps://127.0.0.1:%1/live/a") << "rtmp2src";
+        QTest::newRow("http") << closedAddress("http://127.0.0.1:%1/live/a.flv") << "souphttpsrc";
+        QTest::newRow("https") << closedAddress("https://127.0.0.1:%1/hls/a.m3u8") << "souphttpsrc";
+        QTest::newRow("file") << "file:///etc/hostname" << "";
+        QTest::newRow("fd") << "fd://0" << "";
+        QTest::newRow("udp") << closedAddress("udp://127.0.0.1:%1") << "";
+        QTest::newRow("data") << "data:video/x-flv;base64,RkxWAQUAAAAJAAAAAA==" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("relative") << "live/a" << "";
+        QTest::newRow("scheme-relative") << "//127.0.0.1/live/a" << "";
+        QTest::newRow("mixed case rtmp") << closedAddress("RTMP://127.0.0.1:%1/live/a") << "";
+        QTest::newRow("mixed case file") << "File:///etc/hostname" << "";
+    }
+
+    void streamAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, source);
+        setReconnectPolicy({0, 0});
+        MadeElements made;
+        EventRecorder recorder;
+        {
+            std::unique_ptr<LivePlayer> player(LivePlayer::create());
+            player->setCallback(&recorder, nullptr);
+            player->startPlay(address.toUtf8().constData(), LivePlayTypeLive);
+            QTRY_VERIFY(recorder.events().contains(PlayEvt::Disconnected));
+            player->setCallback(nullptr, nullptr);
+        }
+        setReconnectPolicy({});
+        if (source.isEmpty()) {
+            QCOMPARE(recorder.events(), (QList<int>{PlayEvt::ConnectFail, PlayEvt::Disconnected}));
+            QCOMPARE(made.names(), QStringList());
+        } else {
+            QVERIFY2(made.names().contains(source), qPrintable(made.names().join(',')));
+        }
+    }
+
+    // A push address too: rtmp(s) only.
+    void pushAddresses_data() { streamAddresses_data(); }
+
+    void pushAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, source);
+        const bool rtmp = source == QLatin1String("rtmp2src");
+        setReconnectPolicy({0, 0});
+        MadeElements made;
+        EventRecorder recorder;
+        {
+            std::unique_ptr<LivePusher> pusher(LivePusher::create());
+            pusher->setCallback(&recorder, nullptr);
+            pusher->startPush(address.toUtf8().constData());
+            QTRY_VERIFY(recorder.events().contains(PushEvt::Disconnected));
+            pusher->setCallback(nullptr, nullptr);
+        }
+        setReconnectPolicy({});
+        if (rtmp) {
+            QVERIFY2(made.names().contains(QStringLiteral("rtmp2sink")), qPrintable(made.names().join(',')));
+        } else {
+            QCOMPARE(recorder.events(), (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected}));
+            QCOMPARE(made.names(), QStringList());
+        }
     }
 
     // The device check stores what the rooms will look for: the same names

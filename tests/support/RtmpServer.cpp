@@ -1,18 +1,21 @@
 #include "RtmpServer.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 
 namespace standin {
 
 namespace {
 
 // The whole statistics page.
-QString allStats()
+QString allStats(const QString& statUrl = QString())
 {
     QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("KOBALU_RTMP_STAT_URL"))));
+    const QString url = statUrl.isEmpty() ? qEnvironmentVariable("KOBALU_RTMP_STAT_URL") : statUrl;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -22,9 +25,9 @@ QString allStats()
 }
 
 // The statistics page's <stream> element of `stream` ("" when it is not there).
-QString streamStats(const QString& stream)
+QString streamStats(const QString& stream, const QString& statUrl = QString())
 {
-    const QString stats = allStats();
+    const QString stats = allStats(statUrl);
     const int at = stats.indexOf(QStringLiteral("<name>%1</name>").arg(stream));
     if (at < 0)
         return QString();
@@ -33,10 +36,10 @@ QString streamStats(const QString& stream)
 
 } // namespace
 
-bool rtmpPublishing(const QString& stream)
+bool rtmpPublishing(const QString& stream, const QString& statUrl)
 {
     // <stream><name>NAME</name> ... <publishing/> ... </stream>
-    return streamStats(stream).contains(QStringLiteral("<publishing/>"));
+    return streamStats(stream, statUrl).contains(QStringLiteral("<publishing/>"));
 }
 
 int rtmpPlayers(const QString& stream)
@@ -68,6 +71,60 @@ QStringList rtmpPublishedStreams()
             names << body.section(QStringLiteral("<name>"), 1).section(QStringLiteral("</name>"), 0, 0);
     }
     return names;
+}
+
+PrivateRtmpServer::PrivateRtmpServer()
+{
+    QString settings;
+    if (!run(QStringLiteral("start"), &settings))
+        return;
+    for (const QString& line : settings.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        m_settings.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+}
+
+PrivateRtmpServer::~PrivateRtmpServer()
+{
+    const QString dir = m_settings.value(QStringLiteral("KOBALU_RTMP_DIR"));
+    if (dir.isEmpty())
+        return;
+    stop();
+    QDir(dir).removeRecursively();
+}
+
+bool PrivateRtmpServer::stop()
+{
+    return run(QStringLiteral("stop"));
+}
+
+bool PrivateRtmpServer::start()
+{
+    return run(QStringLiteral("start"));
+}
+
+bool PrivateRtmpServer::pause()
+{
+    return run(QStringLiteral("pause"));
+}
+
+bool PrivateRtmpServer::resume()
+{
+    return run(QStringLiteral("resume"));
+}
+
+bool PrivateRtmpServer::run(const QString& command, QString* output)
+{
+    QStringList arguments{command};
+    const QString dir = m_settings.value(QStringLiteral("KOBALU_RTMP_DIR"));
+    if (!dir.isEmpty())
+        arguments << dir;
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral(KOBALU_RTMP_SERVER_SCRIPT), arguments);
+    const bool done = script.waitForFinished(15000) && script.exitStatus() == QProcess::NormalExit
+        && script.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(script.readAllStandardOutput());
+    return done;
 }
 
 } // namespace standin
