@@ -35,11 +35,11 @@ namespace {
 
 class FakeProcesses : public platform::ProcessControl {
 public:
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString&) override
     {
         return running && imageName == platform::programFileName("Kobalu") ? QList<qint64>{4242} : QList<qint64>{};
     }
-    bool kill(const QString& imageName, int) override
+    bool kill(const QString& imageName, int, const QString&) override
     {
         killed << imageName;
         requestsAtKill = probe ? probe() : -1;
