@@ -229,7 +229,8 @@ private slots:
         const int left = frames.indexOf(QRegularExpression(QStringLiteral(".*leave_group.*\"%1\".*").arg(first)));
         const int joined = frames.indexOf(QRegularExpression(QStringLiteral(".*join_group.*\"%1\".*").arg(second)));
         QVERIFY2(left >= 0 && left < joined, qPrintable(frames.join('\n')));
-        QCOMPARE(m_fx->roomActions(QStringLiteral("closeMic")).filter(QStringLiteral("channel=%1&").arg(first)).size(), 1);
+        const QStringList hangUps = m_fx->roomActions(QStringLiteral("closeMic"));
+        QCOMPARE(hangUps.filter(QStringLiteral("channel=%1&").arg(first)).size(), 1);
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
         QCOMPARE(m_room->channel(), second);
         QCOMPARE(m_hide->count(), 0);
