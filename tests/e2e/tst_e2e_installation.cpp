@@ -122,25 +122,45 @@ QString run(const QString& program, const QStringList& args, int timeoutMs = 100
 
 QString xdo(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
 
-// Visible top-level windows of a process, from the X server.
-QList<Window> windowsOf(qint64 pid)
+// The xdotool search for the visible top-level windows of a process (whose
+// title matches the pattern, when one is given).
+QStringList windowSearch(qint64 pid, const QString& titlePattern)
+{
+    QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(pid)};
+    if (!titlePattern.isEmpty())
+        args << "--name";
+    return args << titlePattern;
+}
+
+QStringList visibleWindowIds(qint64 pid)
+{
+    return xdo(windowSearch(pid, QString())).split('\n', Qt::SkipEmptyParts);
+}
+
+// Visible top-level windows of a process, from the X server. One call of
+// xdotool for all of them: while another program runs, this process answers
+// nobody, and the client's requests to the service here would time out.
+QList<Window> windowsOf(qint64 pid, const QString& titlePattern = QString())
 {
     QList<Window> result;
-    const QStringList ids = xdo({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), ""})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString& idText : ids) {
-        Window w;
-        w.id = idText.trimmed().toULongLong();
-        QHash<QString, int> v;
-        for (const QString& line : xdo({"getwindowgeometry", "--shell", idText.trimmed()}).split('\n')) {
-            const int eq = line.indexOf('=');
-            if (eq > 0)
-                v.insert(line.left(eq), line.mid(eq + 1).toInt());
-        }
-        w.rect = QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-        if (w.id && w.rect.width() > 1)
-            result << w;
+    QHash<QString, qlonglong> v;
+    auto take = [&] {
+        const QRect rect(int(v.value("X")), int(v.value("Y")), int(v.value("WIDTH")), int(v.value("HEIGHT")));
+        if (v.value("WINDOW") && rect.width() > 1)
+            result << Window{qulonglong(v.value("WINDOW")), rect};
+        v.clear();
+    };
+    const QString shell = xdo(windowSearch(pid, titlePattern) << "getwindowgeometry" << "--shell" << "%@");
+    for (const QString& line : shell.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (line.startsWith(QLatin1String("WINDOW=")) && v.contains("WINDOW"))
+            take();
+        v.insert(line.left(eq), line.mid(eq + 1).toLongLong());
     }
+    if (v.contains("WINDOW"))
+        take();
     return result;
 }
 
@@ -159,14 +179,13 @@ bool waitFor(F condition, int ms = kWaitMs)
     return QTest::qWaitFor(condition, ms);
 }
 
-// A visible window of the process with this title.
+// A visible window of the process with this title (no pattern characters in it).
 Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
 {
     Window found;
     waitFor([&] {
-        for (const Window& w : windowsOf(pid))
-            if (xdo({"getwindowname", QString::number(w.id)}).trimmed() == title)
-                found = w;
+        const QList<Window> titled = windowsOf(pid, QLatin1Char('^') + title + QLatin1Char('$'));
+        found = titled.value(0);
         return found.valid();
     }, ms);
     return found;
@@ -174,12 +193,7 @@ Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
 
 bool waitWindowGone(qint64 pid, const Window& window, int ms = kWaitMs)
 {
-    return waitFor([&] {
-        for (const Window& w : windowsOf(pid))
-            if (w.id == window.id)
-                return false;
-        return true;
-    }, ms);
+    return waitFor([&] { return !visibleWindowIds(pid).contains(QString::number(window.id)); }, ms);
 }
 
 Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
@@ -1576,6 +1590,7 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
 
     for (const QString& answer : {QStringLiteral("Escape"), QStringLiteral("Cancel"), QStringLiteral("choose")}) {
         const int uploads = m_http.requestsTo("/kbtv/ask_image_action.php").size();
+        raise(room);
         click(room, m_l.roomImageButton);
         const Window chooser = waitWindowTitled(m_client, QStringLiteral("选择图像"));
         QVERIFY2(chooser.valid(), "no picture chooser");
@@ -1584,7 +1599,7 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
         } else {
             xdo({"windowfocus", QString::number(chooser.id)});
             if (answer == QLatin1String("choose"))
-                xdo({"type", "--delay", "30", photo});
+                xdo({"type", "--delay", "12", photo});
             xdo({"key", answer == QLatin1String("choose") ? QStringLiteral("Return") : answer});
         }
         // A Return that only closed the file name's completion list is pressed again.
