@@ -208,8 +208,8 @@ void BM_curl(benchmark::State& state)
 
 class NoProcesses : public platform::ProcessControl {
 public:
-    QList<qint64> find(const QString&) override { return {}; }
-    bool kill(const QString&, int) override { return true; }
+    QList<qint64> find(const QString&, const QString&) override { return {}; }
+    bool kill(const QString&, int, const QString&) override { return true; }
 };
 
 qint64 stagedBytes(const QString& staging, QHash<QString, qint64>* perFile = nullptr)

@@ -136,16 +136,23 @@ std::array<int, 4> fileVersion();
 // A process's image is the file name of its /proc/<pid>/exe link (a replaced
 // binary's " (deleted)" mark left out), or its "comm" name when that link
 // cannot be read. "This user" is the real user id of the calling process.
+// A folder, where given, narrows the processes to those whose program file
+// lies directly in it (one whose link cannot be read is then left out): the
+// programs of one installation, not another copy's of the same name.
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
     // Pids of this user's live processes whose image is `imageName` (".exe" ignored);
     // never the calling process, never zombies.
-    virtual QList<qint64> find(const QString& imageName) = 0;
-    bool isRunning(const QString& imageName) { return !find(imageName).isEmpty(); }
+    virtual QList<qint64> find(const QString& imageName, const QString& folder = QString()) = 0;
+    bool isRunning(const QString& imageName, const QString& folder = QString())
+    {
+        return !find(imageName, folder).isEmpty();
+    }
     // SIGKILL to each such process, then waits (bounded by waitMs) until they are gone.
     // Returns true when none is left.
-    virtual bool kill(const QString& imageName, int waitMs = 3000) = 0;
+    static constexpr int killWaitMs = 3000;
+    virtual bool kill(const QString& imageName, int waitMs = killWaitMs, const QString& folder = QString()) = 0;
 
     static ProcessControl& instance();
 #ifdef KOBALU_TEST_HOOKS

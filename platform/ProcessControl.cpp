@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -48,6 +49,8 @@ QByteArray readProcFile(const QByteArray& path)
 struct Image {
     QByteArray name;
     bool fromComm = false;
+    // The folder of the program file; empty for a comm name.
+    QByteArray folder;
 
     bool matches(const QByteArray& wanted) const
     {
@@ -67,10 +70,11 @@ Image imageOf(const QByteArray& procDir)
         // A binary replaced on disk while it runs still names its old file.
         if (path.endsWith(" (deleted)"))
             path.chop(10);
-        return {path.mid(path.lastIndexOf('/') + 1), false};
+        const int slash = path.lastIndexOf('/');
+        return {path.mid(slash + 1), false, path.left(slash)};
     }
     // No readable link (a kernel thread, a process whose memory is gone): its comm.
-    return {readProcFile(procDir + "/comm").trimmed(), true};
+    return {readProcFile(procDir + "/comm").trimmed(), true, {}};
 }
 
 // Whether the process is alive (not a zombie, not dead) and belongs to `user`
@@ -93,11 +97,16 @@ bool liveAndOwnedBy(const QByteArray& procDir, uid_t user)
 
 class LinuxProcessControl : public ProcessControl {
 public:
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString& folder) override
     {
         QList<qint64> pids;
         const QByteArray wanted = QFile::encodeName(programFileName(imageName));
-        DIR* proc = wanted.isEmpty() ? nullptr : ::opendir("/proc");
+        // The kernel names a program by its resolved path; a folder that is not there holds nothing.
+        const QByteArray place =
+            folder.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+        if (wanted.isEmpty() || (!folder.isEmpty() && place.isEmpty()))
+            return pids;
+        DIR* proc = ::opendir("/proc");
         if (!proc)
             return pids;
         const pid_t self = ::getpid();
@@ -108,16 +117,17 @@ public:
             if (pid <= 0 || *end != '\0' || pid == self)
                 continue;
             const QByteArray procDir = QByteArray("/proc/") + entry->d_name;
-            if (imageOf(procDir).matches(wanted) && liveAndOwnedBy(procDir, user))
+            const Image image = imageOf(procDir);
+            if (image.matches(wanted) && (place.isEmpty() || image.folder == place) && liveAndOwnedBy(procDir, user))
                 pids.append(pid);
         }
         ::closedir(proc);
         return pids;
     }
 
-    bool kill(const QString& imageName, int waitMs) override
+    bool kill(const QString& imageName, int waitMs, const QString& folder) override
     {
-        const QList<qint64> pids = find(imageName);
+        const QList<qint64> pids = find(imageName, folder);
         for (qint64 pid : pids)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         if (pids.isEmpty())
@@ -125,7 +135,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         for (;;) {
-            if (find(imageName).isEmpty())
+            if (find(imageName, folder).isEmpty())
                 return true;
             if (clock.elapsed() >= waitMs)
                 return false;

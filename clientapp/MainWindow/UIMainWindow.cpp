@@ -88,6 +88,12 @@ UIMainWindow::UIMainWindow(QWidget* parent)
     initUi();
 }
 
+// The room is a window of its own, not a child: it goes with its owner.
+UIMainWindow::~UIMainWindow()
+{
+    delete m_room;
+}
+
 void UIMainWindow::initUi()
 {
     m_toolRow->setContentsMargins(0, 0, 0, 0);

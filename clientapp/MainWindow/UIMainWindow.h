@@ -27,6 +27,7 @@ class UIMainWindow : public MainPage {
     Q_OBJECT
 public:
     explicit UIMainWindow(QWidget* parent = nullptr);
+    ~UIMainWindow() override;
 
     void start() override;
     void onGetEchoServer();

@@ -156,14 +156,16 @@ bool copyFileWithStamp(const QString& source, QString target, bool removeExistin
 
 // ---- Companion processes -------------------------------------------------
 
+// Another installation, or another session of this user, may run programs of
+// the same names: only those started from this application folder are ours.
 bool isProcessRunning(const QString& imageName)
 {
-    return platform::ProcessControl::instance().isRunning(imageName);
+    return platform::ProcessControl::instance().isRunning(imageName, appDir());
 }
 
 void killProcess(const QString& imageName)
 {
-    platform::ProcessControl::instance().kill(imageName);
+    platform::ProcessControl::instance().kill(imageName, platform::ProcessControl::killWaitMs, appDir());
 }
 
 void killChildPrograms()

@@ -45,6 +45,7 @@ bool copyFileWithStamp(const QString& source, QString target, bool removeExistin
 
 // ---- Companion processes (this user's only) ------------------------------
 
+// Only processes whose program file lies in the application folder count.
 bool isProcessRunning(const QString& imageName);
 void killProcess(const QString& imageName);
 // Ends Pagora, Perivo, Cinaro and Updater, in this order, where they run.

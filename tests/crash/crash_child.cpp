@@ -32,28 +32,10 @@ class AppFolderProcesses : public platform::ProcessControl {
 public:
     AppFolderProcesses(platform::ProcessControl& all, const QString& folder) : m_all(all), m_folder(folder) {}
 
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString&) override { return m_all.find(imageName, m_folder); }
+    bool kill(const QString& imageName, int waitMs, const QString&) override
     {
-        QList<qint64> ours;
-        for (qint64 pid : m_all.find(imageName)) {
-            if (QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).absolutePath() == m_folder)
-                ours.append(pid);
-        }
-        return ours;
-    }
-
-    bool kill(const QString& imageName, int waitMs) override
-    {
-        for (qint64 pid : find(imageName))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        QElapsedTimer clock;
-        clock.start();
-        while (!find(imageName).isEmpty()) {
-            if (clock.elapsed() >= waitMs)
-                return false;
-            QThread::msleep(10);
-        }
-        return true;
+        return m_all.kill(imageName, waitMs, m_folder);
     }
 
 private:

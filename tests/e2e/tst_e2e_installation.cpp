@@ -12,6 +12,7 @@
 // step fails, the steps after it are skipped (the last, which reads the logs
 // of the run, still runs): they would only fail for want of that state.
 #include "ChildPrograms.h"
+#include "XClose.h"
 #include "BrowserPages.h"
 #include "ClipFeed.h"
 #include "DemoFamilies.h"
@@ -72,7 +73,9 @@
 #include <QApplication>
 #include <QCameraViewfinder>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -119,25 +122,45 @@ QString run(const QString& program, const QStringList& args, int timeoutMs = 100
 
 QString xdo(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
 
-// Visible top-level windows of a process, from the X server.
-QList<Window> windowsOf(qint64 pid)
+// The xdotool search for the visible top-level windows of a process (whose
+// title matches the pattern, when one is given).
+QStringList windowSearch(qint64 pid, const QString& titlePattern)
+{
+    QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(pid)};
+    if (!titlePattern.isEmpty())
+        args << "--name";
+    return args << titlePattern;
+}
+
+QStringList visibleWindowIds(qint64 pid)
+{
+    return xdo(windowSearch(pid, QString())).split('\n', Qt::SkipEmptyParts);
+}
+
+// Visible top-level windows of a process, from the X server. One call of
+// xdotool for all of them: while another program runs, this process answers
+// nobody, and the client's requests to the service here would time out.
+QList<Window> windowsOf(qint64 pid, const QString& titlePattern = QString())
 {
     QList<Window> result;
-    const QStringList ids = xdo({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), ""})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString& idText : ids) {
-        Window w;
-        w.id = idText.trimmed().toULongLong();
-        QHash<QString, int> v;
-        for (const QString& line : xdo({"getwindowgeometry", "--shell", idText.trimmed()}).split('\n')) {
-            const int eq = line.indexOf('=');
-            if (eq > 0)
-                v.insert(line.left(eq), line.mid(eq + 1).toInt());
-        }
-        w.rect = QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-        if (w.id && w.rect.width() > 1)
-            result << w;
+    QHash<QString, qlonglong> v;
+    auto take = [&] {
+        const QRect rect(int(v.value("X")), int(v.value("Y")), int(v.value("WIDTH")), int(v.value("HEIGHT")));
+        if (v.value("WINDOW") && rect.width() > 1)
+            result << Window{qulonglong(v.value("WINDOW")), rect};
+        v.clear();
+    };
+    const QString shell = xdo(windowSearch(pid, titlePattern) << "getwindowgeometry" << "--shell" << "%@");
+    for (const QString& line : shell.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (line.startsWith(QLatin1String("WINDOW=")) && v.contains("WINDOW"))
+            take();
+        v.insert(line.left(eq), line.mid(eq + 1).toLongLong());
     }
+    if (v.contains("WINDOW"))
+        take();
     return result;
 }
 
@@ -154,6 +177,23 @@ template <typename F>
 bool waitFor(F condition, int ms = kWaitMs)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+// A visible window of the process with this title (no pattern characters in it).
+Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
+{
+    Window found;
+    waitFor([&] {
+        const QList<Window> titled = windowsOf(pid, QLatin1Char('^') + title + QLatin1Char('$'));
+        found = titled.value(0);
+        return found.valid();
+    }, ms);
+    return found;
+}
+
+bool waitWindowGone(qint64 pid, const Window& window, int ms = kWaitMs)
+{
+    return waitFor([&] { return !visibleWindowIds(pid).contains(QString::number(window.id)); }, ms);
 }
 
 Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
@@ -223,6 +263,8 @@ struct Layout {
     QPoint roomChatInput, roomChatSend;
     QSize okBox;
     QPoint okBoxOk;
+    QPoint roomImageButton;
+    QSize questionBox;
     screenmarks::Mark tutorEndedText;
     QSize perivo;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
@@ -343,6 +385,8 @@ private slots:
     void step11_switchUserRestartsClient();
     void step12_quitLeavesWatchdogRecord();
     void step13_invitationRefusedAndAccepted();
+    void step13a_roomPictureWindowsAskNothing();
+    void step13b_secondInvitationEndsTheFirstVisit();
     void step14_quitFromRoom();
     void step15_crashLeavesDumpAndRecord();
     void step16_logsHoldNoSecret();
@@ -367,7 +411,7 @@ private:
     // The student's stream on the RTMP server, "" while nothing of his is published.
     QString studentStream() const;
     // Accepts the next invitation; the room's window once the main window made way.
-    Window acceptInvitation(const QString& fromId);
+    Window acceptInvitation(const QString& fromId, const QString& stream = QStringLiteral("demo_stream"));
     // The student queues (after `queuedBefore` queue joins of the run), the
     // tutor agrees, both videos of the room move and the student publishes
     // (`playsWhileQueued`: the videos move already before the agreement);
@@ -380,6 +424,12 @@ private:
     void checkRoomChat(const Window& room);
     // The room is gone, nothing of the student is published, the main window is back.
     void checkRoomLeft();
+    // Nothing asked whether to leave the room: it stays, no box, no leave request.
+    void checkRoomStays(const Window& room, int leavesBefore);
+    // Where the chooser's "Cancel" lies in a chooser of this size, from the same dialog off screen.
+    QPoint chooserCancel(const QSize& size) const;
+    // The middle of the first picture of this colour in the room's chat, in the room; null while none shows.
+    QPoint chatPicture(const Window& room, QRgb colour) const;
     qint64 startClient(const QStringList& args = {});
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
@@ -631,6 +681,7 @@ void tst_E2eInstallation::computeLayout()
         m_l.roomChatView = rectIn(room.chat()->view());
         m_l.roomChatInput = centreIn(room.chat()->input(), &room);
         m_l.roomChatSend = centreIn(room.chat()->sendButton(), &room);
+        m_l.roomImageButton = centreIn(room.chat()->imageButton(), &room);
         room.hide();
     }
     {
@@ -643,6 +694,13 @@ void tst_E2eInstallation::computeLayout()
         m_l.okBoxOk = box.okButton()->geometry().center();
         m_l.tutorEndedText = screenmarks::OffscreenPage{&box, QPoint(0, 0)}.mark(box.contentLabel());
         box.hide();
+    }
+    {
+        DialogMessage box;
+        box.setText(QStringLiteral("是否要退出直播间？"));
+        box.arrange(DialogMessage::Variant::Plain, DialogMessage::OkButton | DialogMessage::CancelButton, QString(),
+                    QString());
+        m_l.questionBox = box.size();
     }
     {
         UIListenStudio room;
@@ -716,12 +774,7 @@ void tst_E2eInstallation::confirmBoxes()
         QVERIFY2(box.valid(), "no message box");
         click(box, expected.ok);
         // The next box may have the same size: this one is known by its window.
-        QVERIFY2(waitFor([&] {
-            for (const Window& w : windowsOf(m_client))
-                if (w.id == box.id)
-                    return false;
-            return true;
-        }), "message box stays");
+        QVERIFY2(waitWindowGone(m_client, box), "message box stays");
     }
 }
 
@@ -759,10 +812,10 @@ QString tst_E2eInstallation::studentStream() const
     return QString();
 }
 
-Window tst_E2eInstallation::acceptInvitation(const QString& fromId)
+Window tst_E2eInstallation::acceptInvitation(const QString& fromId, const QString& stream)
 {
     const int logs = m_http.requestsTo("/api/log.php").size();
-    m_echo.sendInvitation(fromId, QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", "demo_stream",
+    m_echo.sendInvitation(fromId, QStringLiteral("李老师"), "rtmp://127.0.0.1/live/demo_room.flv@demo", stream,
                           "30002");
     const Window box = waitWindow(m_client, m_l.invite);
     if (!box.valid())
@@ -838,6 +891,48 @@ void tst_E2eInstallation::checkRoomLeft()
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.room).valid(); }), "the room stays after the tutor ended");
     QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream is still published");
     QVERIFY2(waitFor([&] { return findWindow(m_client, m_l.main).valid(); }), "the main window did not come back");
+}
+
+void tst_E2eInstallation::checkRoomStays(const Window& room, int leavesBefore)
+{
+    // Nothing shows that a question did not come: it would have come by now.
+    QTest::qWait(1500);
+    for (const Window& w : windowsOf(m_client))
+        QVERIFY2(w.rect.size() != m_l.questionBox && w.rect.size() != m_l.okBox, "the room asked whether to leave");
+    QVERIFY2(findWindow(m_client, m_l.room).id == room.id, "the room went");
+    QCOMPARE(roomActions("unRegMic") + roomActions("closeMic"), leavesBefore);
+}
+
+QPoint tst_E2eInstallation::chooserCancel(const QSize& size) const
+{
+    QFileDialog dialog(nullptr, QStringLiteral("选择图像"), QString(), QStringLiteral("Images (*.png *.jpeg *.jpg)"));
+    dialog.setAttribute(Qt::WA_DontShowOnScreen);
+    dialog.show();
+    dialog.resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint at = centreIn(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), &dialog);
+    dialog.hide();
+    return at;
+}
+
+QPoint tst_E2eInstallation::chatPicture(const Window& room, QRgb colour) const
+{
+    const QImage chat = screenmarks::grab(room.id, m_l.roomChatView);
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    int count = 0;
+    for (int y = 0; y < chat.height(); ++y)
+        for (int x = 0; x < chat.width(); ++x)
+            if (chat.pixel(x, y) == colour) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    // The picture shows 100 by 60 in the chat, mostly in its one colour; a few
+    // stray pixels of that colour elsewhere are no picture and barely move the middle.
+    if (count < 1500)
+        return {};
+    return m_l.roomChatView.topLeft() + QPoint(int(sumX / count), int(sumY / count));
 }
 
 void tst_E2eInstallation::cleanupTestCase()
@@ -1111,6 +1206,7 @@ void tst_E2eInstallation::step05_lessonEnteredFromLessonPage()
     raise(box);
     QVERIFY2(waitShows(box, m_l.tutorEndedText), "the box does not tell that the tutor ended");
     shot(box, "e2e-lesson-ended");
+    QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student is on air while the box waits");
     click(box, m_l.okBoxOk);
     checkRoomLeft();
     m_main = waitWindow(m_client, m_l.main);
@@ -1470,6 +1566,106 @@ void tst_E2eInstallation::step13_invitationRefusedAndAccepted()
         return;
 
     // The tutor ends the microphone: the room goes, and the student's stream with it.
+    QVERIFY(tutor(QStringLiteral("end")));
+    checkRoomLeft();
+}
+
+// In a room while on air, the chat's picture windows close as a student
+// closes them: the chooser cancelled with Escape and with its button, then a
+// picture chosen and sent, and the tutor's picture opened in the preview and
+// closed by the window's close. None of them asks whether to leave the room.
+void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
+{
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const int queued = roomActions("joinMicQueue");
+    const Window room = acceptInvitation("9004");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    checkRoomLive(room, queued, true);
+    if (QTest::currentTestFailed())
+        return;
+    const int leaves = roomActions("unRegMic") + roomActions("closeMic");
+    const QString photo = m_clips.filePath(QStringLiteral("board.png"));
+    QVERIFY(QImage::fromData(demoPicturePng(64, 48, 0x3070b0u)).save(photo));
+
+    for (const QString& answer : {QStringLiteral("Escape"), QStringLiteral("Cancel"), QStringLiteral("choose")}) {
+        const int uploads = m_http.requestsTo("/kbtv/ask_image_action.php").size();
+        raise(room);
+        click(room, m_l.roomImageButton);
+        const Window chooser = waitWindowTitled(m_client, QStringLiteral("选择图像"));
+        QVERIFY2(chooser.valid(), "no picture chooser");
+        if (answer == QLatin1String("Cancel")) {
+            click(chooser, chooserCancel(chooser.rect.size()));
+        } else {
+            xdo({"windowfocus", QString::number(chooser.id)});
+            if (answer == QLatin1String("choose"))
+                xdo({"type", "--delay", "12", photo});
+            xdo({"key", answer == QLatin1String("choose") ? QStringLiteral("Return") : answer});
+        }
+        // A Return that only closed the file name's completion list is pressed again.
+        if (answer == QLatin1String("choose") && !waitWindowGone(m_client, chooser, 3000))
+            xdo({"key", "Return"});
+        QVERIFY2(waitWindowGone(m_client, chooser), qPrintable("the chooser stays after " + answer));
+        if (answer == QLatin1String("choose"))
+            QVERIFY2(m_http.waitForRequests("/kbtv/ask_image_action.php", uploads + 1, kWaitMs),
+                     "the chosen picture was not sent");
+        checkRoomStays(room, leaves);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(m_http.baseUrl() + "/demo/pictures/board_1.png")));
+    QVERIFY(waitFor([&] { return reply->isFinished(); }));
+    const QRgb colour = QImage::fromData(reply->readAll()).pixel(2, 2);
+    reply->deleteLater();
+    QVERIFY(tutor(QStringLiteral("picture")));
+    QPoint picture;
+    QVERIFY2(waitFor([&] { return !(picture = chatPicture(room, colour)).isNull(); }),
+             "the tutor's picture does not show in the chat");
+    click(room, picture);
+    const Window preview = waitWindowTitled(m_client, QStringLiteral("图片预览"));
+    QVERIFY2(preview.valid(), "no picture preview");
+    shot(preview, "e2e-room-picture-preview");
+    QVERIFY(askWindowToClose(preview.id));
+    QVERIFY2(waitWindowGone(m_client, preview), "the preview stays");
+    checkRoomStays(room, leaves);
+}
+
+// While on air in a room, another tutor's invitation is accepted: the first
+// visit ends as a leave would (its group left, its place given up, its stream
+// gone from the RTMP server) and the second runs in the same window.
+void tst_E2eInstallation::step13b_secondInvitationEndsTheFirstVisit()
+{
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const QString first = QStringLiteral("demo_stream");
+    const QString second = QStringLiteral("demo_stream_2");
+    QVERIFY2(rtmpPublishing(first + QStringLiteral("_10001")), "the student is not on air in the first room");
+    auto leftFirst = [&] {
+        for (const HttpRequest& r : m_http.requestsTo("/kbtv/homework_action.php"))
+            if ((r.formValue("method") == "closeMic" || r.formValue("method") == "unRegMic")
+                && r.formValue("channel") == first)
+                return true;
+        return false;
+    };
+    QVERIFY(!leftFirst());
+    m_echo.clearReceived();
+    const int queued = roomActions("joinMicQueue");
+    const Window room = acceptInvitation("9005", second);
+    QVERIFY2(room.valid(), "no room after the second invitation");
+    QVERIFY2(waitFor([&] {
+        return !m_echo.received().filter(QStringLiteral("\"type\":\"leave_group\"")).filter(
+            QStringLiteral("\"group\":\"%1\"").arg(first)).isEmpty();
+    }), "the first room's group was not left");
+    QVERIFY2(waitFor(leftFirst), "the first room's place was not given up");
+    QVERIFY2(waitFor([&] { return !rtmpPublishing(first + QStringLiteral("_10001")); }, 30000),
+             "the student still publishes to the first room");
+    checkRoomLive(room, queued, true);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(rtmpPublishing(second + QStringLiteral("_10001")));
+    shot(room, "e2e-room-second-visit");
     QVERIFY(tutor(QStringLiteral("end")));
     checkRoomLeft();
 }

@@ -112,6 +112,35 @@ private slots:
         QCOMPARE(first.exitCode(), int(SIGKILL));
     }
 
+    // The same image in two folders: a folder narrows finding and killing to
+    // the copy whose program file lies in it, also when named through a link.
+    void folderNarrowsToOneCopy()
+    {
+        QTemporaryDir other;
+        const QString otherProgram = childprograms::copyProgram(QStringLiteral(PLATFORM_HELPER), other.path(), m_name);
+        QVERIFY(!otherProgram.isEmpty());
+        const QString link = other.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(m_dir.path(), link));
+        QProcess mine;
+        startSleeper(mine);
+        QProcess theirs;
+        theirs.start(otherProgram, {QStringLiteral("sleep"), QStringLiteral("30")});
+        QVERIFY(theirs.waitForReadyRead(5000));
+
+        platform::ProcessControl& processes = platform::ProcessControl::instance();
+        QCOMPARE(sorted(processes.find(m_name)), sorted({mine.processId(), theirs.processId()}));
+        QCOMPARE(processes.find(m_name, m_dir.path()), QList<qint64>{mine.processId()});
+        QCOMPARE(processes.find(m_name, link), QList<qint64>{mine.processId()});
+        QVERIFY(processes.find(m_name, other.filePath(QStringLiteral("missing"))).isEmpty());
+
+        QVERIFY(processes.kill(m_name, 3000, link));
+        QVERIFY(mine.waitForFinished(3000));
+        QVERIFY(!childprograms::isZombieOrGone(theirs.processId()));
+        QCOMPARE(processes.find(m_name), QList<qint64>{theirs.processId()});
+        theirs.kill();
+        QVERIFY(theirs.waitForFinished(3000));
+    }
+
     void killOfNothingSucceedsAtOnce()
     {
         QElapsedTimer clock;

@@ -85,6 +85,16 @@ public:
         reply->deleteLater();
     }
 
+    // A room request of the student's own, from outside the room (another of his windows).
+    void sendAsStudent(NetMessage msg)
+    {
+        Bridge bridge;
+        const int before = http.requestsTo("/kbtv/homework_action.php").size();
+        bridge.businessLogicManager()->netRequest(msg);
+        QTRY_VERIFY(http.requestsTo("/kbtv/homework_action.php").size() > before);
+        QTest::qWait(100);
+    }
+
     // The form bodies (decoded) of the room requests with this method word, in order.
     QStringList roomActions(const QString& method) const
     {

@@ -3,13 +3,50 @@
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
 // that keeps the room, and toasts for the failures that end a visit.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
 #include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/UIChat.h"
 #include "RoomFixture.h"
+#include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
+
+namespace {
+
+// Runs the steps inside the application's own event loop, as the client runs
+// its rooms: only there may a window that closes end the loop. The loop ends
+// once per process (its end closes the echo connection).
+template <typename Steps>
+void inMainLoop(Steps steps)
+{
+    QTimer::singleShot(0, qApp, [&steps] {
+        steps();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+// Answers the next file dialog once it shows.
+void answerFileDialog(std::function<void(QFileDialog*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(20);
+}
+
+} // namespace
 
 class tst_HomeworkRoom : public QObject {
     Q_OBJECT
@@ -53,14 +90,6 @@ private:
             logs << QUrl::fromPercentEncoding(QByteArray(request.body).replace('+', ' '));
         return logs;
     }
-    void sendAsStudent(NetMessage msg)
-    {
-        Bridge bridge;
-        bridge.businessLogicManager()->netRequest(msg);
-        const int before = m_fx->http.requestsTo("/kbtv/homework_action.php").size();
-        QTRY_VERIFY(m_fx->http.requestsTo("/kbtv/homework_action.php").size() > before);
-        QTest::qWait(100);
-    }
     void closeWithOk()
     {
         m_fx->onBox = [](DialogMessage*) { return 1; };
@@ -80,6 +109,7 @@ private slots:
     void cleanupTestCase()
     {
         m_fx->onBox = {};
+        delete m_room;
         m_owner.reset();
         m_fx.reset();
     }
@@ -158,7 +188,7 @@ private slots:
         const QString stream = enter();
         QTest::qWait(200);
         // Someone else took the student out of the queue meanwhile.
-        sendAsStudent(Requests::unregMic(Requests::Room::HomeworkHelp, stream));
+        m_fx->sendAsStudent(Requests::unregMic(Requests::Room::HomeworkHelp, stream));
         const int unregs = m_fx->roomActions(QStringLiteral("unRegMic")).size();
         const int leaves = m_fx->framesOf(QStringLiteral("leave_group"));
         m_fx->onBox = [](DialogMessage*) { return 1; };
@@ -171,13 +201,47 @@ private slots:
         QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
         QCOMPARE(m_hide->count(), 0);
 
-        sendAsStudent(Requests::joinMicQueueHomework(stream, QStringLiteral("1"), QStringLiteral("4001")));
+        m_fx->sendAsStudent(Requests::joinMicQueueHomework(stream, QStringLiteral("1"), QStringLiteral("4001")));
         m_fx->boxes.clear();
         m_room->close();
         QTRY_VERIFY(!m_room->isVisible());
         QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 2);
         QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // Another invitation accepted while the student is on air: the running
+    // visit ends as a leave would (off air, out of its group, its queue place
+    // given up) before the next one joins, in the same window.
+    void nextVisitEndsTheRunningOne()
+    {
+        const QString first = enter();
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_COMPARE(m_room->state(), 2);
+        QTRY_VERIFY(!m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).isEmpty());
+        m_fx->echo.clearReceived();
+        m_fx->backend.takeCalls();
+
+        const QString second = enter();
+        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        const QStringList frames = m_fx->echo.received();
+        const int left = frames.indexOf(QRegularExpression(QStringLiteral(".*leave_group.*\"%1\".*").arg(first)));
+        const int joined = frames.indexOf(QRegularExpression(QStringLiteral(".*join_group.*\"%1\".*").arg(second)));
+        QVERIFY2(left >= 0 && left < joined, qPrintable(frames.join('\n')));
+        const QStringList hangUps = m_fx->roomActions(QStringLiteral("closeMic"));
+        QCOMPARE(hangUps.filter(QStringLiteral("channel=%1&").arg(first)).size(), 1);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_room->channel(), second);
+        QCOMPARE(m_hide->count(), 0);
+
+        // The next visit goes on undisturbed by the end of the first.
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY(!m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).filter(second).isEmpty());
+        QTest::qWait(200);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_fx->boxes, QStringList());
+        closeWithOk();
         QCOMPARE(m_hide->count(), 1);
     }
 
@@ -196,6 +260,44 @@ private slots:
         QVERIFY(toasts(m_owner.get()).contains(QStringLiteral("直播间状态异常，获取推流地址为空!")));
         QVERIFY(m_fx->boxes.isEmpty());
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // Last: the application's event loop runs here, and ends. Windows of the
+    // room's pictures that close (the chooser cancelled or answered, the
+    // preview closed) ask nothing and leave the visit running, while the
+    // owner (the main window) is hidden.
+    void pictureWindowsAskNothing()
+    {
+        enter();
+        const QString photo = m_fx->env->dir() + QStringLiteral("/板书.png");
+        QVERIFY(QImage(32, 24, QImage::Format_RGB32).save(photo));
+        const int leaves = m_fx->roomActions(QStringLiteral("unRegMic")).size();
+        // A question would be refused, which keeps the room whatever asked it.
+        m_fx->onBox = [](DialogMessage*) { return 0; };
+        bool previewShown = false;
+        inMainLoop([&] {
+            answerFileDialog([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+            emit m_room->chat()->sigImageAction();
+            answerFileDialog([](QFileDialog* dialog) {
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            });
+            emit m_room->chat()->sigImageAction();
+            answerFileDialog([photo](QFileDialog* dialog) {
+                // Typed as a student types it.
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(photo);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            emit m_room->chat()->sigImageAction();
+            emit m_room->chat()->sigImageView(m_fx->http.baseUrl() + QStringLiteral("/demo/pictures/board_1.png"));
+            previewShown = QTest::qWaitFor([] { return UIImageViewer::instance()->isVisible(); }, 5000);
+            UIImageViewer::instance()->close();
+            QTest::qWait(300);
+        });
+        QVERIFY(previewShown);
+        QCOMPARE(m_fx->boxes, QStringList());
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), leaves);
+        QCOMPARE(m_hide->count(), 0);
     }
 };
 

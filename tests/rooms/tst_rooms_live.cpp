@@ -108,7 +108,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!standin::rtmpPublishing(QStringLiteral("help_live_10001")), kStreamMs);
     }
 
-    // A room that goes in the middle of a visit (its owner closed) stops its streams first.
+    // A room that goes in the middle of a visit (with its owner) stops its streams first.
     void destroyedRoomUnpublishes()
     {
         auto owner = std::make_unique<QWidget>();
@@ -120,7 +120,7 @@ private slots:
         QTest::qWait(200);
         m_fx->tutor(QStringLiteral("agree"));
         QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("gone_live_10001")), kStreamMs);
-        owner.reset();
+        delete room;
         QTRY_VERIFY_WITH_TIMEOUT(!standin::rtmpPublishing(QStringLiteral("gone_live_10001")), kStreamMs);
         // The service still has the student queued: leave it for the next visit.
         m_fx->tutor(QStringLiteral("end"));

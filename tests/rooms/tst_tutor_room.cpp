@@ -60,6 +60,12 @@ private:
         return texts;
     }
     int micRows() const { return m_room->camera()->micQueue()->items().size(); }
+    // The last push started has not been stopped.
+    static bool pushing(const QStringList& calls)
+    {
+        return calls.lastIndexOf(QRegularExpression(QStringLiteral("pusher\\.startPush\\(.*")))
+               > calls.lastIndexOf(QStringLiteral("pusher.stopPush()"));
+    }
 
 private slots:
     void initTestCase()
@@ -128,8 +134,87 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
         QCOMPARE(m_hide->at(0).at(0).toBool(), false);
         const QStringList after = m_fx->backend.calls();
-        QVERIFY(after.lastIndexOf(QStringLiteral("pusher.stopPush()")) > after.lastIndexOf(QRegularExpression("^pusher.startPush")));
+        QVERIFY(!pushing(after));
         QVERIFY(!m_room->isInRoom());
+    }
+
+    // However the visit ends, the student's push has stopped before a box or
+    // a reply waits for him; only a question that lets him stay comes while on air.
+    void offAirBeforeTheBox_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("tutor ends") << "end" << "老师已结束辅导";
+        QTest::newRow("removed") << "removeMic" << "已被老师移除直播间";
+        QTest::newRow("room closed") << "homeworkClose" << "辅导房间已关闭";
+        QTest::newRow("hang-up refused") << "hangUp" << "该学生已退出[close_mic]";
+    }
+    void offAirBeforeTheBox()
+    {
+        enter();
+        agreeAndWaitForPush();
+        const QString question = QStringLiteral("是否要挂断连麦并退出直播间？");
+        QStringList onAir;
+        m_fx->onBox = [&](DialogMessage* box) {
+            if (box->text() != question && pushing(m_fx->backend.calls()))
+                onAir << box->text();
+            return 1;
+        };
+        QMetaObject::Connection leave = connect(&m_fx->http, &standin::StandinHttpServer::requestReceived, this,
+                                                [&](const standin::HttpRequest& request) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("closeMic")
+                && pushing(m_fx->backend.calls()))
+                onAir << QStringLiteral("closeMic request");
+        });
+        QFETCH(QString, ending);
+        if (ending == QLatin1String("end")) {
+            m_fx->tutor(ending);
+        } else if (ending == QLatin1String("hangUp")) {
+            // The service lost the student's place meanwhile: it refuses the hang-up.
+            m_fx->sendAsStudent(Requests::unregMic(Requests::Room::Tutor, m_room->channel()));
+            emit m_room->camera()->sigCloseMic();
+        } else {
+            m_fx->echo.sendCommand(ending);
+        }
+        QTRY_VERIFY(!m_room->isVisible());
+        disconnect(leave);
+        QFETCH(QString, box);
+        QVERIFY2(m_fx->boxes.contains(box), qPrintable(m_fx->boxes.join('|')));
+        QVERIFY2(onAir.isEmpty(), qPrintable(onAir.join('|')));
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // A stopped stream starts again from the address the room was given: the
+    // tutor's camera as the document camera.
+    void reloadRestartsTheStream_data()
+    {
+        QTest::addColumn<int>("userData");
+        QTest::addColumn<QString>("stream");
+        QTest::newRow("tutor's camera") << 2 << "room_R1_teacher";
+        QTest::newRow("document camera") << 3 << "room_R1_document";
+    }
+    void reloadRestartsTheStream()
+    {
+        enter();
+        agreeAndWaitForPush();
+        QFETCH(int, userData);
+        liveav::ScriptedPlayer* player = nullptr;
+        for (liveav::ScriptedPlayer* p : m_fx->backend.players())
+            if (p->userData() == reinterpret_cast<void*>(intptr_t(userData)))
+                player = p;
+        QVERIFY(player);
+        QPushButton* reload = userData == 2 ? m_room->camera()->reloadButton() : m_room->centreStack()->reloadButton();
+        // The connection fails: a box, then the reload page.
+        player->play(-2301);
+        QTRY_VERIFY(reload->isVisible());
+        m_fx->backend.takeCalls();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QFETCH(QString, stream);
+        QTRY_COMPARE(m_fx->backend.calls().filter(QStringLiteral("player.startPlay(")).filter(stream).size(), 1);
+        QVERIFY(!reload->isVisible());
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
     }
 
     void chatBothWays()

@@ -294,6 +294,14 @@ void roomCommand(const FamilyState& state, const QString& command, const QString
         state.options.echo->sendCommand(command, data, from);
 }
 
+// What a student's request changes in a room goes to that room's group alone.
+void channelCommand(const FamilyState& state, const QString& channel, const QString& command,
+                    const QString& data = QString(), const QString& from = QString())
+{
+    if (state.options.echo)
+        state.options.echo->sendGroupCommand(channel, command, data, from);
+}
+
 int micIndexOf(const FamilyState& state, const QString& userId)
 {
     for (int i = 0; i < state.micQueue.size(); ++i)
@@ -334,7 +342,7 @@ HttpResponse roomAction(FamilyState& state, const HttpRequest& request)
             return words("wasRegistered", QStringLiteral("您已在连麦队列中"));
         state.micQueue << MicEntry{me, state.options.nickName, now(), 0, "pc", "1",
                                    request.formValue(QStringLiteral("ask_id"))};
-        roomCommand(state, QStringLiteral("joinMicQueue"));
+        channelCommand(state, channel, QStringLiteral("joinMicQueue"));
         return words("success", QStringLiteral("申请连麦成功"));
     }
     if (method == QLatin1String("getMicQueue"))
@@ -355,7 +363,7 @@ HttpResponse roomAction(FamilyState& state, const HttpRequest& request)
             return words("wrong", method == QLatin1String("closeMic") ? QStringLiteral("该学生已退出")
                                                                       : QStringLiteral("操作失败"));
         state.micQueue.removeAt(index);
-        roomCommand(state, method, me, me + QLatin1Char('@') + state.options.nickName);
+        channelCommand(state, channel, method, me, me + QLatin1Char('@') + state.options.nickName);
         return words("success", QStringLiteral("操作成功"));
     }
     if (method == QLatin1String("getMessage"))
@@ -364,13 +372,13 @@ HttpResponse roomAction(FamilyState& state, const HttpRequest& request)
         if (state.watchers.contains(me))
             return words("wasJoinWatchQueue", QString());
         state.watchers << me;
-        roomCommand(state, QStringLiteral("joinWatchQueue"));
+        channelCommand(state, channel, QStringLiteral("joinWatchQueue"));
         return words("success", QString());
     }
     if (method == QLatin1String("logoutWatchQueue")) {
         if (!state.watchers.removeOne(me))
             return words("logoutWatchQueueFail", QString());
-        roomCommand(state, QStringLiteral("logoutWatchQueue"));
+        channelCommand(state, channel, QStringLiteral("logoutWatchQueue"));
         return words("success", QString());
     }
     return words("wrong", QStringLiteral("未知操作"));

@@ -53,13 +53,13 @@ public:
     QStringList findCalls;
     QStringList killCalls;
 
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString& /*folder*/) override
     {
         const QString image = platform::programFileName(imageName);
         findCalls.append(image);
         return running.value(image);
     }
-    bool kill(const QString& imageName, int /*waitMs*/) override
+    bool kill(const QString& imageName, int /*waitMs*/, const QString& /*folder*/) override
     {
         const QString image = platform::programFileName(imageName);
         killCalls.append(image);

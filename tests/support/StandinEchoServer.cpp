@@ -127,6 +127,7 @@ void StandinEchoServer::onNewConnection()
         connect(client, &QWebSocket::disconnected, this, [this, client] {
             m_lastCloseCode = int(client->closeCode());
             m_clients.removeAll(client);
+            m_memberships.remove(client);
             client->deleteLater();
         });
         emit clientConnected();
@@ -146,9 +147,11 @@ void StandinEchoServer::onFrame(QWebSocket* client, const QString& text)
         state("login_success");
     } else if (type == "join_group") {
         m_groups.append(frame.value("group").toString());
+        m_memberships[client].append(frame.value("group").toString());
         state("join_success");
     } else if (type == "leave_group") {
         m_groups.removeAll(frame.value("group").toString());
+        m_memberships[client].removeAll(frame.value("group").toString());
         state("leave_success");
     }
     emit frameReceived(text);
@@ -196,14 +199,29 @@ void StandinEchoServer::sendChat(const QString& fromId, const QString& fromName,
                          {"messages", QJsonArray{message}}});
 }
 
-void StandinEchoServer::sendCommand(const QString& command, const QString& data, const QString& from)
+QJsonObject StandinEchoServer::commandFrame(const QString& command, const QString& data, const QString& from)
 {
     QJsonObject frame{{"type", "command"}, {"commands", command}};
     if (!data.isNull())
         frame.insert("data", data);
     if (!from.isNull())
         frame.insert("from", from);
-    sendJson(frame);
+    return frame;
+}
+
+void StandinEchoServer::sendCommand(const QString& command, const QString& data, const QString& from)
+{
+    sendJson(commandFrame(command, data, from));
+}
+
+void StandinEchoServer::sendGroupCommand(const QString& group, const QString& command, const QString& data,
+                                         const QString& from)
+{
+    const QJsonDocument frame(commandFrame(command, data, from));
+    const QString text = QString::fromUtf8(frame.toJson(QJsonDocument::Compact));
+    for (QWebSocket* c : qAsConst(m_clients))
+        if (m_memberships.value(c).contains(group))
+            c->sendTextMessage(text);
 }
 
 void StandinEchoServer::dropClients()

@@ -4,6 +4,7 @@
 // "login_success", joins and leaves groups, and lets a test push frames,
 // drop clients, refuse handshakes or stop listening.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -57,6 +58,10 @@ public:
                   const QString& description = "text", const QString& teacher = "0", const QString& vip = "0",
                   const QString& clientType = "pc");
     void sendCommand(const QString& command, const QString& data = QString(), const QString& from = QString());
+    // A room command to the clients in `group` only, as the service sends what
+    // happens in a room to that room's group.
+    void sendGroupCommand(const QString& group, const QString& command, const QString& data = QString(),
+                          const QString& from = QString());
     // Closes every client connection abruptly (no close frame).
     void dropClients();
 
@@ -71,6 +76,7 @@ signals:
 private:
     void onNewConnection();
     void onFrame(QWebSocket* client, const QString& text);
+    static QJsonObject commandFrame(const QString& command, const QString& data, const QString& from);
     bool startServer();
 
     QWebSocketServer* m_server = nullptr;
@@ -78,6 +84,7 @@ private:
     QList<QWebSocket*> m_clients;
     QStringList m_received;
     QStringList m_groups;
+    QHash<QWebSocket*, QStringList> m_memberships;  // the groups each client is in
     quint16 m_port = 0;
     bool m_secure = false;
     bool m_refuse = false;

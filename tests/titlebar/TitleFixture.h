@@ -49,11 +49,11 @@ public:
 // Records kills; "running" names are reported as found.
 class FakeProcesses : public platform::ProcessControl {
 public:
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString&) override
     {
         return running.contains(base(imageName)) ? QList<qint64>{4242} : QList<qint64>{};
     }
-    bool kill(const QString& imageName, int) override
+    bool kill(const QString& imageName, int, const QString&) override
     {
         killed << base(imageName);
         running.removeAll(base(imageName));

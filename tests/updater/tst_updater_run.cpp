@@ -35,19 +35,21 @@ namespace {
 
 class FakeProcesses : public platform::ProcessControl {
 public:
-    QList<qint64> find(const QString& imageName) override
+    QList<qint64> find(const QString& imageName, const QString&) override
     {
         return running && imageName == platform::programFileName("Kobalu") ? QList<qint64>{4242} : QList<qint64>{};
     }
-    bool kill(const QString& imageName, int) override
+    bool kill(const QString& imageName, int, const QString& folder) override
     {
         killed << imageName;
+        killedIn = folder;
         requestsAtKill = probe ? probe() : -1;
         running = false;
         return true;
     }
     bool running = true;
     QStringList killed;
+    QString killedIn;  // the folder of the last kill
     int requestsAtKill = -1;
     std::function<int()> probe;
 };
@@ -259,8 +261,10 @@ void tst_UpdaterRun::fullRun()
     UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
     window.body()->setInstallDelayMs(0);
     window.show();
-    // The client was stopped before anything was asked of the service.
+    // The client was stopped before anything was asked of the service: the
+    // client of this installation, not one of the same name elsewhere.
     QCOMPARE(m_processes.killed, QStringList{platform::programFileName("Kobalu")});
+    QCOMPARE(m_processes.killedIn, m_app);
     QCOMPARE(m_processes.requestsAtKill, 0);
     QCOMPARE(window.state(), 2);
     QCOMPARE(window.size(), QSize(644, 273));

@@ -3,6 +3,7 @@
 #include "Utils/Utils.h"
 #include "log/Logger.h"
 
+#include "ChildPrograms.h"
 #include "Platform.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,14 +52,17 @@ class RecordingProcessControl : public platform::ProcessControl {
 public:
     QStringList calls;
     QStringList running;
-    QList<qint64> find(const QString& imageName) override
+    QStringList folders;  // the folder of each call
+    QList<qint64> find(const QString& imageName, const QString& folder) override
     {
         calls << "find " + imageName;
+        folders << folder;
         return running.contains(imageName) ? QList<qint64>{4242} : QList<qint64>{};
     }
-    bool kill(const QString& imageName, int) override
+    bool kill(const QString& imageName, int, const QString& folder) override
     {
         calls << "kill " + imageName;
+        folders << folder;
         return true;
     }
 };
@@ -113,6 +118,7 @@ private slots:
     void loadStyleSheets();
     void killChildPrograms_data();
     void killChildPrograms();
+    void companionsOfThisInstallationOnly();
     void eyeCare();
     void waitMsProcessesEvents();
 };
@@ -522,6 +528,38 @@ void tst_Utils::killChildPrograms()
     QCOMPARE(fake.calls.filter("kill "), kills);
     for (const QString& kill : kills)  // each kill follows its own check
         QCOMPARE(fake.calls.indexOf(kill) - 1, fake.calls.indexOf("find " + kill.mid(5)));
+    // Only the programs of this installation.
+    QCOMPARE(fake.folders.size(), fake.calls.size());
+    for (const QString& folder : qAsConst(fake.folders))
+        QCOMPARE(folder, Utils::appDir());
+}
+
+// Two copies of one program under one name, this installation's and another
+// one's (another session of the same user, say): only the first is ours.
+void tst_Utils::companionsOfThisInstallationOnly()
+{
+    QTemporaryDir ours;
+    QTemporaryDir theirs;
+    const QString name = QStringLiteral("kbcompanion%1").arg(QCoreApplication::applicationPid());
+    QProcess our;
+    QProcess their;
+    for (auto [process, folder] : {std::pair{&our, &ours}, std::pair{&their, &theirs}}) {
+        const QString program = childprograms::copyProgram(QStringLiteral(PLATFORM_HELPER), folder->path(), name);
+        QVERIFY(!program.isEmpty());
+        process->start(program, {QStringLiteral("sleep"), QStringLiteral("30")});
+        QVERIFY(process->waitForReadyRead(5000));
+    }
+    Utils::setAppDirOverride(ours.path());
+    QVERIFY(Utils::isProcessRunning(name));
+    Utils::killProcess(name);
+    QVERIFY(our.waitForFinished(3000));
+    QVERIFY(!childprograms::isZombieOrGone(their.processId()));
+    QVERIFY(!Utils::isProcessRunning(name));
+    Utils::setAppDirOverride(theirs.path());
+    QVERIFY(Utils::isProcessRunning(name));
+    Utils::setAppDirOverride(QString());
+    their.kill();
+    their.waitForFinished(3000);
 }
 
 void tst_Utils::eyeCare()

@@ -117,14 +117,17 @@ void UpdateKobalu::onUpdateImmediately()
     update();
 }
 
+// Only the client of the installation being updated: another installation's,
+// or another session's, runs from another folder.
 bool UpdateKobalu::isProcessRunning(const QString& imageName)
 {
-    return platform::ProcessControl::instance().isRunning(platform::programFileName(imageName));
+    return platform::ProcessControl::instance().isRunning(platform::programFileName(imageName), updater::appDir());
 }
 
 void UpdateKobalu::killProcess(const QString& imageName)
 {
-    platform::ProcessControl::instance().kill(platform::programFileName(imageName));
+    platform::ProcessControl::instance().kill(platform::programFileName(imageName),
+                                              platform::ProcessControl::killWaitMs, updater::appDir());
 }
 
 void UpdateKobalu::onNotUpdated()

@@ -12,11 +12,13 @@ constexpr int kToastMs = 3000;
 const char* const kVoiceOnly = "3";
 } // namespace
 
+// A window without a parent: with the owner hidden while the room shows, a
+// child window would leave no main window on screen, and every other window
+// that closes (the picture preview, the file dialog) would end the loop,
+// which closes the room, which asks the student whether to leave.
 HomeWorkTimeStudio::HomeWorkTimeStudio(QWidget* owner)
-    : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, owner), m_owner(owner)
+    : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, nullptr), m_owner(owner)
 {
-    // A window of its own; the owner only keeps it for the process's life.
-    setWindowFlags(windowFlags() | Qt::Window);
 }
 
 void HomeWorkTimeStudio::setUserInfo(const CoachFormat& coach, const QString& pageName)
@@ -28,6 +30,7 @@ void HomeWorkTimeStudio::setUserInfo(const CoachFormat& coach, const QString& pa
 void HomeWorkTimeStudio::enterRoom(QString stream, QString roomKey, QString questionId, QString fromId,
                                    QString fromName, QString status)
 {
+    endRunningVisit();
     m_channel = stream;
     m_roomId = roomKey;
     m_questionId = questionId;
@@ -98,9 +101,7 @@ void HomeWorkTimeStudio::onJoinedMicQueue(bool ok, const QString& text)
         camera()->placeOverlays();
         return;
     }
-    beginLeaving();
-    showEndingNotice(text);
-    closeRoom();
+    endVisit(text);
 }
 
 void HomeWorkTimeStudio::onAgreeMic(bool own)

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -141,12 +142,18 @@ void LiveStudio::connectWidgets()
     connect(m_illustrate, &UIIllustrate::sigStartLoad, this, &LiveStudio::startLoading);
     connect(m_illustrate, &UIIllustrate::sigStartPlay, this, &LiveStudio::stopLoading);
     connect(m_illustrate, &UIIllustrate::sigStopPlay, this, &LiveStudio::on_stop_play);
-    // The document camera starts again from the last address the room was given.
+    // Both cameras start again from the last address the room was given, not
+    // once the visit ends (its 500 ms wait still takes clicks).
     connect(m_centre->reloadButton(), &QPushButton::clicked, this, [this] {
         if (m_documentAddress.isEmpty())
             startLoading();
-        else
+        else if (visitAlive())
             m_illustrate->startPlay(m_documentAddress);
+    });
+    // The panel shows its loading page itself.
+    connect(m_camera->reloadButton(), &QPushButton::clicked, this, [this] {
+        if (!m_teacherCameraAddress.isEmpty() && visitAlive())
+            m_camera->playTeacher(m_teacherCameraAddress);
     });
     connect(m_fileTransfer, &FileTransfer::sigUpLoadFinished, this, &LiveStudio::on_upload_finished);
     connect(m_fileTransfer, &FileTransfer::sigDownLoadFinished, this, &LiveStudio::on_download_finished);
@@ -200,6 +207,7 @@ void LiveStudio::beginVisit()
     m_inRoom = true;
     m_closingFlag = false;
     m_cleanedUp = false;
+    m_offAir = false;
     m_leaveSent = false;
     m_hideEmitted = false;
     m_teacherCameraAddress.clear();
@@ -211,6 +219,32 @@ void LiveStudio::beginVisit()
     connectEcho();
     beforeJoinGroup();
     SslEchoWebSocket::instance()->joinGroup(m_channel);
+}
+
+void LiveStudio::endRunningVisit()
+{
+    if (m_state == State::Closed)
+        return;
+    // Still in the room: the old room's queue place is given up as a confirmed
+    // leave gives it up. Leaving already: that leave is on its way.
+    const bool leaveOwed = m_state == State::InRoom;
+    beginLeaving();
+    cleanUp();
+    if (leaveOwed)
+        giveUpPlace();
+}
+
+void LiveStudio::giveUpPlace()
+{
+    // The next visit queues once the service has the old place back; the HTTP
+    // layer answers every request, with an error at its time-out at the latest.
+    QEventLoop answered;
+    BusinessLogicManager* m = m_bridge->businessLogicManager();
+    connect(m, &BusinessLogicManager::sigCloseMic, &answered, &QEventLoop::quit);
+    connect(m, &BusinessLogicManager::sigUnRegMic, &answered, &QEventLoop::quit);
+    connect(m, &BusinessLogicManager::sigReLogin, &answered, &QEventLoop::quit);
+    send(leaveRequest());
+    answered.exec();
 }
 
 void LiveStudio::send(NetMessage msg)
@@ -270,6 +304,17 @@ void LiveStudio::closeRoom()
 {
     beginLeaving();
     close();
+}
+
+void LiveStudio::endVisit(const QString& notice, bool tell)
+{
+    const int visit = m_visit;
+    beginLeaving();
+    stopMedia();
+    if (tell)
+        showEndingNotice(notice);
+    if (visit == m_visit)
+        closeRoom();
 }
 
 bool LiveStudio::showBox(const QString& text)
@@ -334,25 +379,18 @@ void LiveStudio::on_command(QString _commands, QString _param_f, QString _param_
         getMicQueue();
         if (_param_f != currentUserId)
             return;
-        beginLeaving();
-        if (_param_s != currentUserId)
-            showEndingNotice(QStringLiteral("老师已结束辅导"));
-        closeRoom();
+        endVisit(QStringLiteral("老师已结束辅导"), _param_s != currentUserId);
         afterTutorEnded();
     } else if (_commands == QLatin1String("unRegMic")) {
         getMicQueue();
     } else if (_commands == QLatin1String("removeMic")) {
-        beginLeaving();
-        showEndingNotice(QStringLiteral("已被老师移除直播间"));
-        closeRoom();
+        endVisit(QStringLiteral("已被老师移除直播间"));
     } else if (_commands == QLatin1String("homeworkClose")) {
         if (m_closingFlag)
             return;
         getMicQueue();
         m_closingFlag = true;
-        beginLeaving();
-        showEndingNotice(QStringLiteral("辅导房间已关闭"));
-        closeRoom();
+        endVisit(QStringLiteral("辅导房间已关闭"));
     }
 }
 
@@ -399,9 +437,7 @@ void LiveStudio::on_login_account(bool ok, QString, int)
         statusLine(MsgNotice, QStringLiteral("账号登录成功！"));
         return;
     }
-    beginLeaving();
-    showEndingNotice(QStringLiteral("账号重新登录失败，重新进入直播间！"));
-    closeRoom();
+    endVisit(QStringLiteral("账号重新登录失败，重新进入直播间！"));
 }
 
 // ---- Queues, room and push -------------------------------------------------------
@@ -490,9 +526,7 @@ void LiveStudio::on_get_message(bool ok, QString text, QString address, int)
         m_camera->setCameraOn(cameraOnForPush());
         m_camera->startPush(address);
     } else if (text == QLatin1String("error")) {
-        beginLeaving();
-        showEndingNotice(QStringLiteral("直播间状态异常，获取推流地址为空!"));
-        closeRoom();
+        endVisit(QStringLiteral("直播间状态异常，获取推流地址为空!"));
     } else {
         showBox(text);
     }
@@ -520,6 +554,8 @@ void LiveStudio::askLeave(const QString& question, const NetMessage& request)
     if (answer != 1 || visit != m_visit || !visitAlive())
         return;
     m_state = State::Leaving;
+    // Off air before the reply, which may be slow or a box.
+    stopMedia();
     m_leaveSent = true;
     send(request);
 }
@@ -544,6 +580,7 @@ void LiveStudio::on_unreg_mic(bool ok, QString text, int)
         // The room stays; a later close asks and sends again.
         m_leaveSent = false;
         m_state = State::InRoom;
+        m_offAir = false;
         DialogMessage::showMessage(text, DialogMessage::OkButton);
         return;
     }
@@ -553,10 +590,7 @@ void LiveStudio::on_unreg_mic(bool ok, QString text, int)
 void LiveStudio::endVisitOnReply(bool quiet, const QString& text)
 {
     m_leaveSent = false;
-    m_inRoom = false;
-    if (!quiet)
-        showEndingNotice(text);
-    closeRoom();
+    endVisit(text, !quiet);
 }
 
 void LiveStudio::closeEvent(QCloseEvent* event)
@@ -571,8 +605,13 @@ void LiveStudio::closeEvent(QCloseEvent* event)
         const int visit = m_visit;
         const int answer =
             DialogMessage::showMessage(QStringLiteral("是否要退出直播间？"), DialogMessage::OkButton | DialogMessage::CancelButton);
+        // The question was about a visit that another one replaced meanwhile.
+        if (visit != m_visit) {
+            event->ignore();
+            return;
+        }
         // Unless the room decided to close while the question was open, the answer decides.
-        if (visit == m_visit && m_inRoom) {
+        if (m_inRoom) {
             if (answer != 1 || m_state != State::InRoom) {
                 event->ignore();
                 return;
@@ -613,6 +652,10 @@ void LiveStudio::cleanUp()
 
 void LiveStudio::stopMedia()
 {
+    // An ending stops the streams at its first step, and once.
+    if (m_offAir)
+        return;
+    m_offAir = true;
     m_camera->stopVideo();
     m_illustrate->stopPlay(false);
 }

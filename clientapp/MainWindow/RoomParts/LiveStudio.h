@@ -8,8 +8,10 @@
 // A visit ends exactly once: while the room is leaving, and after it has
 // left, replies and echo frames change nothing and open nothing (its boxes
 // and its 500 ms wait run nested event loops that still deliver them), the
-// players and the pusher are stopped before the room lets go, and
-// sigHideMainWnd(false) is emitted once, when the window has closed.
+// players and the pusher are stopped before the room lets go, the student's
+// push before any box or wait of the ending, and sigHideMainWnd(false) is
+// emitted once, when the window has closed. A visit that the next one
+// replaces ends as a leave, in the window that stays.
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -123,11 +125,12 @@ protected:
     void getWatchQueue();
     void getRoomInfo();
     void getMessage();
-    // The room decides to close (a reply or a command): nothing more of this
-    // visit is handled from here on.
-    void closeRoom();
-    // Marks the visit as leaving before a box that precedes closeRoom.
-    void beginLeaving();
+    // The room ends the visit itself: the student goes off air before anything
+    // waits for him, is told why (when `tell`), then the window closes.
+    void endVisit(const QString& notice, bool tell = true);
+    // A visit still running when the next one begins (another invitation
+    // accepted) ends as the student's leave would, the window staying open.
+    void endRunningVisit();
     // Shows a modal box; false when the visit ended while it was open.
     bool showBox(const QString& text);
     // In the room and not yet cleaned up: replies and frames still count.
@@ -163,6 +166,11 @@ private:
         bool answered();
     };
 
+    // The room decides to close (a reply or a command): nothing more of this
+    // visit is handled from here on.
+    void closeRoom();
+    // Marks the visit as leaving before a box that precedes closeRoom.
+    void beginLeaving();
     void buildWindow(const QString& title);
     QWidget* buildCentre();
     void connectWidgets();
@@ -172,6 +180,8 @@ private:
     void cleanUp();
     void stopMedia();
     void askLeave(const QString& question, const NetMessage& request);
+    // Sends the leave request of the visit and waits for its answer.
+    void giveUpPlace();
     void endVisitOnReply(bool quiet, const QString& text);
     void sendPicture();
     void viewPicture(const QString& url);
@@ -187,6 +197,9 @@ private:
     State m_state = State::Closed;
     int m_visit = 0;
     bool m_cleanedUp = false;
+    // This visit's streams are stopped for its ending (a refused leave that
+    // keeps the room clears it again).
+    bool m_offAir = false;
     // The leave request is out; only its reply may close the room now.
     bool m_leaveSent = false;
     bool m_hideEmitted = false;

@@ -11,6 +11,7 @@ UITutorStudio::UITutorStudio(QWidget* parent)
 
 void UITutorStudio::enterRoom(QString channel, QString lessonId, QString roomId, QString teacherNickName)
 {
+    endRunningVisit();
     m_channel = channel;
     m_lessonId = lessonId;
     m_roomId = roomId;
@@ -40,9 +41,7 @@ void UITutorStudio::onJoinedMicQueue(bool ok, const QString& text)
     if (ok)
         return;
     m_closingFlag = true;
-    beginLeaving();
-    showEndingNotice(text);
-    closeRoom();
+    endVisit(text);
 }
 
 void UITutorStudio::onAgreeMic(bool own)
