@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "BusinessLogicLayer/Bridge.h"
@@ -207,12 +208,31 @@ void LiveStudio::beginVisit()
     m_teacherCameraAddress.clear();
     m_documentAddress.clear();
     m_pushAddress.clear();
+    if (!m_chat->view()) {
+        refuseVisit();
+        return;
+    }
     m_camera->placeOverlays();
     m_chat->clearMessages();
     dropEcho();
     connectEcho();
     beforeJoinGroup();
     SslEchoWebSocket::instance()->joinGroup(m_channel);
+}
+
+// Without its chat the room cannot run: nothing of the visit starts, and once
+// the opener has shown the room, it says so and lets the student go back.
+void LiveStudio::refuseVisit()
+{
+    LOG_INFO(L"chat view cannot start, %s: the room is left", W(m_chat->viewRefusal()).c_str());
+    beginLeaving();
+    m_cleanedUp = true; // nothing was joined, played or published
+    const int visit = m_visit;
+    QTimer::singleShot(0, this, [this, visit] {
+        DialogMessage::showMessage(QStringLiteral("聊天窗口无法启动，无法进入直播间！"), DialogMessage::OkButton);
+        if (visit == m_visit)
+            close();
+    });
 }
 
 void LiveStudio::send(NetMessage msg)

@@ -158,6 +158,7 @@ private:
     void connectReplies();
     void connectEcho();
     void dropEcho();
+    void refuseVisit();
     void cleanUp();
     void stopMedia();
     void askLeave(const QString& question, const NetMessage& request);
