@@ -2,15 +2,18 @@
 // the scripted live layer: a voice-only help that never opens the camera, the
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
-// that keeps the room, toasts for the failures that end a visit, and a chat
-// whose web engine cannot start.
+// that keeps the room, toasts for the failures that end a visit, the status
+// popup going with a move of the room, and a chat whose web engine cannot
+// start.
 #include <QtTest>
 #include <memory>
 
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
 #include "EngineSandbox.h"
+#include "MainWindow/RoomParts/NetStatusUi.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UIToolBar.h"
 #include "RoomFixture.h"
 #include "widgets/UIToast.h"
 
@@ -187,6 +190,19 @@ private slots:
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 2);
         QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The popup stands where the room's toolbar was; the window manager moves
+    // the room without telling of a press on its title bar.
+    void statusPopupGoesWhenTheRoomMoves()
+    {
+        enter();
+        NetStatusUi* popup = m_room->toolBar()->statusPopup();
+        m_room->toolBar()->showStatusPopup(true);
+        QTRY_VERIFY(popup->isVisible());
+        m_room->move(m_room->pos() + QPoint(60, 40));
+        QTRY_VERIFY(!popup->isVisible());
+        closeWithOk();
     }
 
     // The web engine ends the whole process where its sandbox cannot run, as

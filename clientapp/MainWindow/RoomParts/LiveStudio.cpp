@@ -681,16 +681,13 @@ void LiveStudio::on_stop_play()
     m_centre->showReload();
 }
 
-bool LiveStudio::event(QEvent* event)
-{
-    if (event->type() == QEvent::NonClientAreaMouseButtonPress)
-        m_toolBar->showStatusPopup(false);
-    return QMainWindow::event(event);
-}
-
+// The status popup is a window of its own at a fixed place on the screen: it
+// goes when the room moves. The title bar belongs to the window manager,
+// which tells nothing of a press on it, only of the move.
 void LiveStudio::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    m_toolBar->showStatusPopup(false);
     if (isVisible())
         m_camera->placeOverlays();
 }

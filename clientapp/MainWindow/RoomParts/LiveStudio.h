@@ -135,7 +135,6 @@ protected:
     void statusLine(MsgType type, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
