@@ -12,11 +12,16 @@ constexpr int kToastMs = 3000;
 const char* const kVoiceOnly = "3";
 } // namespace
 
+// No parent widget: the videos draw into native windows, and Qt makes every
+// widget of a native window's parent widget native too. Under the owner, the
+// main window's widgets would become native children of the top-level
+// window, whose X window the main window makes anew for each invitation.
+// The owner still has the room go with it, as a child would.
 HomeWorkTimeStudio::HomeWorkTimeStudio(QWidget* owner)
-    : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, owner), m_owner(owner)
+    : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, nullptr), m_owner(owner)
 {
-    // A window of its own; the owner only keeps it for the process's life.
-    setWindowFlags(windowFlags() | Qt::Window);
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
 }
 
 void HomeWorkTimeStudio::setUserInfo(const CoachFormat& coach, const QString& pageName)

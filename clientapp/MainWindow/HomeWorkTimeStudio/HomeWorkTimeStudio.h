@@ -12,7 +12,8 @@
 class HomeWorkTimeStudio : public LiveStudio {
     Q_OBJECT
 public:
-    // The owner (the main window) is the parent of the room's toasts.
+    // The owner (the main window) is the parent of the room's toasts and
+    // deletes the room; the room is a window without a parent widget.
     explicit HomeWorkTimeStudio(QWidget* owner = nullptr);
 
     void setUserInfo(const CoachFormat& coach, const QString& pageName);
