@@ -115,6 +115,22 @@ bool moveEntry(const QString& from, const QString& to, QString* error);
 // error text of a refusal goes to `error`.
 bool canWriteIn(const QString& folder, QString* error);
 
+// ---- Browser engine sandbox -------------------------------------------------
+
+// What the browser engine's sandbox asks of the system: it refuses to run for
+// the superuser, and it runs its pages in a user namespace of their own.
+struct SandboxFacts {
+    bool superuser = false;     // the real user id is 0
+    bool userNamespaces = true; // this user may make a new user namespace
+};
+// Asks the system; whether a user namespace can be made is tried once per
+// process, in a short-lived child.
+SandboxFacts sandboxFacts();
+#ifdef KOBALU_TEST_HOOKS
+// Facts that sandboxFacts() reports instead of the system's (nullptr: the system's again).
+void setSandboxFacts(const SandboxFacts* facts);
+#endif
+
 // ---- Debugger output -----------------------------------------------------
 
 // Writes text as UTF-8 to standard error, unbuffered, in one write (a partial

@@ -98,6 +98,7 @@ private:
     UIStatusBar* m_statusBar;
     UIHomeWorkTime* m_homeWorkTime;
     UIFullTimeTutor* m_fullTimeTutor;
+    // Goes with the main window, though no child widget of it (see HomeWorkTimeStudio).
     HomeWorkTimeStudio* m_room = nullptr;
     UIAdsorption* m_adsorption;
     UIMiniAdsorption* m_miniAdsorption;

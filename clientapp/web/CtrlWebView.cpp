@@ -3,6 +3,9 @@
 #include "web/CtrlHtmlObj.h"
 #include "web/CtrlWebPage.h"
 
+#include "Platform.h"
+
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +79,17 @@ QString headerHtml(bool teacher, const QString& clientType, bool vip, bool own, 
     return html;
 }
 
+// The engine's own ways to run without its sandbox: the variable set to any
+// value, or the switch among its flags or the program's arguments.
+bool sandboxTurnedOff()
+{
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return true;
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(noSandbox)
+        || QCoreApplication::arguments().contains(noSandbox);
+}
+
 QString call(const char* function, const QJsonObject& line)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(function),
@@ -107,6 +121,18 @@ QString CtrlWebView::pictureElement(const QString& address)
     return QStringLiteral("<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return "
                           "false; \" onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />")
         .arg(address.toHtmlEscaped());
+}
+
+QString CtrlWebView::engineRefusal()
+{
+    if (sandboxTurnedOff())
+        return QString();
+    const platform::SandboxFacts facts = platform::sandboxFacts();
+    if (facts.superuser)
+        return QStringLiteral("its sandbox refuses the superuser");
+    if (!facts.userNamespaces)
+        return QStringLiteral("its sandbox finds no user namespace");
+    return QString();
 }
 
 void CtrlWebView::appendMsg(bool teacher, const QString& clientType, bool vip, bool own, const QString& name,

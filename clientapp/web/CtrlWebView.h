@@ -35,6 +35,10 @@ public:
     // The picture element of a picture message: 100 x 60, clickable, with the
     // address escaped for its attribute.
     static QString pictureElement(const QString& address);
+    // Why the web engine cannot start in this process, or an empty text when
+    // it can. The engine ends the whole process when its sandbox cannot run,
+    // so no view may be made before this is asked.
+    static QString engineRefusal();
 
     bool isPageReady() const { return m_ready; }
     CtrlHtmlObj* htmlObject() const { return m_htmlObj; }

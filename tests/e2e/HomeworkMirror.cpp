@@ -40,6 +40,11 @@ screenmarks::Mark HomeworkMirror::mark(QWidget* widget) const
     return m_place.mark(widget);
 }
 
+screenmarks::Mark HomeworkMirror::mark(const QRect& inWindow) const
+{
+    return m_place.mark(inWindow);
+}
+
 QList<HomeworkMirror::Box> HomeworkMirror::takeBoxes()
 {
     QList<Box> boxes;

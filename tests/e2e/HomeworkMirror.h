@@ -29,6 +29,8 @@ public:
     QPoint at(QWidget* widget) const;
     // The region of `widget` in the client's top-level window, as the mirror shows it now.
     screenmarks::Mark mark(QWidget* widget) const;
+    // A region of the client's top-level window, as the mirror's tab shows it there now.
+    screenmarks::Mark mark(const QRect& inWindow) const;
 
     // The message boxes the mirror answered with their OK buttons since the
     // last call, in order: each box's size and its OK button's centre in it,

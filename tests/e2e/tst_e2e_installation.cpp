@@ -11,9 +11,14 @@
 // session of one user, each from the state the step before it left. Once a
 // step fails, the steps after it are skipped (the last, which reads the logs
 // of the run, still runs): they would only fail for want of that state.
+//
+// The suite runs it twice: on the bare X server, and on a student's desktop
+// with a window manager and a compositing manager (KOBALU_E2E_DESKTOP, see
+// Desktop.h), where the student closes windows with their title bars.
 #include "ChildPrograms.h"
 #include "XClose.h"
 #include "BrowserPages.h"
+#include "Desktop.h"
 #include "ClipFeed.h"
 #include "DemoFamilies.h"
 #include "DemoService.h"
@@ -53,7 +58,9 @@
 #include "MainWindow/LiveView/UIIllustrate.h"
 #include "MainWindow/LiveView/UIRenderAreaPlay.h"
 #include "MainWindow/RoomParts/UICamera.h"
+#include "MainWindow/RoomParts/NetStatusUi.h"
 #include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UIToolBar.h"
 #include "web/CtrlWebView.h"
 #include "web/QMsgTextEdit.h"
 #include "MainWindow/ListenStudio/UIListenStudio.h"
@@ -91,6 +98,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -122,6 +130,11 @@ QString run(const QString& program, const QStringList& args, int timeoutMs = 100
 
 QString xdo(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
 
+// The suite's second pass runs on a student's desktop: a window manager
+// frames, places, stacks and focuses the windows, a compositing manager
+// draws them (KOBALU_E2E_DESKTOP, started by initTestCase).
+bool g_desktop = false;
+
 // The xdotool search for the visible top-level windows of a process (whose
 // title matches the pattern, when one is given).
 QStringList windowSearch(qint64 pid, const QString& titlePattern)
@@ -137,30 +150,20 @@ QStringList visibleWindowIds(qint64 pid)
     return xdo(windowSearch(pid, QString())).split('\n', Qt::SkipEmptyParts);
 }
 
-// Visible top-level windows of a process, from the X server. One call of
-// xdotool for all of them: while another program runs, this process answers
-// nobody, and the client's requests to the service here would time out.
+// Visible top-level windows of a process, from the X server: one call of
+// xdotool for all of them, their places asked here (Desktop.h). While
+// another program runs, this process answers nobody, and the client's
+// requests to the service here would time out.
 QList<Window> windowsOf(qint64 pid, const QString& titlePattern = QString())
 {
     QList<Window> result;
-    QHash<QString, qlonglong> v;
-    auto take = [&] {
-        const QRect rect(int(v.value("X")), int(v.value("Y")), int(v.value("WIDTH")), int(v.value("HEIGHT")));
-        if (v.value("WINDOW") && rect.width() > 1)
-            result << Window{qulonglong(v.value("WINDOW")), rect};
-        v.clear();
-    };
-    const QString shell = xdo(windowSearch(pid, titlePattern) << "getwindowgeometry" << "--shell" << "%@");
-    for (const QString& line : shell.split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq <= 0)
-            continue;
-        if (line.startsWith(QLatin1String("WINDOW=")) && v.contains("WINDOW"))
-            take();
-        v.insert(line.left(eq), line.mid(eq + 1).toLongLong());
+    for (const QString& idText : xdo(windowSearch(pid, titlePattern)).split('\n', Qt::SkipEmptyParts)) {
+        Window w;
+        w.id = idText.trimmed().toULongLong();
+        w.rect = screenRectOf(w.id);
+        if (w.id && w.rect.width() > 1)
+            result << w;
     }
-    if (v.contains("WINDOW"))
-        take();
     return result;
 }
 
@@ -215,11 +218,20 @@ void click(const Window& w, const QPoint& offset)
     QTest::qWait(150);
 }
 
-// No window manager runs: the window gets the input focus from us, the line
-// edit from the click, the text from the keyboard.
+// The window gets the input focus: from us where no window manager runs,
+// from the window manager, asked as a task bar asks it, where one does.
+void focus(const Window& w)
+{
+    if (g_desktop)
+        xdo({"windowactivate", "--sync", QString::number(w.id)});
+    else
+        xdo({"windowfocus", QString::number(w.id)});
+}
+
+// The window the input focus, the line edit the click, the text the keyboard.
 void typeInto(const Window& w, const QPoint& field, const QString& text)
 {
-    xdo({"windowfocus", QString::number(w.id)});
+    focus(w);
     click(w, field);
     xdo({"key", "ctrl+a", "BackSpace"});
     xdo({"type", "--delay", "30", text});
@@ -265,6 +277,8 @@ struct Layout {
     QPoint okBoxOk;
     QPoint roomImageButton;
     QSize questionBox;
+    QPoint questionOk;
+    QSize roomStatusPopup;
     screenmarks::Mark tutorEndedText;
     QSize perivo;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
@@ -295,10 +309,32 @@ QStringList argumentsOf(qint64 pid)
     return args;
 }
 
-// No window manager stacks the windows: the one the student turns to is put on top.
+// The window the student turns to comes on top: put there by us where no
+// window manager stacks the windows, activated by the window manager where one does.
 void raise(const Window& w)
 {
-    xdo({"windowraise", QString::number(w.id)});
+    if (g_desktop)
+        xdo({"windowactivate", "--sync", QString::number(w.id)});
+    else
+        xdo({"windowraise", QString::number(w.id)});
+}
+
+// The frame that the window manager draws around a window; its top band is the title bar.
+QMargins frameOf(qulonglong id)
+{
+    const QString text = run(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_FRAME_EXTENTS"});
+    const QStringList sizes = text.mid(text.indexOf('=') + 1).split(','); // left, right, top, bottom
+    return QMargins(sizes.value(0).trimmed().toInt(), sizes.value(2).trimmed().toInt(),
+                    sizes.value(1).trimmed().toInt(), sizes.value(3).trimmed().toInt());
+}
+
+// The close button at the right end of the window's title bar, pressed.
+void closeWithTitleBar(const Window& w)
+{
+    const QMargins frame = frameOf(w.id);
+    const QRect rect = screenRectOf(w.id);
+    const QPoint at(rect.right() + 1 + frame.right() - frame.top() / 2, rect.top() - frame.top() / 2);
+    xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.
@@ -387,7 +423,9 @@ private slots:
     void step13_invitationRefusedAndAccepted();
     void step13a_roomPictureWindowsAskNothing();
     void step13b_secondInvitationEndsTheFirstVisit();
+    void step13c_laterVisitsLeaveMainWindowWhole();
     void step14_quitFromRoom();
+    void step14a_runScriptEnvironmentReachesRoom();
     void step15_crashLeavesDumpAndRecord();
     void step16_logsHoldNoSecret();
 
@@ -430,7 +468,19 @@ private:
     QPoint chooserCancel(const QSize& size) const;
     // The middle of the first picture of this colour in the room's chat, in the room; null while none shows.
     QPoint chatPicture(const Window& room, QRgb colour) const;
-    qint64 startClient(const QStringList& args = {});
+    // The client as the suite starts it, or as scripts/run does: through
+    // scripts/client-env, without the suite's own settings that let the web
+    // engine run without its sandbox.
+    enum class Launch { Suite, RunScript };
+    qint64 startClient(const QStringList& args = {}, Launch launch = Launch::Suite);
+    // Where the clients started here write their standard error.
+    QString clientErrorFile() const { return m_output.filePath(QStringLiteral("client-stderr.txt")); }
+    // Errors of the X server about drawing into windows that are gone
+    // (BadDrawable, BadGC) that the clients reported after `from` bytes.
+    QStringList drawingErrorsSince(qint64 from) const;
+    // The student leaves the room with its title bar: moved by it first, which
+    // takes the device status popup away, then closed by it and confirmed.
+    void leaveByTitleBar(const Window& room);
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
     void logIn(qint64 pid, const Window& window);
@@ -455,16 +505,27 @@ private:
     Window m_main;
     QList<QProcess*> m_started;
     QTemporaryDir m_clips;
+    QTemporaryDir m_output;
     std::unique_ptr<HomeworkMirror> m_homework;
     // The demo rooms' streams on the suite's RTMP server, when it runs.
     std::unique_ptr<DemoStreams> m_streams;
+    // The window manager and compositing manager of the desktop pass.
+    std::unique_ptr<Desktop> m_desktop;
 };
 
 void tst_E2eInstallation::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (run under xvfb-run)");
-    QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing: run scripts/install-deps");
+    for (const char* tool : {"xdotool", "xwininfo", "xprop"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is missing: run scripts/install-deps").arg(tool)));
+    g_desktop = qEnvironmentVariableIsSet("KOBALU_E2E_DESKTOP");
+    if (g_desktop) {
+        m_desktop = std::make_unique<Desktop>();
+        QString error;
+        QVERIFY2(m_desktop->start(&error), qPrintable(error));
+    }
     childprograms::usePrivateTempDir(QStringLiteral("e2e-tmp"));
     m_screenshots = qEnvironmentVariable("KOBALU_SCREENSHOT_DIR");
     // The programs find the test-pattern camera as a user finds a real one;
@@ -571,8 +632,16 @@ void tst_E2eInstallation::init()
 
 void tst_E2eInstallation::cleanup()
 {
-    if (QTest::currentTestFailed() && m_brokenAt.isEmpty())
+    if (!QTest::currentTestFailed())
+        return;
+    if (m_brokenAt.isEmpty())
         m_brokenAt = QLatin1String(QTest::currentTestFunction());
+    // For whoever reads the failure: what the client said last.
+    QFile errors(clientErrorFile());
+    if (errors.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(errors.readAll()).split('\n');
+        qInfo().noquote() << "The client's standard error, last lines:\n" + lines.mid(qMax(0, lines.size() - 40)).join('\n');
+    }
 }
 
 void tst_E2eInstallation::computeLayout()
@@ -682,6 +751,11 @@ void tst_E2eInstallation::computeLayout()
         m_l.roomChatInput = centreIn(room.chat()->input(), &room);
         m_l.roomChatSend = centreIn(room.chat()->sendButton(), &room);
         m_l.roomImageButton = centreIn(room.chat()->imageButton(), &room);
+        // The device status popup as the camera's start shows it.
+        room.toolBar()->statusPopup()->setAttribute(Qt::WA_DontShowOnScreen);
+        room.toolBar()->setCameraFlag(true);
+        m_l.roomStatusPopup = room.toolBar()->statusPopup()->size();
+        room.toolBar()->showStatusPopup(false);
         room.hide();
     }
     {
@@ -694,6 +768,9 @@ void tst_E2eInstallation::computeLayout()
         m_l.okBoxOk = box.okButton()->geometry().center();
         m_l.tutorEndedText = screenmarks::OffscreenPage{&box, QPoint(0, 0)}.mark(box.contentLabel());
         box.hide();
+        box.arrange(DialogMessage::Variant::Plain, DialogMessage::OkButton | DialogMessage::CancelButton, QString(),
+                    QString());
+        m_l.questionOk = box.okButton()->geometry().center();
     }
     {
         DialogMessage box;
@@ -935,6 +1012,32 @@ QPoint tst_E2eInstallation::chatPicture(const Window& room, QRgb colour) const
     return m_l.roomChatView.topLeft() + QPoint(int(sumX / count), int(sumY / count));
 }
 
+QStringList tst_E2eInstallation::drawingErrorsSince(qint64 from) const
+{
+    QFile file(clientErrorFile());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return {};
+    static const QRegularExpression drawing(QStringLiteral("XCB error: (9|13) "));
+    return QString::fromUtf8(file.readAll()).split('\n').filter(drawing);
+}
+
+void tst_E2eInstallation::leaveByTitleBar(const Window& room)
+{
+    QVERIFY2(waitWindow(m_client, m_l.roomStatusPopup).valid(), "no device status popup after the camera started");
+    const QRect before = screenRectOf(room.id);
+    const QPoint grip(before.center().x(), before.top() - frameOf(room.id).top() / 2);
+    const auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    xdo(QStringList{"mousemove"} + to(grip) + QStringList{"mousedown", "1", "mousemove"} + to(grip + QPoint(20, 10))
+        + QStringList{"mousemove"} + to(grip + QPoint(80, 50)) + QStringList{"mouseup", "1"});
+    QVERIFY2(waitFor([&] { return screenRectOf(room.id).topLeft() != before.topLeft(); }), "the room did not move");
+    QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.roomStatusPopup).valid(); }),
+             "the device status popup stayed where the room was");
+    closeWithTitleBar(room);
+    const Window box = waitWindow(m_client, m_l.okBox);
+    QVERIFY2(box.valid(), "no question before leaving the room");
+    click(box, m_l.questionOk);
+}
+
 void tst_E2eInstallation::cleanupTestCase()
 {
     m_homework.reset();
@@ -945,15 +1048,25 @@ void tst_E2eInstallation::cleanupTestCase()
         p->waitForFinished(2000);
         delete p;
     }
+    m_desktop.reset();
 }
 
-qint64 tst_E2eInstallation::startClient(const QStringList& args)
+qint64 tst_E2eInstallation::startClient(const QStringList& args, Launch launch)
 {
     auto* process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardErrorFile(clientErrorFile(), QIODevice::Append);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setWorkingDirectory(m_app.path());
-    process->start(app("Kobalu"), args);
+    if (launch == Launch::RunScript) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        process->setProcessEnvironment(environment);
+        // It runs the client in its own place (exec), which keeps the process id.
+        process->start(QStringLiteral(KOBALU_SOURCE_DIR "/scripts/client-env"), QStringList{app("Kobalu")} + args);
+    } else {
+        process->start(app("Kobalu"), args);
+    }
     process->waitForStarted();
     m_started << process;
     return process->processId();
@@ -1275,7 +1388,7 @@ void tst_E2eInstallation::step06_homeworkQuestionWithPhoto()
                 chooser = w;
         return chooser.valid();
     }), "no file dialog");
-    xdo({"windowfocus", QString::number(chooser.id)});
+    focus(chooser);
     xdo({"type", "--delay", "20", photo});
     xdo({"key", "Return"});
     QVERIFY2(waitFor([&] { return windowsOf(m_client).size() == 1; }), "file dialog stays");
@@ -1389,17 +1502,36 @@ void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
             + m_http.requestsTo(QByteArray(clipUrlPrefix()) + ClipNames::shd().toUtf8()).size() > 0);
     shot(player, "e2e-cinaro");
 
-    // While the player runs, the client takes no click.
+    // While the player runs, the client takes no click, and its cover shows
+    // nothing: it stands at the middle of the window, the page shows there.
     raise(m_main);
     click(m_main, back);
     QTest::qWait(1000); // the back button would change the page within this time
     QVERIFY2(screenmarks::looksLike(m_main.id, m_homework->mark(tile->coverLabel())),
              "the client took a click under the cover");
-    ::kill(pid_t(cinaro), SIGTERM); // the student closes the player
-    QVERIFY(waitFor([&] { return isZombieOrGone(cinaro); }));
+    const screenmarks::Mark playIcon = m_homework->mark(tile->playButton());
+    QVERIFY2(!screenmarks::looksLike(m_main.id, playIcon), "the tile shows no pause while Cinaro plays");
+    QVERIFY(waitFor([&] {
+        const QList<UIVideoCoursesItem*> tiles = tab.relatedCoursesPage()->tiles();
+        return std::all_of(tiles.begin(), tiles.end(),
+                           [](UIVideoCoursesItem* t) { return homeworktest::hasPicture(t->coverLabel()); });
+    }));
+    const QRect middle(QPoint(m_l.main.width() / 2 - 150, m_l.main.height() / 2 - 60), QSize(300, 120));
+    QVERIFY2(waitShows(m_main, m_homework->mark(middle), 5000), "the cover hides the page while Cinaro plays");
+    // The student closes the player: with its title bar's close button on a
+    // desktop; on the bare X server, where nothing draws title bars, the
+    // system asks it to end.
+    if (g_desktop) {
+        raise(player);
+        closeWithTitleBar(player);
+    } else {
+        ::kill(pid_t(cinaro), SIGTERM);
+    }
+    QVERIFY2(waitFor([&] { return isZombieOrGone(cinaro); }), "Cinaro did not end");
     // The cover goes once the client has seen the player end, which may come
-    // after the player is gone; a click before that lands on the cover.
-    QVERIFY2(waitFor([&] { return windowsOf(m_client).size() == 1; }), "the cover stayed after Cinaro ended");
+    // after the player is gone; a click before that lands on the cover. The
+    // tile's play icon comes back with the same step.
+    QVERIFY2(waitShows(m_main, playIcon), "the client did not see Cinaro end");
     goBack(5);
     QVERIFY2(homeworkShows(waitButton("deleteButton")), "the cover stayed after Cinaro ended");
 
@@ -1412,7 +1544,7 @@ void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
         QVERIFY2(room.valid(), "no listen-in room");
         QVERIFY2(waitMoving(room, m_l.listenPlayer, 30000), "the listen-in room plays nothing");
         shot(room, "e2e-listen-room");
-        xdo({"windowfocus", QString::number(room.id)});
+        focus(room);
         xdo({"key", "Escape"});
         QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.listenRoom).valid(); }), "the listen-in room stays");
         QVERIFY2(waitFor([&] { return roomActions("logoutWatchQueue") > leaves; }), "the listener place was not given up");
@@ -1507,6 +1639,18 @@ void tst_E2eInstallation::step10_servicePageInPagoraReceivesLogin()
     const qint64 pagora = livePidsOf(app("Pagora")).first();
     if (!windowsOf(pagora).isEmpty())
         shot(windowsOf(pagora).first(), "e2e-pagora");
+    // On a desktop the student closes it with its title bar's close button.
+    if (!g_desktop)
+        return;
+    Window browser;
+    QVERIFY2(waitFor([&] {
+        const QList<Window> windows = windowsOf(pagora);
+        browser = windows.isEmpty() ? Window() : windows.first();
+        return browser.valid();
+    }), "no Pagora window");
+    raise(browser);
+    closeWithTitleBar(browser);
+    QVERIFY2(waitFor([&] { return isZombieOrGone(pagora); }), "Pagora did not end with its window");
 }
 
 void tst_E2eInstallation::step11_switchUserRestartsClient()
@@ -1597,7 +1741,7 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
         if (answer == QLatin1String("Cancel")) {
             click(chooser, chooserCancel(chooser.rect.size()));
         } else {
-            xdo({"windowfocus", QString::number(chooser.id)});
+            focus(chooser);
             if (answer == QLatin1String("choose"))
                 xdo({"type", "--delay", "12", photo});
             xdo({"key", answer == QLatin1String("choose") ? QStringLiteral("Return") : answer});
@@ -1627,7 +1771,12 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
     const Window preview = waitWindowTitled(m_client, QStringLiteral("图片预览"));
     QVERIFY2(preview.valid(), "no picture preview");
     shot(preview, "e2e-room-picture-preview");
-    QVERIFY(askWindowToClose(preview.id));
+    // The student closes it with its title bar's close button on a desktop;
+    // on the bare X server, as that button would ask it.
+    if (g_desktop)
+        closeWithTitleBar(preview);
+    else
+        QVERIFY(askWindowToClose(preview.id));
     QVERIFY2(waitWindowGone(m_client, preview), "the preview stays");
     checkRoomStays(room, leaves);
 }
@@ -1670,6 +1819,60 @@ void tst_E2eInstallation::step13b_secondInvitationEndsTheFirstVisit()
     checkRoomLeft();
 }
 
+// Two more visits in the client of step 13, each ended as the student ends
+// one (on a desktop with the room's title bar, else the tutor ends it): the
+// main window comes back as it was after the first visit, every time, and
+// the client never draws into a window that is gone.
+void tst_E2eInstallation::step13c_laterVisitsLeaveMainWindowWhole()
+{
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    const auto picture = [this] { return screenmarks::grab(m_main.id, QRect(QPoint(0, 0), m_l.main)); };
+    // The main window alone, the ending's toast gone.
+    QVERIFY(waitFor([&] {
+        m_main = findWindow(m_client, m_l.main);
+        return m_main.valid() && windowsOf(m_client).size() == 1;
+    }));
+    parkPointer();
+    QImage first;
+    QVERIFY(waitFor([&] {
+        const QImage before = picture();
+        QTest::qWait(300); // its time labels tick each second; the rest stays
+        first = picture();
+        return screenmarks::differingShare(before, first) < 0.002;
+    }));
+    shot(m_main, "e2e-main-after-visit-1");
+    const qint64 errorsFrom = QFileInfo(clientErrorFile()).size();
+    for (const QString& tutorId : {QStringLiteral("9011"), QStringLiteral("9012")}) {
+        const int queued = roomActions("joinMicQueue");
+        const Window room = acceptInvitation(tutorId);
+        QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+        checkRoomLive(room, queued, true);
+        if (QTest::currentTestFailed())
+            return;
+        if (g_desktop)
+            leaveByTitleBar(room);
+        else
+            QVERIFY(tutor(QStringLiteral("end")));
+        if (QTest::currentTestFailed())
+            return;
+        checkRoomLeft();
+        if (QTest::currentTestFailed())
+            return;
+        m_main = waitWindow(m_client, m_l.main);
+        parkPointer();
+        const bool whole = waitFor([&] { return screenmarks::differingShare(first, picture()) < 0.005; });
+        shot(m_main, "e2e-main-after-visit-" + QString::number(tutorId == QLatin1String("9011") ? 2 : 3));
+        if (!whole) {
+            QStringList shown;
+            for (const Window& w : windowsOf(m_client))
+                shown << QStringLiteral("%1x%2+%3+%4").arg(w.rect.width()).arg(w.rect.height()).arg(w.rect.x()).arg(w.rect.y());
+            QFAIL(qPrintable("the main window is not whole after the visit; the client shows " + shown.join(", ")));
+        }
+        QVERIFY2(drawingErrorsSince(errorsFrom).isEmpty(), qPrintable(drawingErrorsSince(errorsFrom).join('\n')));
+    }
+}
+
 void tst_E2eInstallation::step14_quitFromRoom()
 {
     // A companion runs, the student publishes in a room, and the client is asked to end.
@@ -1689,6 +1892,35 @@ void tst_E2eInstallation::step14_quitFromRoom()
     QVERIFY2(waitFor([&] { return companionsGone(); }), "a companion program outlived the client");
     QVERIFY2(waitFor([&] { return studentStream().isEmpty(); }, 30000), "the student's stream outlived the client");
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code 1") > records; }), qPrintable(wardelLog()));
+}
+
+// As the superuser (the suite's machines run as root), the client started
+// the way scripts/run starts it, without the suite's own settings for the
+// web engine's sandbox: an invitation leads into a room whose chat works.
+void tst_E2eInstallation::step14a_runScriptEnvironmentReachesRoom()
+{
+    if (!m_streams)
+        QSKIP("needs the RTMP server of scripts/test (KOBALU_RTMP_URL) for the room");
+    m_client = startClient({}, Launch::RunScript);
+    m_main = waitLoginPage(m_client);
+    QVERIFY(m_main.valid());
+    m_echo.clearReceived();
+    logIn(m_client, m_main);
+    QVERIFY(waitFor([&] { return m_echo.received().join('\n').contains("\"login\""); }));
+    const Window room = acceptInvitation(QStringLiteral("9021"));
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    checkRoomChat(room);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(tutor(QStringLiteral("end")));
+    checkRoomLeft();
+    if (QTest::currentTestFailed())
+        return;
+    // The student ends the client with its own close button.
+    const qint64 client = m_client;
+    m_main = waitWindow(client, m_l.main);
+    click(m_main, m_l.close);
+    QVERIFY2(waitFor([&] { return isZombieOrGone(client); }), "the client did not end");
 }
 
 void tst_E2eInstallation::step15_crashLeavesDumpAndRecord()

@@ -1,11 +1,14 @@
 // Course and answer videos from the homework pages in the real Cinaro, played
 // from the demo service's clips: the address the player plays (its argument
 // lists are checked with a recording stand-in in tst_homework_flow), the cover
-// dialog while it runs, no second start from another tile meanwhile, and the
-// cover gone and the tile's play icon back once the player has ended.
+// dialog while it runs (it takes the clicks and shows nothing, also where no
+// compositing manager gives windows a see-through background), no second
+// start from another tile meanwhile, and the cover gone and the tile's play
+// icon back once the player has ended.
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,11 +20,13 @@
 #include "ClipFeed.h"
 #include "HomeworkFixture.h"
 #include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
+#include "MainWindow/HomeWorkTime/UIHomeWorkTitleBar.h"
 #include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "ScreenMarks.h"
 
 using namespace homeworktest;
 using standin::ClipNames;
@@ -36,7 +41,24 @@ struct WhilePlaying {
     bool covered = false;
     bool pauseShown = false;
     int addressRequests = -1;
+    bool pageShows = false;
+    int stateAfterClick = 0;
 };
+
+// Where the cover stands, the screen shows the page as the page draws itself.
+bool coverShowsNothing(QWidget* page, QDialog* cover)
+{
+    const QRect area = cover->geometry().intersected(QRect(page->mapToGlobal(QPoint(0, 0)), page->size()));
+    if (area.isEmpty())
+        return false;
+    return QTest::qWaitFor([&] {
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                  .toImage();
+        const QImage drawn = page->grab(QRect(page->mapFromGlobal(area.topLeft()), area.size())).toImage();
+        return screenmarks::differingShare(screen, drawn) < 0.02;
+    }, 5000);
+}
 
 // The clips the player fetched, in order, each once.
 QStringList fetchedClips(const standin::StandinHttpServer& server)
@@ -116,6 +138,12 @@ void tst_HomeworkVideo::endPlayerOnce(const QString& clip, UIHomeWorkTime& tab, 
         m_poll.stop();
         m_seen.covered = tab.coverDialog() && QApplication::activeModalWidget() == tab.coverDialog();
         m_seen.pauseShown = !tile->showsPlayIcon();
+        if (tab.coverDialog())
+            m_seen.pageShows = coverShowsNothing(&tab, tab.coverDialog());
+        // The student clicks "back" beside the player: the cover takes it.
+        QPushButton* back = tab.titleBar()->backButton();
+        QTest::mouseClick(tab.windowHandle(), Qt::LeftButton, {}, back->mapTo(&tab, back->rect().center()));
+        m_seen.stateAfterClick = tab.state();
         m_seen.ran = true;
         meanwhile();
         // The student closes the player.
@@ -132,6 +160,9 @@ void tst_HomeworkVideo::endPlayerOnce(const QString& clip, UIHomeWorkTime& tab, 
 void tst_HomeworkVideo::courseVideo()
 {
     UIHomeWorkTime tab;
+    tab.resize(1280, 700);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
     tab.refresh(2);
     QTRY_COMPARE(tab.state(), 5);
     tab.waitPage()->viewRelatedCourses();
@@ -150,6 +181,8 @@ void tst_HomeworkVideo::courseVideo()
     // The list form: the player starts with the current address, high definition.
     QCOMPARE(fetchedClips(m_fx->server), QStringList{ClipNames::hd()});
     QVERIFY(m_seen.covered);
+    QVERIFY(m_seen.pageShows);
+    QCOMPARE(m_seen.stateAfterClick, 8);
     QVERIFY(m_seen.pauseShown);
     QCOMPARE(m_seen.addressRequests, 0);
     QVERIFY(!QApplication::activeModalWidget());

@@ -1,7 +1,9 @@
 // The chat view in the real web engine: lines of the three kinds in order,
 // the header of members and others, the terminal icons, own lines on the
 // right, lines handed in before the page is up and after a reload, a picture
-// click, the navigation rule, the templates and the page's outside scripts.
+// click, the navigation rule, the templates and the page's outside scripts;
+// and when the engine, which ends the process where its sandbox cannot run,
+// must not be started at all.
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QBuffer>
@@ -18,6 +20,7 @@
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
 #include "StandinHttpServer.h"
+#include "EngineSandbox.h"
 #include "web/CtrlHtmlObj.h"
 #include "web/CtrlWebView.h"
 
@@ -73,6 +76,8 @@ private slots:
     void burstOfLinesShowsSoon();
     void picturesOnlyFromTheWeb();
     void latinTextInTheChatFace();
+    void engineRefusal_data();
+    void engineRefusal();
 
 private:
     // An application folder of its own: no "config.ini" turns debugging on.
@@ -416,6 +421,37 @@ void tst_ChatView::latinTextInTheChatFace()
     const double serif = eval(m_view, widthIn.arg(sample, "'serif'")).toDouble();
     QVERIFY2(qAbs(sans - serif) > 1, qPrintable(QStringLiteral("%1 %2").arg(sans).arg(serif)));
     QCOMPARE(bubble, sans);
+}
+
+void tst_ChatView::engineRefusal_data()
+{
+    QTest::addColumn<bool>("superuser");
+    QTest::addColumn<bool>("userNamespaces");
+    QTest::addColumn<QByteArray>("disable"); // QTWEBENGINE_DISABLE_SANDBOX, unset when null
+    QTest::addColumn<QByteArray>("flags");   // QTWEBENGINE_CHROMIUM_FLAGS
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("root, sandbox on") << true << true << QByteArray() << QByteArray("--disable-gpu") << true;
+    QTest::newRow("root, variable 1") << true << true << QByteArray("1") << QByteArray() << false;
+    // The engine asks only whether the variable is there.
+    QTest::newRow("root, variable 0") << true << true << QByteArray("0") << QByteArray() << false;
+    QTest::newRow("root, variable empty") << true << true << QByteArray("") << QByteArray() << false;
+    QTest::newRow("root, switch among flags")
+        << true << true << QByteArray() << QByteArray("--disable-gpu  --no-sandbox") << false;
+    QTest::newRow("root, switch misspelt") << true << true << QByteArray() << QByteArray("--no-sandboxes") << true;
+    QTest::newRow("user without namespaces") << false << false << QByteArray() << QByteArray() << true;
+    QTest::newRow("user, sandbox off") << false << false << QByteArray("1") << QByteArray() << false;
+    QTest::newRow("user with namespaces") << false << true << QByteArray() << QByteArray() << false;
+}
+
+void tst_ChatView::engineRefusal()
+{
+    QFETCH(bool, superuser);
+    QFETCH(bool, userNamespaces);
+    QFETCH(QByteArray, disable);
+    QFETCH(QByteArray, flags);
+    const standin::EngineSandbox sandbox(superuser, userNamespaces, disable, flags);
+    QFETCH(bool, refused);
+    QCOMPARE(!CtrlWebView::engineRefusal().isEmpty(), refused);
 }
 
 QTEST_MAIN(tst_ChatView)

@@ -2,7 +2,9 @@
 // the scripted live layer: a voice-only help that never opens the camera, the
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
-// that keeps the room, and toasts for the failures that end a visit.
+// that keeps the room, toasts for the failures that end a visit, the status
+// popup going with a move of the room, and a chat whose web engine cannot
+// start.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
@@ -12,8 +14,11 @@
 #include <memory>
 
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
+#include "EngineSandbox.h"
+#include "MainWindow/RoomParts/NetStatusUi.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UIToolBar.h"
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
@@ -57,20 +62,25 @@ private:
     std::unique_ptr<QSignalSpy> m_hide;
     int m_visit = 0;
 
-    QString enter(const QString& status = QStringLiteral("1"))
+    // Accepts an invitation into `room` as the main window does.
+    CoachFormat invite(HomeWorkTimeStudio* room, const QString& status = QStringLiteral("1"))
     {
-        const QString stream = QStringLiteral("help_room_%1").arg(++m_visit);
         CoachFormat coach;
         coach.fromId = QStringLiteral("9001");
         coach.fromName = QStringLiteral("王老师");
-        coach.stream = stream;
+        coach.stream = QStringLiteral("help_room_%1").arg(++m_visit);
         coach.roomKey = QStringLiteral("H%1").arg(m_visit);
         coach.questionId = QStringLiteral("4001");
         coach.status = status;
+        room->setUserInfo(coach, QStringLiteral("作业辅导"));
+        room->enterRoom(coach.stream, coach.roomKey, coach.questionId, coach.fromId, coach.fromName, coach.status);
+        room->show();
+        return coach;
+    }
+    QString enter(const QString& status = QStringLiteral("1"))
+    {
         const int joins = m_fx->roomActions(QStringLiteral("joinMicQueue")).size();
-        m_room->setUserInfo(coach, QStringLiteral("作业辅导"));
-        m_room->enterRoom(coach.stream, coach.roomKey, coach.questionId, coach.fromId, coach.fromName, coach.status);
-        m_room->show();
+        const QString stream = invite(m_room, status).stream;
         // The student is in no queue of the service at the start of a visit here.
         [&] { QTRY_COMPARE(m_fx->roomActions(QStringLiteral("joinMicQueue")).size(), joins + 1); }();
         return stream;
@@ -243,6 +253,47 @@ private slots:
         QCOMPARE(m_fx->boxes, QStringList());
         closeWithOk();
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The popup stands where the room's toolbar was; the window manager moves
+    // the room without telling of a press on its title bar.
+    void statusPopupGoesWhenTheRoomMoves()
+    {
+        enter();
+        NetStatusUi* popup = m_room->toolBar()->statusPopup();
+        m_room->toolBar()->showStatusPopup(true);
+        QTRY_VERIFY(popup->isVisible());
+        m_room->move(m_room->pos() + QPoint(60, 40));
+        QTRY_VERIFY(!popup->isVisible());
+        closeWithOk();
+    }
+
+    // The web engine ends the whole process where its sandbox cannot run, as
+    // for the superuser with the sandbox on: the room makes no chat view
+    // then, starts nothing of the visit, says so and lets the student go back.
+    void chatEngineRefusalEndsTheVisitWithABox()
+    {
+        std::unique_ptr<HomeWorkTimeStudio> room;
+        {
+            const standin::EngineSandbox rootWithSandbox(true, true);
+            room = std::make_unique<HomeWorkTimeStudio>(m_owner.get());
+        }
+        QVERIFY(!room->chat()->view());
+        QSignalSpy hide(room.get(), &HomeWorkTimeStudio::sigHideMainWnd);
+        const int groups = m_fx->framesOf(QStringLiteral("join_group"));
+        const int actions = m_fx->requestCount("/kbtv/homework_action.php");
+        const int logs = m_fx->requestCount("/api/log.php");
+        invite(room.get());
+        QTRY_COMPARE(hide.count(), 1);
+        QCOMPARE(hide.at(0).at(0).toBool(), false);
+        QVERIFY(!room->isVisible());
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("聊天窗口无法启动，无法进入直播间！")});
+        QVERIFY(standin::ClientTestEnv::logText().contains(QStringLiteral("chat view cannot start")));
+        QTest::qWait(300); // nothing of the visit goes out within this time
+        QCOMPARE(m_fx->framesOf(QStringLiteral("join_group")), groups);
+        QCOMPARE(m_fx->requestCount("/kbtv/homework_action.php"), actions);
+        QCOMPARE(m_fx->requestCount("/api/log.php"), logs);
+        QVERIFY(m_fx->backend.calls().filter(QStringLiteral("startPlay")).isEmpty());
     }
 
     void endingFailuresAreToasts()

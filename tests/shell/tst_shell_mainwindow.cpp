@@ -12,6 +12,7 @@
 #include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
 #include "MainWindow/HomeWorkTime/UIHomeWorkTime.h"
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
+#include "MainWindow/LiveView/UIIllustrate.h"
 #include "MainWindow/UIAdsorption.h"
 #include "MainWindow/UIMainWindow.h"
 #include "MainWindow/UIStatusBar.h"
@@ -46,6 +47,7 @@ private slots:
     void newerInvitationReplacesTheShownOne();
     void repeatedInvitationInRoomIsDropped();
     void roomClosed();
+    void roomVideosMakeNoMainWindowWidgetNative();
     void answeredNotice_data();
     void answeredNotice();
     void webSiteTab();
@@ -95,7 +97,11 @@ void tst_ShellMainWindow::initTestCase()
 
 void tst_ShellMainWindow::cleanupTestCase()
 {
+    // The room is the main window's, though no child widget of it.
+    QPointer<HomeWorkTimeStudio> room = m_window->room();
+    QVERIFY(room);
     delete m_window;
+    QVERIFY(!room);
     UIMainWindow::setRingPlayer({});
     DialogMessage::setModalHook({});
 }
@@ -205,7 +211,7 @@ void tst_ShellMainWindow::invitationAcceptedAfterRings()
     QVERIFY(!m_window->ringing());
     HomeWorkTimeStudio* room = m_window->room();
     QVERIFY(room);
-    QCOMPARE(room->parentWidget(), m_window);
+    QVERIFY(room->isWindow() && !room->parentWidget());
     QVERIFY(room->isVisible() && room->isInRoom());
     QCOMPARE((QStringList{room->stream(), room->roomKey(), room->questionId(), room->fromId(), room->fromName(),
                           room->status(), room->pageName()}),
@@ -321,6 +327,37 @@ void tst_ShellMainWindow::roomClosed()
     QVERIFY(m_window->lastInviter().isEmpty());
     QCOMPARE(m_window->homeWorkTime()->refreshCount(), refreshes + 1);
     QCOMPARE(m_window->homeWorkTime()->lastRefreshTab(), 2);
+}
+
+// The room's videos draw into native windows. Qt makes every widget of such
+// a window's parent widget native as well, and those die with the top-level
+// X window that each invitation makes anew (the window flags of the top
+// hint): the main window then stayed half drawn.
+void tst_ShellMainWindow::roomVideosMakeNoMainWindowWidgetNative()
+{
+    auto queueJoins = [this] {
+        int joins = 0;
+        for (const HttpRequest& request : m_http.requestsTo("/kbtv/homework_action.php"))
+            joins += request.formValue("method") == QLatin1String("joinMicQueue");
+        return joins;
+    };
+    const int joins = queueJoins();
+    answerInvitation(1);
+    m_window->on_echo_server_coach(coach("t7"));
+    HomeWorkTimeStudio* room = m_window->room();
+    QVERIFY(room->isVisible());
+    QTRY_VERIFY(room->illustrate()->renderArea()->internalWinId());
+    // Queued, so that the leave below is the service's to grant.
+    QTRY_VERIFY(queueJoins() > joins);
+    QStringList native;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (!widget->isWindow() && !room->isAncestorOf(widget) && widget->testAttribute(Qt::WA_NativeWindow))
+            native << QString::fromLatin1(widget->metaObject()->className());
+    }
+    QVERIFY2(native.isEmpty(), qPrintable(native.join(", ")));
+    DialogMessage::setModalHook([](DialogMessage* box) { box->done(1); });
+    room->close();
+    QTRY_VERIFY(!room->isVisible());
 }
 
 void tst_ShellMainWindow::answeredNotice_data()

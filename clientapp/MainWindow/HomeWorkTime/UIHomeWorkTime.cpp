@@ -381,7 +381,9 @@ void UIHomeWorkTime::runPlayer(const std::function<void()>& start)
     if (m_playerEnded || m_coverDialog)
         return;
     auto* cover = new QDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
-    cover->setAttribute(Qt::WA_TranslucentBackground);
+    // Modal, so it blocks the client's windows, but never put on the screen:
+    // a see-through window is black where no compositing manager runs.
+    cover->setAttribute(Qt::WA_DontShowOnScreen);
     m_coverDialog = cover;
     cover->exec();
 }

@@ -12,10 +12,14 @@ constexpr int kToastMs = 3000;
 const char* const kVoiceOnly = "3";
 } // namespace
 
-// A window without a parent: with the owner hidden while the room shows, a
-// child window would leave no main window on screen, and every other window
-// that closes (the picture preview, the file dialog) would end the loop,
-// which closes the room, which asks the student whether to leave.
+// A window without a parent widget. With the owner hidden while the room
+// shows, a child window would leave no main window on screen, and every
+// other window that closes (the picture preview, the file dialog) would end
+// the loop, which closes the room, which asks the student whether to leave.
+// And the videos draw into native windows: Qt makes every widget of a native
+// window's parent widget native too, so the main window's widgets would
+// become native children of a top-level window whose X window the main
+// window makes anew for each invitation.
 HomeWorkTimeStudio::HomeWorkTimeStudio(QWidget* owner)
     : LiveStudio(QStringLiteral("作业辅导直播间"), Requests::Room::HomeworkHelp, nullptr), m_owner(owner)
 {

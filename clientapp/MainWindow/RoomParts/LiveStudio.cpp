@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -213,6 +214,10 @@ void LiveStudio::beginVisit()
     m_teacherCameraAddress.clear();
     m_documentAddress.clear();
     m_pushAddress.clear();
+    if (!m_chat->view()) {
+        refuseVisit();
+        return;
+    }
     m_camera->placeOverlays();
     m_chat->clearMessages();
     dropEcho();
@@ -245,6 +250,21 @@ void LiveStudio::giveUpPlace()
     connect(m, &BusinessLogicManager::sigReLogin, &answered, &QEventLoop::quit);
     send(leaveRequest());
     answered.exec();
+}
+
+// Without its chat the room cannot run: nothing of the visit starts, and once
+// the opener has shown the room, it says so and lets the student go back.
+void LiveStudio::refuseVisit()
+{
+    LOG_INFO(L"chat view cannot start, %s: the room is left", W(m_chat->viewRefusal()).c_str());
+    beginLeaving();
+    m_cleanedUp = true; // nothing was joined, played or published
+    const int visit = m_visit;
+    QTimer::singleShot(0, this, [this, visit] {
+        DialogMessage::showMessage(QStringLiteral("聊天窗口无法启动，无法进入直播间！"), DialogMessage::OkButton);
+        if (visit == m_visit)
+            close();
+    });
 }
 
 void LiveStudio::send(NetMessage msg)
@@ -726,16 +746,13 @@ void LiveStudio::on_stop_play()
     m_centre->showReload();
 }
 
-bool LiveStudio::event(QEvent* event)
-{
-    if (event->type() == QEvent::NonClientAreaMouseButtonPress)
-        m_toolBar->showStatusPopup(false);
-    return QMainWindow::event(event);
-}
-
+// The status popup is a window of its own at a fixed place on the screen: it
+// goes when the room moves. The title bar belongs to the window manager,
+// which tells nothing of a press on it, only of the move.
 void LiveStudio::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    m_toolBar->showStatusPopup(false);
     if (isVisible())
         m_camera->placeOverlays();
 }

@@ -138,7 +138,6 @@ protected:
     void statusLine(MsgType type, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -177,6 +176,7 @@ private:
     void connectReplies();
     void connectEcho();
     void dropEcho();
+    void refuseVisit();
     void cleanUp();
     void stopMedia();
     void askLeave(const QString& question, const NetMessage& request);

@@ -14,7 +14,8 @@
 UIChat::UIChat(QWidget* parent)
     : QWidget(parent)
     , m_title(new QLabel(QStringLiteral("讨论"), this))
-    , m_view(new CtrlWebView(this))
+    , m_viewRefusal(CtrlWebView::engineRefusal())
+    , m_view(m_viewRefusal.isEmpty() ? new CtrlWebView(this) : nullptr)
     , m_imageButton(new QPushButton(this))
     , m_input(new QMsgTextEdit(this))
     , m_sendButton(new QPushButton(QStringLiteral("发送"), this))
@@ -23,7 +24,9 @@ UIChat::UIChat(QWidget* parent)
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setFixedHeight(40);
     m_title->setAlignment(Qt::AlignCenter);
-    m_view->setAutoFillBackground(true);
+    // Without a view an empty area keeps the column's look.
+    QWidget* viewArea = m_view ? static_cast<QWidget*>(m_view) : new QWidget(this);
+    viewArea->setAutoFillBackground(true);
 
     m_imageButton->setObjectName(QStringLiteral("imageButton"));
     m_imageButton->setFixedSize(24, 24);
@@ -52,7 +55,7 @@ UIChat::UIChat(QWidget* parent)
     box->setSpacing(5);
     box->setContentsMargins(0, 0, 0, 10);
     box->addWidget(m_title);
-    box->addWidget(m_view, 1);
+    box->addWidget(viewArea, 1);
     box->addLayout(toolRow);
     box->addLayout(inputRow);
 
@@ -61,12 +64,15 @@ UIChat::UIChat(QWidget* parent)
     currentCharFormatChanged(m_input->currentCharFormat());
     connect(m_sendButton, &QPushButton::clicked, this, [this] { emit sigAskAction(m_input->toPlainText()); });
     connect(m_imageButton, &QPushButton::clicked, this, &UIChat::sigImageAction);
-    connect(m_view, &CtrlWebView::signalImageView, this, &UIChat::sigImageView);
+    if (m_view)
+        connect(m_view, &CtrlWebView::signalImageView, this, &UIChat::sigImageView);
     m_input->setFocus();
 }
 
 UIChat::~UIChat()
 {
+    if (!m_view)
+        return;
     m_view->stop();
     m_view->close();
 }
@@ -106,6 +112,8 @@ QString bodyHtml(const QString& body)
 
 void UIChat::appendMessage(const MessageFormat& message)
 {
+    if (!m_view)
+        return;
     const QString body = message.description == QLatin1String("image") ? message.value
                                                                         : message.value.toHtmlEscaped();
     const QString html = bodyHtml(body);
@@ -120,18 +128,20 @@ void UIChat::appendMessage(const MessageFormat& message)
 
 void UIChat::appendSystem(const MsgType& type, QString text)
 {
-    if (type == MsgProgress || type == MsgNotice || type == MsgError)
+    if (m_view && (type == MsgProgress || type == MsgNotice || type == MsgError))
         m_view->appendSysMsg(QStringLiteral("系统消息："), text);
 }
 
 void UIChat::clearMessages()
 {
-    m_view->clearMsg();
+    if (m_view)
+        m_view->clearMsg();
 }
 
 void UIChat::reloadView()
 {
-    m_view->reload();
+    if (m_view)
+        m_view->reload();
 }
 
 void UIChat::currentCharFormatChanged(const QTextCharFormat&)

@@ -2,7 +2,8 @@
 // The chat column of the live rooms: a title, the chat view, a picture
 // button, the input and a send button. It turns the room's chat messages and
 // status lines into lines of the view and tells the room by signals what the
-// user wants sent or viewed; it sends nothing itself.
+// user wants sent or viewed; it sends nothing itself. Where the web engine
+// cannot start, the chat has no view and says why (viewRefusal).
 
 #include <QTextCharFormat>
 #include <QWidget>
@@ -31,7 +32,10 @@ public:
     // Loads the chat page afresh: all lines go.
     void reloadView();
 
+    // Null when the web engine cannot start in this process.
     CtrlWebView* view() const { return m_view; }
+    // Why there is no view; empty when there is one.
+    QString viewRefusal() const { return m_viewRefusal; }
     QMsgTextEdit* input() const { return m_input; }
     QPushButton* sendButton() const { return m_sendButton; }
     QPushButton* imageButton() const { return m_imageButton; }
@@ -53,6 +57,7 @@ private:
     QTextCharFormat chatFormat() const;
 
     QLabel* m_title;
+    QString m_viewRefusal;
     CtrlWebView* m_view;
     QPushButton* m_imageButton;
     QMsgTextEdit* m_input;

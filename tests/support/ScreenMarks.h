@@ -80,11 +80,13 @@ struct OffscreenPage {
     // The centre of `widget` in the other window.
     QPoint at(QWidget* widget) const { return origin + widget->mapTo(page, widget->rect().center()); }
     // The region of `widget` in the other window, as the page shows it now.
-    Mark mark(QWidget* widget) const
+    Mark mark(QWidget* widget) const { return mark(QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()).translated(origin)); }
+    // A region of the other window, in its coordinates, as the page shows it now.
+    Mark mark(const QRect& inWindow) const
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QRect inPage(widget->mapTo(page, QPoint(0, 0)), widget->size());
-        return {inPage.translated(origin), page->grab(inPage).toImage().convertToFormat(QImage::Format_RGB32)};
+        const QRect inPage = inWindow.translated(-origin);
+        return {inWindow, page->grab(inPage).toImage().convertToFormat(QImage::Format_RGB32)};
     }
 };
 
