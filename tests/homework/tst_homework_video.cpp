@@ -51,6 +51,10 @@ bool coverShowsNothing(QWidget* page, QDialog* cover)
     const QRect area = cover->geometry().intersected(QRect(page->mapToGlobal(QPoint(0, 0)), page->size()));
     if (area.isEmpty())
         return false;
+    // The player's window may stand over the page; the student brings the
+    // client forward, which brings its cover too, were it on the screen.
+    page->window()->raise();
+    cover->raise();
     return QTest::qWaitFor([&] {
         const QImage screen = QGuiApplication::primaryScreen()
                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<Fixture> m_fx;
     QTimer m_poll;
     WhilePlaying m_seen;
+    QString m_cinaro; // the copy in the client's folder
 };
 
 void tst_HomeworkVideo::initTestCase()
@@ -111,9 +116,10 @@ void tst_HomeworkVideo::initTestCase()
 void tst_HomeworkVideo::init()
 {
     m_fx = std::make_unique<Fixture>();
-    // The client starts Cinaro from its application folder; a link keeps the
-    // running player's executable the built one, which the test looks for.
-    QVERIFY(QFile::link(kCinaro, QDir(m_fx->env->dir()).filePath(QStringLiteral("Cinaro"))));
+    // The client starts Cinaro from its application folder and counts only a
+    // player whose program lies there: a copy, as an installation has it.
+    m_cinaro = childprograms::copyProgram(kCinaro, m_fx->env->dir(), QStringLiteral("Cinaro"));
+    QVERIFY(!m_cinaro.isEmpty());
     standin::installClipFeed(m_fx->server, m_clips.path());
     m_seen = WhilePlaying();
 }
@@ -122,7 +128,7 @@ void tst_HomeworkVideo::cleanup()
 {
     m_poll.stop();
     m_poll.disconnect();
-    for (qint64 pid : childprograms::pidsOfExecutable(kCinaro))
+    for (qint64 pid : childprograms::pidsOfExecutable(m_cinaro))
         ::kill(pid_t(pid), SIGKILL);
     m_fx.reset();
 }
@@ -132,7 +138,7 @@ void tst_HomeworkVideo::endPlayerOnce(const QString& clip, UIHomeWorkTime& tab, 
 {
     const QByteArray path = standin::clipUrlPrefix() + clip.toUtf8();
     connect(&m_poll, &QTimer::timeout, this, [=, &tab] {
-        const QList<qint64> pids = childprograms::pidsOfExecutable(kCinaro);
+        const QList<qint64> pids = childprograms::pidsOfExecutable(m_cinaro);
         if (pids.isEmpty() || m_fx->server.requestsTo(path).isEmpty())
             return;
         m_poll.stop();
