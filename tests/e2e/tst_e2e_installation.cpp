@@ -99,6 +99,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <utility>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -337,6 +338,17 @@ void closeWithTitleBar(const Window& w)
     xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
+// The window dragged by its title bar; true once it has moved.
+bool dragByTitleBar(const Window& w, const QPoint& by)
+{
+    const QRect before = screenRectOf(w.id);
+    const QPoint grip(before.center().x(), before.top() - frameOf(w.id).top() / 2);
+    const auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    xdo(QStringList{"mousemove"} + to(grip) + QStringList{"mousedown", "1", "mousemove"} + to(grip + by / 4)
+        + QStringList{"mousemove"} + to(grip + by) + QStringList{"mouseup", "1"});
+    return waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); });
+}
+
 // The pointer off every window, so that no hover look changes what a page shows.
 void parkPointer()
 {
@@ -481,6 +493,8 @@ private:
     // The student leaves the room with its title bar: moved by it first, which
     // takes the device status popup away, then closed by it and confirmed.
     void leaveByTitleBar(const Window& room);
+    // The update-succeeded notice answered with its "完成".
+    void closeUpdateNotice(const Window& notice);
     qint64 waitNewClient(const QList<qint64>& before);
     Window waitLoginPage(qint64 pid);
     void logIn(qint64 pid, const Window& window);
@@ -503,6 +517,8 @@ private:
     // The step that failed, after which the session's state is unknown.
     QString m_brokenAt;
     Window m_main;
+    // The update-succeeded notice, while it waits for the device check to end.
+    Window m_notice;
     QList<QProcess*> m_started;
     QTemporaryDir m_clips;
     QTemporaryDir m_output;
@@ -1024,12 +1040,7 @@ QStringList tst_E2eInstallation::drawingErrorsSince(qint64 from) const
 void tst_E2eInstallation::leaveByTitleBar(const Window& room)
 {
     QVERIFY2(waitWindow(m_client, m_l.roomStatusPopup).valid(), "no device status popup after the camera started");
-    const QRect before = screenRectOf(room.id);
-    const QPoint grip(before.center().x(), before.top() - frameOf(room.id).top() / 2);
-    const auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    xdo(QStringList{"mousemove"} + to(grip) + QStringList{"mousedown", "1", "mousemove"} + to(grip + QPoint(20, 10))
-        + QStringList{"mousemove"} + to(grip + QPoint(80, 50)) + QStringList{"mouseup", "1"});
-    QVERIFY2(waitFor([&] { return screenRectOf(room.id).topLeft() != before.topLeft(); }), "the room did not move");
+    QVERIFY2(dragByTitleBar(room, QPoint(80, 50)), "the room did not move");
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.roomStatusPopup).valid(); }),
              "the device status popup stayed where the room was");
     closeWithTitleBar(room);
@@ -1208,6 +1219,18 @@ void tst_E2eInstallation::step02_loginOpensMainWindowWithEcho()
     shot(notice, "e2e-update-succeeded");
     // A first login starts the device check on its own (walked through next).
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }), "Perivo not started after first login");
+    // Perivo stays on top of every window: where a window manager places it,
+    // it may cover the notice, and the student answers the notice once the
+    // device check is done.
+    if (g_desktop) {
+        m_notice = notice;
+        return;
+    }
+    closeUpdateNotice(notice);
+}
+
+void tst_E2eInstallation::closeUpdateNotice(const Window& notice)
+{
     raise(notice);
     click(notice, m_l.noticeDone);
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.notice).valid(); }), "notice stays");
@@ -1254,6 +1277,8 @@ void tst_E2eInstallation::step03_deviceCheckWalkedToItsEnd()
     QVERIFY2(soundDevices("sources").contains(deviceFile("Mic/name")), qPrintable(deviceFile("Mic/name")));
     click(check, m_l.perivoResultOk.centre());
     QVERIFY2(waitFor([&] { return isZombieOrGone(perivo); }), "\"好的\" did not end Perivo");
+    if (m_notice.valid())
+        closeUpdateNotice(std::exchange(m_notice, Window()));
 }
 
 void tst_E2eInstallation::step04_lessonPageShowsBookedLessons()
@@ -1517,6 +1542,14 @@ void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
                            [](UIVideoCoursesItem* t) { return homeworktest::hasPicture(t->coverLabel()); });
     }));
     const QRect middle(QPoint(m_l.main.width() / 2 - 150, m_l.main.height() / 2 - 60), QSize(300, 120));
+    // On a desktop the player stays on top where the window manager put it;
+    // the student drags it off the middle of the page to look there.
+    if (g_desktop) {
+        const QRect mainOnScreen = screenRectOf(m_main.id);
+        QVERIFY2(dragByTitleBar(player, QPoint(0, frameOf(player.id).top() - screenRectOf(player.id).top())),
+                 "the player did not move");
+        QVERIFY(!screenRectOf(player.id).intersects(middle.translated(mainOnScreen.topLeft())));
+    }
     QVERIFY2(waitShows(m_main, m_homework->mark(middle), 5000), "the cover hides the page while Cinaro plays");
     // The student closes the player: with its title bar's close button on a
     // desktop; on the bare X server, where nothing draws title bars, the
