@@ -282,6 +282,7 @@ struct Layout {
     QSize roomStatusPopup;
     screenmarks::Mark tutorEndedText;
     QSize perivo;
+    QPoint perivoClose;
     screenmarks::Mark perivoStart, perivoSpeakerYes, perivoMicYes, perivoCameraNext, perivoResultOk;
     QRect perivoViewfinder;
 };
@@ -344,9 +345,12 @@ bool dragByTitleBar(const Window& w, const QPoint& by)
     const QRect before = screenRectOf(w.id);
     const QPoint grip(before.center().x(), before.top() - frameOf(w.id).top() / 2);
     const auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    xdo(QStringList{"mousemove"} + to(grip) + QStringList{"mousedown", "1", "mousemove"} + to(grip + by / 4)
-        + QStringList{"mousemove"} + to(grip + by) + QStringList{"mouseup", "1"});
-    return waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); });
+    // As a hand moves: the window manager sees the press before the motion.
+    const QStringList pause{"sleep", "0.2"};
+    xdo(QStringList{"mousemove"} + to(grip) + pause + QStringList{"mousedown", "1"} + pause
+        + QStringList{"mousemove"} + to(grip + by / 4) + pause + QStringList{"mousemove"} + to(grip + by) + pause
+        + QStringList{"mouseup", "1"});
+    return waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); }, 5000);
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.
@@ -833,6 +837,7 @@ void tst_E2eInstallation::computePerivoLayout()
             return screenmarks::Mark{rect, window.grab(rect).toImage().convertToFormat(QImage::Format_RGB32)};
         };
         m_l.perivo = window.size();
+        m_l.perivoClose = centreIn(window.title()->closeButton(), &window);
         m_l.perivoStart = mark(StackBegin, pages->beginPage()->startButton());
         m_l.perivoSpeakerYes = mark(StackSpeaker, pages->speakerPage()->okButton());
         m_l.perivoMicYes = mark(StackMic, pages->micPage()->yesButton());
@@ -1610,6 +1615,12 @@ void tst_E2eInstallation::step08_deviceCheckStartsPerivo()
     click(m_main, m_l.detection);
     QTest::qWait(1000); // no second Perivo starts within this time
     QCOMPARE(livePidsOf(app("Perivo")).size(), 1);
+    // Perivo stays on top of every window: on a desktop it may stand over the
+    // main window's buttons, and the student closes it with its own button.
+    if (g_desktop) {
+        click(windowsOf(perivo).first(), m_l.perivoClose);
+        QVERIFY2(waitFor([&] { return isZombieOrGone(perivo); }), "Perivo's close button did not end it");
+    }
 }
 
 void tst_E2eInstallation::step09_lockSetAndLifted()
