@@ -183,6 +183,22 @@ bool waitFor(F condition, int ms = kWaitMs)
     return QTest::qWaitFor(condition, ms);
 }
 
+// A window manager may place a window again after it shows: the window as
+// it stands once its place has held for a moment.
+Window settled(Window w)
+{
+    if (!g_desktop || !w.valid())
+        return w;
+    waitFor([&] {
+        QTest::qWait(250);
+        const QRect now = screenRectOf(w.id);
+        const bool held = now == w.rect;
+        w.rect = now;
+        return held;
+    }, 5000);
+    return w;
+}
+
 // A visible window of the process with this title (no pattern characters in it).
 Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
 {
@@ -192,7 +208,7 @@ Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
         found = titled.value(0);
         return found.valid();
     }, ms);
-    return found;
+    return settled(found);
 }
 
 bool waitWindowGone(qint64 pid, const Window& window, int ms = kWaitMs)
@@ -207,7 +223,7 @@ Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
         found = findWindow(pid, size);
         return found.valid();
     }, ms);
-    return found;
+    return settled(found);
 }
 
 void click(const Window& w, const QPoint& offset)
@@ -656,6 +672,12 @@ void tst_E2eInstallation::cleanup()
         return;
     if (m_brokenAt.isEmpty())
         m_brokenAt = QLatin1String(QTest::currentTestFunction());
+    // For whoever reads the failure: the whole screen as it was.
+    if (!m_screenshots.isEmpty()) {
+        QDir().mkpath(m_screenshots);
+        run(QStringLiteral("import"), {"-window", "root",
+                                       QDir(m_screenshots).filePath(QStringLiteral("e2e-failed-%1.png").arg(m_brokenAt))});
+    }
     // For whoever reads the failure: what the client said last.
     QFile errors(clientErrorFile());
     if (errors.open(QIODevice::ReadOnly)) {
