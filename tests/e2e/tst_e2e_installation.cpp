@@ -362,11 +362,17 @@ bool dragByTitleBar(const Window& w, const QPoint& by)
     const QPoint grip(before.center().x(), before.top() - frameOf(w.id).top() / 2);
     const auto to = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
     // As a hand moves: the window manager sees the press before the motion.
+    // A press it took for a click (it may have been busy raising the window)
+    // is followed by another drag, as a student would try again.
     const QStringList pause{"sleep", "0.2"};
-    xdo(QStringList{"mousemove"} + to(grip) + pause + QStringList{"mousedown", "1"} + pause
-        + QStringList{"mousemove"} + to(grip + by / 4) + pause + QStringList{"mousemove"} + to(grip + by) + pause
-        + QStringList{"mouseup", "1"});
-    return waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); }, 5000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdo(QStringList{"mousemove"} + to(grip) + pause + QStringList{"mousedown", "1"} + pause
+            + QStringList{"mousemove"} + to(grip + by / 4) + pause + QStringList{"mousemove"} + to(grip + by) + pause
+            + QStringList{"mouseup", "1"});
+        if (waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); }, 3000))
+            return true;
+    }
+    return false;
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.
@@ -1066,6 +1072,7 @@ QStringList tst_E2eInstallation::drawingErrorsSince(qint64 from) const
 
 void tst_E2eInstallation::leaveByTitleBar(const Window& room)
 {
+    if (!waitWindow(m_client, m_l.roomStatusPopup).valid()) { for (const Window& w : windowsOf(m_client)) qInfo() << "DBG" << w.rect; qInfo() << "DBG want" << m_l.roomStatusPopup; }
     QVERIFY2(waitWindow(m_client, m_l.roomStatusPopup).valid(), "no device status popup after the camera started");
     QVERIFY2(dragByTitleBar(room, QPoint(80, 50)), "the room did not move");
     QVERIFY2(waitFor([&] { return !findWindow(m_client, m_l.roomStatusPopup).valid(); }),
