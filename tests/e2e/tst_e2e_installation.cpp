@@ -1935,16 +1935,18 @@ void tst_E2eInstallation::step13c_laterVisitsLeaveMainWindowWhole()
 
 void tst_E2eInstallation::step14_quitFromRoom()
 {
-    // A companion runs, the student publishes in a room, and the client is asked to end.
+    // The student publishes in a room, a companion runs, and the client is
+    // asked to end. (The companion starts last: it stays on top of every
+    // window, the invitation's buttons too.)
+    const Window room = acceptInvitation("9003");
+    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
+    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
+    QVERIFY2(waitFor([&] { return !studentStream().isEmpty(); }, 30000), "the student's stream is not published");
     auto* perivo = new QProcess;
     perivo->setWorkingDirectory(m_app.path());
     perivo->start(app("Perivo"), {"x"});
     m_started << perivo;
     QVERIFY(waitFor([&] { return !livePidsOf(app("Perivo")).isEmpty(); }));
-    const Window room = acceptInvitation("9003");
-    QVERIFY2(room.valid(), "no homework-help room after the accepted invitation");
-    QVERIFY2(tutor("agree"), "the tutor's agreement reached no client");
-    QVERIFY2(waitFor([&] { return !studentStream().isEmpty(); }, 30000), "the student's stream is not published");
     const int records = wardelLog().count("record: code 1");
     // The desktop session ends: the window system asks the room to close, then the client to end.
     ::kill(pid_t(m_client), SIGTERM);
