@@ -224,10 +224,25 @@ Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
     return settled(found);
 }
 
+// The first visible window of a program, once it shows one.
+Window waitFirstWindow(qint64 pid)
+{
+    Window found;
+    waitFor([&] {
+        found = windowsOf(pid).value(0);
+        return found.valid();
+    });
+    return settled(found);
+}
+
 void click(const Window& w, const QPoint& offset)
 {
     const QPoint at = w.rect.topLeft() + offset;
-    xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    // On a desktop the hand comes to rest before it presses: a window manager
+    // that is still busy with a window just shown takes a press that comes
+    // with the motion as its own.
+    const QStringList rest = g_desktop ? QStringList{"sleep", "0.15"} : QStringList();
+    xdo(QStringList{"mousemove", QString::number(at.x()), QString::number(at.y())} + rest + QStringList{"click", "1"});
     // The client takes the click before the next input comes; nothing outside
     // the client shows when it has.
     QTest::qWait(150);
@@ -612,7 +627,9 @@ void tst_E2eInstallation::initTestCase()
     });
     installBrowserPages(m_http);
     installTutorDemo(m_http);
-    QVERIFY2(makeClips(m_clips.path(), 8), "ffmpeg could not make the course clips");
+    // Long enough to be seen playing on a loaded machine, where the player may
+    // take seconds to show its first picture.
+    QVERIFY2(makeClips(m_clips.path(), 20), "ffmpeg could not make the course clips");
     installClipFeed(m_http, m_clips.path());
     m_localVersion = Utils::getVersion();
     m_announced = m_localVersion;
@@ -1535,12 +1552,8 @@ void tst_E2eInstallation::step07_homeworkListsAndCourseVideo()
     click(m_main, m_homework->at(tile->playButton()));
     QVERIFY2(waitFor([&] { return !livePidsOf(app("Cinaro")).isEmpty(); }), "Cinaro not started");
     const qint64 cinaro = livePidsOf(app("Cinaro")).first();
-    Window player;
-    QVERIFY2(waitFor([&] {
-        const QList<Window> windows = windowsOf(cinaro);
-        player = windows.isEmpty() ? Window() : windows.first();
-        return player.valid();
-    }), "no Cinaro window");
+    const Window player = waitFirstWindow(cinaro);
+    QVERIFY2(player.valid(), "no Cinaro window");
     raise(player);
     QVERIFY2(waitMoving(player, QRect(QPoint(0, 0), player.rect.size()), 30000), "Cinaro shows no moving picture");
     QVERIFY(m_http.requestsTo(QByteArray(clipUrlPrefix()) + ClipNames::sd().toUtf8()).size()
@@ -1702,12 +1715,8 @@ void tst_E2eInstallation::step10_servicePageInPagoraReceivesLogin()
     // On a desktop the student closes it with its title bar's close button.
     if (!g_desktop)
         return;
-    Window browser;
-    QVERIFY2(waitFor([&] {
-        const QList<Window> windows = windowsOf(pagora);
-        browser = windows.isEmpty() ? Window() : windows.first();
-        return browser.valid();
-    }), "no Pagora window");
+    const Window browser = waitFirstWindow(pagora);
+    QVERIFY2(browser.valid(), "no Pagora window");
     raise(browser);
     closeWithTitleBar(browser);
     QVERIFY2(waitFor([&] { return isZombieOrGone(pagora); }), "Pagora did not end with its window");
