@@ -111,6 +111,14 @@ GstCaps* parsedCaps(GstPad* parserOutput, GstCaps* demuxed)
     return narrowed;
 }
 
+// A sink that takes what nobody shows at once, holding back nothing.
+GstElement* dropSink()
+{
+    GstElement* sink = makeElement("fakesink");
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    return sink;
+}
+
 GstCaps* padCaps(GstPad* pad)
 {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -448,8 +456,7 @@ void GstLivePlayer::onDemuxedPad(Attempt* attempt, GstPad* pad)
     } else {
         // The other half still plays.
         qWarning("liveav player: no decoder for the stream's %s", video ? "picture" : "sound");
-        GstElement* drop = makeElement("fakesink");
-        g_object_set(drop, "sync", FALSE, "async", FALSE, nullptr);
+        GstElement* drop = dropSink();
         gst_bin_add(GST_BIN(attempt->pipeline), drop);
         gst_element_link(last, drop);
         gst_element_sync_state_with_parent(drop);
@@ -482,9 +489,7 @@ void GstLivePlayer::linkPicture(Attempt* attempt, GstPad* pad)
 {
     GstElement* queue = makeElement("queue");
     g_object_set(queue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, nullptr);
-    GstElement* sink = attempt->hasWindow ? attempt->render.bin : makeElement("fakesink");
-    if (!attempt->hasWindow)
-        g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    GstElement* sink = attempt->hasWindow ? attempt->render.bin : dropSink();
     addBranch(attempt->pipeline, pad, {queue, sink});
     GstPad* drawn = attempt->hasWindow ? attempt->render.sinkPadOfSink() : gst_element_get_static_pad(sink, "sink");
     const int generation = attempt->generation;

@@ -9,18 +9,6 @@ namespace {
 
 const int kStartMs = 20000;
 
-// A window manager holds the screen's "WM_S0" selection while it runs, a
-// compositing manager its "_NET_WM_CM_S0"; asked with a connection of our own.
-bool selectionOwned(const char* selection)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool owned = XGetSelectionOwner(display, XInternAtom(display, selection, False)) != None;
-    XCloseDisplay(display);
-    return owned;
-}
-
 // One connection for the whole run: the test asks for places many times a second.
 Display* display()
 {
@@ -31,6 +19,14 @@ Display* display()
 int ignoreErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// A window manager holds the screen's "WM_S0" selection while it runs, a
+// compositing manager its "_NET_WM_CM_S0".
+bool selectionOwned(const char* selection)
+{
+    Display* const d = display();
+    return d && XGetSelectionOwner(d, XInternAtom(d, selection, False)) != None;
 }
 
 bool startAndWait(QProcess& process, const QString& program, const QStringList& args, const char* selection,

@@ -198,15 +198,21 @@ Window settled(Window w)
 }
 
 // A visible window of the process with this title (no pattern characters in it).
-Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
+// The window that `pick` finds, once it finds one and its place holds.
+template <typename Pick>
+Window waitPicked(Pick pick, int ms)
 {
     Window found;
     waitFor([&] {
-        const QList<Window> titled = windowsOf(pid, QLatin1Char('^') + title + QLatin1Char('$'));
-        found = titled.value(0);
+        found = pick();
         return found.valid();
     }, ms);
     return settled(found);
+}
+
+Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
+{
+    return waitPicked([&] { return windowsOf(pid, QLatin1Char('^') + title + QLatin1Char('$')).value(0); }, ms);
 }
 
 bool waitWindowGone(qint64 pid, const Window& window, int ms = kWaitMs)
@@ -216,23 +222,13 @@ bool waitWindowGone(qint64 pid, const Window& window, int ms = kWaitMs)
 
 Window waitWindow(qint64 pid, const QSize& size, int ms = kWaitMs)
 {
-    Window found;
-    waitFor([&] {
-        found = findWindow(pid, size);
-        return found.valid();
-    }, ms);
-    return settled(found);
+    return waitPicked([&] { return findWindow(pid, size); }, ms);
 }
 
 // The first visible window of a program, once it shows one.
 Window waitFirstWindow(qint64 pid)
 {
-    Window found;
-    waitFor([&] {
-        found = windowsOf(pid).value(0);
-        return found.valid();
-    });
-    return settled(found);
+    return waitPicked([&] { return windowsOf(pid).value(0); }, kWaitMs);
 }
 
 void click(const Window& w, const QPoint& offset)

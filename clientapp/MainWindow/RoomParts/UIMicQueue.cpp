@@ -11,6 +11,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+bool MicQueueRow::isOwn() const
+{
+    return !userId.isEmpty() && userId == currentUserId;
+}
+
 MicQueueRow MicQueueRow::fromElement(const MicElement& element)
 {
     return MicQueueRow{element.student_user_id, element.student_nick_name, element.agree_talk_time,
@@ -70,10 +75,6 @@ UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent, QMovie* 
     box->addLayout(buttonLine());
 }
 
-bool UIMicQueueItem::isOwn() const
-{
-    return !m_row.userId.isEmpty() && m_row.userId == currentUserId;
-}
 
 // "连接中" with the microphone animation.
 QLayout* UIMicQueueItem::connectionLine(QMovie* link)
@@ -144,9 +145,7 @@ void UIMicQueue::setRows(const std::vector<MicQueueRow>& rows)
     const int built = int(std::min<size_t>(rows.size(), queuerows::maxRows));
     for (int i = 0; i < built; ++i)
         addRow(rows[i]);
-    const auto own = std::find_if(rows.begin() + built, rows.end(), [](const MicQueueRow& row) {
-        return !currentUserId.isEmpty() && row.userId == currentUserId;
-    });
+    const auto own = std::find_if(rows.begin() + built, rows.end(), [](const MicQueueRow& row) { return row.isOwn(); });
     if (own != rows.end())
         addRow(*own);
     m_box->addStretch();

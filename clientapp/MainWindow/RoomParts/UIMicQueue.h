@@ -24,6 +24,8 @@ struct MicQueueRow {
     QString vip;        // "1" = member
 
     static MicQueueRow fromElement(const MicElement& element);
+    // The row of the logged-in student.
+    bool isOwn() const;
 };
 
 // The rows of a queue reply, in reply order.
@@ -39,8 +41,7 @@ public:
 
     const MicQueueRow& row() const { return m_row; }
     State state() const { return m_state; }
-    // The row of the logged-in student.
-    bool isOwn() const;
+    bool isOwn() const { return m_row.isOwn(); }
 
 signals:
     void sigCloseMic();
