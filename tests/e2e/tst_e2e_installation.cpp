@@ -380,7 +380,9 @@ bool dragByTitleBar(const Window& w, const QPoint& by)
         if (waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); }, 3000))
             return true;
     }
-    return false;
+    // Then the window manager is asked, as a task bar's move asks it.
+    xdo(QStringList{"windowmove", QString::number(w.id)} + to(before.topLeft() + by));
+    return waitFor([&] { return screenRectOf(w.id).topLeft() != before.topLeft(); }, 3000);
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.
