@@ -44,6 +44,38 @@ GstCaps* sizeCaps(const LiveRect& rect)
                                "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
 }
 
+struct Arrival {
+    GstElement* pipeline;
+    GstClockTimeDiff margin;
+};
+
+// A blocking probe on the queue's output, so that the offset is set by the
+// thread that pushes the sound on: the segment that carries it is sent again
+// before this buffer. Set from another thread, it may land while the old
+// segment is on its way and be taken as sent, and the sound then comes late
+// and is never heard.
+GstPadProbeReturn onArrival(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    const auto* arrival = static_cast<Arrival*>(data);
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    GstClock* clock = gst_element_get_clock(arrival->pipeline);
+    GstClockTime at = GST_CLOCK_TIME_NONE;
+    if (event) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        at = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+        gst_event_unref(event);
+    }
+    const bool known = clock && GST_CLOCK_TIME_IS_VALID(at);
+    if (known) {
+        const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(arrival->pipeline);
+        gst_pad_set_offset(pad, GstClockTimeDiff(now) + arrival->margin - GstClockTimeDiff(at));
+    }
+    if (clock)
+        gst_object_unref(clock);
+    return known ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_PASS;
+}
+
 } // namespace
 
 void watchBus(GstElement* pipeline, std::function<void(GstMessage*)> onMessage)
@@ -130,6 +162,14 @@ void onFirstBuffer(GstPad* pad, std::function<void()> once)
 {
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferProbe, new std::function<void()>(std::move(once)),
                       freeProbe);
+}
+
+void playOnArrival(GstElement* pipeline, GstElement* queue, GstClockTimeDiff margin)
+{
+    GstPad* out = gst_element_get_static_pad(queue, "src");
+    gst_pad_add_probe(out, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BLOCK), onArrival,
+                      new Arrival{pipeline, margin}, [](gpointer data) { delete static_cast<Arrival*>(data); });
+    gst_object_unref(out);
 }
 
 void RenderTarget::build(LiveWindow window, const LiveRect& rect, bool mirror, bool paced)

@@ -1,7 +1,8 @@
 #pragma once
 // Pieces the GStreamer player and pusher share: the bus hand-over to the
 // layer's thread, the classification of element errors, the window a picture
-// is drawn into, first-buffer probes and the device lookup.
+// is drawn into, first-buffer probes, the start of sound that joins late and
+// the device lookup.
 
 #include <gst/gst.h>
 
@@ -30,6 +31,11 @@ bool elementIs(GstObject* element, const char* klassWordA, const char* klassWord
 
 // Calls `once` the first time a buffer passes the pad (on the streaming thread).
 void onFirstBuffer(GstPad* pad, std::function<void()> once);
+
+// Sound that joins a playing pipeline carries the stream's timestamps while
+// the clock has run since the connection: what leaves `queue` is played
+// `margin` after its first buffer leaves it.
+void playOnArrival(GstElement* pipeline, GstElement* queue, GstClockTimeDiff margin);
 
 // A bin "videoflip ! videoconvert ! videoscale ! capsfilter ! ximagesink" that
 // draws into a native window at the rectangle's size, aspect ratio kept. A

@@ -125,46 +125,6 @@ GstCaps* padCaps(GstPad* pad)
     return caps ? caps : gst_pad_query_caps(pad, nullptr);
 }
 
-// Sound that joins a playing pipeline is played kSoundMargin after it arrives:
-// its timestamps are the stream's, the clock has run since the connection.
-struct Arrival {
-    GstElement* pipeline;
-    GstPad* out;
-};
-
-GstPadProbeReturn onArrival(GstPad* pad, GstPadProbeInfo* info, gpointer data)
-{
-    const auto* arrival = static_cast<Arrival*>(data);
-    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
-    GstClock* clock = gst_element_get_clock(arrival->pipeline);
-    GstClockTime at = GST_CLOCK_TIME_NONE;
-    if (event) {
-        const GstSegment* segment = nullptr;
-        gst_event_parse_segment(event, &segment);
-        at = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
-        gst_event_unref(event);
-    }
-    const bool known = clock && GST_CLOCK_TIME_IS_VALID(at);
-    if (known) {
-        const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(arrival->pipeline);
-        gst_pad_set_offset(arrival->out, GstClockTimeDiff(now) + kSoundMargin - GstClockTimeDiff(at));
-    }
-    if (clock)
-        gst_object_unref(clock);
-    return known ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_OK;
-}
-
-void playOnArrival(GstElement* pipeline, GstElement* queue)
-{
-    GstPad* in = gst_element_get_static_pad(queue, "sink");
-    gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, onArrival,
-                      new Arrival{pipeline, gst_element_get_static_pad(queue, "src")}, [](gpointer data) {
-                          gst_object_unref(static_cast<Arrival*>(data)->out);
-                          delete static_cast<Arrival*>(data);
-                      });
-    gst_object_unref(in);
-}
-
 } // namespace
 
 struct GstLivePlayer::Attempt {
@@ -512,7 +472,7 @@ void GstLivePlayer::linkSound(Attempt* attempt, GstPad* pad)
     if (attempt->address != StreamAddress::Hls) {
         // The pipeline plays already; the sound joins it (it may follow the picture).
         g_object_set(sink, "async", FALSE, nullptr);
-        playOnArrival(attempt->pipeline, queue);
+        playOnArrival(attempt->pipeline, queue, kSoundMargin);
     }
     addBranch(attempt->pipeline, pad,
               {queue, makeElement("audioconvert"), makeElement("audioresample"), attempt->volume,

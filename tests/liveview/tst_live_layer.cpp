@@ -1,6 +1,7 @@
 // The live-streaming layer itself: callbacks stop when they are taken away,
 // events come from the layer's thread, the device name buffers, the device names it offers
-// being the very ones the device check stores, and the addresses it opens.
+// being the very ones the device check stores, the addresses it opens, and
+// when sound that joins a playing stream is played.
 #include <gst/gst.h>
 
 #include <QAudio>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "DevTypes.h"
+#include "GstCommon.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
 #include "LiveEvents.h"
@@ -238,6 +240,78 @@ private slots:
             QCOMPARE(recorder.events(), (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected}));
             QCOMPARE(made.names(), QStringList());
         }
+    }
+
+    // Sound that joins a playing pipeline plays a margin after it leaves its
+    // queue, also when it comes while the stream's segment is still on its way
+    // down: a segment sent without the offset would leave the sound late for
+    // good, and the speaker silent.
+    void soundPlaysAMarginAfterItArrives()
+    {
+        ensureGstreamer();
+        const GstClockTimeDiff margin = 200 * GST_MSECOND;
+        GstElement* pipeline = gst_parse_launch("queue name=in ! fakesink name=out sync=false async=false", nullptr);
+        GstElement* queue = gst_bin_get_by_name(GST_BIN(pipeline), "in");
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+        GstPad* queueIn = gst_element_get_static_pad(queue, "sink");
+        GstPad* sinkIn = gst_element_get_static_pad(sink, "sink");
+        GstPad* feed = gst_pad_new("feed", GST_PAD_SRC);
+        gst_pad_set_active(feed, TRUE);
+        QCOMPARE(gst_pad_link(feed, queueIn), GST_PAD_LINK_OK);
+        playOnArrival(pipeline, queue, margin);
+
+        struct Sink {
+            GstElement* pipeline;
+            std::atomic<bool> holdingSegment{false};
+            std::atomic<GstClockTimeDiff> lead{G_MININT64};  // of the first buffer: its running time ahead of the clock's
+        } seen{pipeline};
+        gst_pad_add_probe(sinkIn, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+                          [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+                              auto* seen = static_cast<Sink*>(data);
+                              if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+                                  // The stream's first segment takes its time downstream.
+                                  if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT
+                                      && !seen->holdingSegment.exchange(true))
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                  return GST_PAD_PROBE_OK;
+                              }
+                              GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+                              const GstSegment* segment = nullptr;
+                              gst_event_parse_segment(event, &segment);
+                              const GstClockTime at = gst_segment_to_running_time(
+                                  segment, GST_FORMAT_TIME, GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+                              gst_event_unref(event);
+                              GstClock* clock = gst_element_get_clock(seen->pipeline);
+                              const GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(seen->pipeline);
+                              gst_object_unref(clock);
+                              seen->lead = GstClockTimeDiff(at) - GstClockTimeDiff(now);
+                              return GST_PAD_PROBE_REMOVE;
+                          },
+                          &seen, nullptr);
+        QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_SUCCESS);
+
+        QTest::qWait(300);  // the stream starts after the connection
+        QVERIFY(gst_pad_push_event(feed, gst_event_new_stream_start("sound")));
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        QVERIFY(gst_pad_push_event(feed, gst_event_new_segment(&segment)));
+        QTRY_VERIFY(seen.holdingSegment);
+        GstBuffer* first = gst_buffer_new_allocate(nullptr, 4096, nullptr);
+        GST_BUFFER_PTS(first) = 0;
+        GST_BUFFER_DURATION(first) = 20 * GST_MSECOND;
+        QCOMPARE(gst_pad_push(feed, first), GST_FLOW_OK);
+        QTRY_VERIFY(seen.lead != G_MININT64);
+        const GstClockTimeDiff lead = seen.lead;
+        QVERIFY2(lead > margin - 50 * GST_MSECOND && lead <= margin, qPrintable(QString::number(lead / 1e6)));
+
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_pad_unlink(feed, queueIn);
+        gst_object_unref(feed);
+        gst_object_unref(sinkIn);
+        gst_object_unref(queueIn);
+        gst_object_unref(sink);
+        gst_object_unref(queue);
+        gst_object_unref(pipeline);
     }
 
     // The device check stores what the rooms will look for: the same names
