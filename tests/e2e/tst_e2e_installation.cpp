@@ -320,6 +320,24 @@ QList<qint64> pidsOf(const QString& path) { return childprograms::pidsOfExecutab
 
 using childprograms::isZombieOrGone;
 
+// True while the program's main thread sleeps in its event loop's poll, where
+// it holds no lock. A fault sent at any other moment may land inside malloc or
+// the logger, whose locks the crash path then waits on until its deadline; a
+// fault in the client's own code comes from neither.
+bool sleepsInEventLoop(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const long call = file.readAll().split(' ').value(0).trimmed().toLong(&ok);
+#ifdef SYS_poll
+    if (ok && call == SYS_poll)
+        return true;
+#endif
+    return ok && call == SYS_ppoll;
+}
+
 QList<qint64> livePidsOf(const QString& path) { return childprograms::livePidsOfExecutable(path); }
 
 QStringList argumentsOf(qint64 pid)
@@ -1983,6 +2001,7 @@ void tst_E2eInstallation::step15_crashLeavesDumpAndRecord()
     // The fault lands on the GUI thread, as a fault in the client's own code
     // would; a process-wide signal may pick a library's thread in the middle
     // of holding a lock that the crash path then waits for until its deadline.
+    QVERIFY(waitFor([&] { return sleepsInEventLoop(m_client); }));
     ::syscall(SYS_tgkill, pid_t(m_client), pid_t(m_client), SIGSEGV);
     QVERIFY(waitFor([&] { return isZombieOrGone(m_client); }));
     QVERIFY2(waitFor([&] { return wardelLog().count("record: code") > records; }), qPrintable(wardelLog()));
