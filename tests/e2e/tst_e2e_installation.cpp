@@ -197,7 +197,6 @@ Window settled(Window w)
     return w;
 }
 
-// A visible window of the process with this title (no pattern characters in it).
 // The window that `pick` finds, once it finds one and its place holds.
 template <typename Pick>
 Window waitPicked(Pick pick, int ms)
@@ -210,6 +209,7 @@ Window waitPicked(Pick pick, int ms)
     return settled(found);
 }
 
+// A visible window of the process with this title (no pattern characters in it).
 Window waitWindowTitled(qint64 pid, const QString& title, int ms = kWaitMs)
 {
     return waitPicked([&] { return windowsOf(pid, QLatin1Char('^') + title + QLatin1Char('$')).value(0); }, ms);
@@ -231,14 +231,18 @@ Window waitFirstWindow(qint64 pid)
     return waitPicked([&] { return windowsOf(pid).value(0); }, kWaitMs);
 }
 
-void click(const Window& w, const QPoint& offset)
+// A press of the first button at a point of the screen. On a desktop the hand
+// comes to rest before it presses: a window manager that is still busy with a
+// window just shown takes a press that comes with the motion as its own.
+void pressAt(const QPoint& at)
 {
-    const QPoint at = w.rect.topLeft() + offset;
-    // On a desktop the hand comes to rest before it presses: a window manager
-    // that is still busy with a window just shown takes a press that comes
-    // with the motion as its own.
     const QStringList rest = g_desktop ? QStringList{"sleep", "0.15"} : QStringList();
     xdo(QStringList{"mousemove", QString::number(at.x()), QString::number(at.y())} + rest + QStringList{"click", "1"});
+}
+
+void click(const Window& w, const QPoint& offset)
+{
+    pressAt(w.rect.topLeft() + offset);
     // The client takes the click before the next input comes; nothing outside
     // the client shows when it has.
     QTest::qWait(150);
@@ -377,8 +381,7 @@ void closeWithTitleBar(const Window& w)
 {
     const QMargins frame = frameOf(w.id);
     const QRect rect = screenRectOf(w.id);
-    const QPoint at(rect.right() + 1 + frame.right() - frame.top() / 2, rect.top() - frame.top() / 2);
-    xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    pressAt(QPoint(rect.right() + 1 + frame.right() - frame.top() / 2, rect.top() - frame.top() / 2));
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.

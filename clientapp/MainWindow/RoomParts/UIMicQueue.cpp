@@ -75,7 +75,6 @@ UIMicQueueItem::UIMicQueueItem(const MicQueueRow& row, QWidget* parent, QMovie* 
     box->addLayout(buttonLine());
 }
 
-
 // "连接中" with the microphone animation.
 QLayout* UIMicQueueItem::connectionLine(QMovie* link)
 {
