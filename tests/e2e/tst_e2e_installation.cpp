@@ -231,18 +231,14 @@ Window waitFirstWindow(qint64 pid)
     return waitPicked([&] { return windowsOf(pid).value(0); }, kWaitMs);
 }
 
-// A press of the first button at a point of the screen. On a desktop the hand
-// comes to rest before it presses: a window manager that is still busy with a
-// window just shown takes a press that comes with the motion as its own.
-void pressAt(const QPoint& at)
-{
-    const QStringList rest = g_desktop ? QStringList{"sleep", "0.15"} : QStringList();
-    xdo(QStringList{"mousemove", QString::number(at.x()), QString::number(at.y())} + rest + QStringList{"click", "1"});
-}
-
 void click(const Window& w, const QPoint& offset)
 {
-    pressAt(w.rect.topLeft() + offset);
+    const QPoint at = w.rect.topLeft() + offset;
+    // On a desktop the hand comes to rest before it presses: a window manager
+    // that is still busy with a window just shown takes a press that comes
+    // with the motion as its own.
+    const QStringList rest = g_desktop ? QStringList{"sleep", "0.15"} : QStringList();
+    xdo(QStringList{"mousemove", QString::number(at.x()), QString::number(at.y())} + rest + QStringList{"click", "1"});
     // The client takes the click before the next input comes; nothing outside
     // the client shows when it has.
     QTest::qWait(150);
@@ -381,7 +377,8 @@ void closeWithTitleBar(const Window& w)
 {
     const QMargins frame = frameOf(w.id);
     const QRect rect = screenRectOf(w.id);
-    pressAt(QPoint(rect.right() + 1 + frame.right() - frame.top() / 2, rect.top() - frame.top() / 2));
+    const QPoint at(rect.right() + 1 + frame.right() - frame.top() / 2, rect.top() - frame.top() / 2);
+    xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 // The pointer off every window, so that no hover look changes what a page shows.
