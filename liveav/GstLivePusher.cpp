@@ -373,7 +373,7 @@ bool GstLivePusher::startPush(const char* url)
     if (streamAddress(url) != StreamAddress::Rtmp) {
         // rtmp2sink would push an address it cannot read to its default server.
         qWarning("liveav push: not an rtmp or rtmps address; nothing was opened");
-        postIfCurrent(m_worker, m_lock, [] { return true; }, [this] {
+        postIfCurrent(m_worker, m_lock, isCurrentPush(m_pushGeneration), [this] {
             emitFact(BusFact::ConnectFailed);
             emitFact(BusFact::ReconnectsUsedUp);
         });
@@ -451,7 +451,7 @@ void GstLivePusher::buildPush()
     gst_element_link_many(push->mic, micQueue, audioConvert, audioResample, audioCaps, push->micLevel,
                           push->audioEncoder, audioParse, audioQueue, mux, nullptr);
     watchBus(push->pipeline, [this, generation](GstMessage* message) {
-        hand(message, [this, generation] { return generation == m_pushGeneration; }, &GstLivePusher::onPushMessage);
+        hand(message, isCurrentPush(generation), &GstLivePusher::onPushMessage);
     });
     useSystemClock(push->pipeline);
     countSound(push.get());
@@ -463,6 +463,13 @@ void GstLivePusher::buildPush()
     }
     gst_element_set_state(m_push->pipeline, GST_STATE_PLAYING);
     m_worker.postDelayed(kTickMs, [this, generation] { tick(generation); });
+}
+
+// What comes of a push (its refusal, its bus messages) is reported only while
+// no other push, or stop, has come after it.
+std::function<bool()> GstLivePusher::isCurrentPush(int generation)
+{
+    return [this, generation] { return generation == m_pushGeneration; };
 }
 
 void GstLivePusher::countSound(Push* push)

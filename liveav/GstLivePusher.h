@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +60,7 @@ private:
     void buildPush();
     GstElement* microphone() const;
     void teardownPush();
+    std::function<bool()> isCurrentPush(int generation);
     void onPreviewMessage(GstMessage* message);
     void onPushMessage(GstMessage* message);
     void onMonitorMessage(GstMessage* message);
