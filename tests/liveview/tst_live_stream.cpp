@@ -709,7 +709,8 @@ private slots:
                                       {QStringLiteral("rtmp://127.0.0.1:%1/live/stalled").arg(link.port()),
                                        microphone.launchLine()});
         QStringList events;  // as the pusher printed them: the id, then its parameters
-        QObject::connect(pusher, &QProcess::readyReadStandardOutput, [&] {
+        const QObject reading;  // goes before `events`, while the link still runs the pusher
+        QObject::connect(pusher, &QProcess::readyReadStandardOutput, &reading, [&] {
             while (pusher->canReadLine())
                 events << QString::fromUtf8(pusher->readLine()).trimmed();
         });
@@ -739,12 +740,12 @@ private slots:
         // On the same connection, or on a new one when the stall outlasted the
         // sink's time-out.
         const Relayed after = relayedWhole();
-        QStringList shown;
+        QStringList besideNetSpeed;
         for (const QString& event : qAsConst(events))
-            shown << (event.startsWith(QLatin1String("200001")) ? QString() : event);
-        shown.removeAll(QString());
+            if (!event.startsWith(QLatin1String("200001")))
+                besideNetSpeed << event;
         qInfo("tone %.3f before the stall, %.3f after; %d pictures in 3 s after; events but net speed: %s",
-              before.tone, after.tone, after.pictures, qPrintable(shown.join(QLatin1Char(' '))));
+              before.tone, after.tone, after.pictures, qPrintable(besideNetSpeed.join(QLatin1Char(' '))));
         QVERIFY2(after.tone > 0.05, qPrintable(QString::number(after.tone)));
         QVERIFY2(after.pictures >= 20, qPrintable(QString::number(after.pictures)));
         QVERIFY2(!reported(QStringLiteral("-1302")), qPrintable(events.join(QLatin1Char(','))));
