@@ -23,6 +23,9 @@ constexpr guint64 kSoundLatency = 200 * GST_MSECOND;
 // without it.
 constexpr auto kMicWindow = std::chrono::seconds(2);
 constexpr auto kMicStart = std::chrono::seconds(5);
+// The newest sound kept for the push while it cannot take any (a stalled
+// network); older sound is dropped.
+constexpr guint64 kMicBacklog = GST_SECOND;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -370,7 +373,7 @@ bool GstLivePusher::startPush(const char* url)
     if (streamAddress(url) != StreamAddress::Rtmp) {
         // rtmp2sink would push an address it cannot read to its default server.
         qWarning("liveav push: not an rtmp or rtmps address; nothing was opened");
-        postIfCurrent(m_worker, m_lock, [] { return true; }, [this] {
+        postIfCurrent(m_worker, m_lock, isCurrentPush(m_pushGeneration), [this] {
             emitFact(BusFact::ConnectFailed);
             emitFact(BusFact::ReconnectsUsedUp);
         });
@@ -422,6 +425,11 @@ void GstLivePusher::buildPush()
     g_object_set(push->sink, "location", m_url.c_str(), "async-connect", TRUE, "sync", FALSE, nullptr);
 
     push->mic = microphone();
+    // The microphone is judged by the sound it delivers, so nothing the push
+    // does may hold up its thread: when the network stalls, back-pressure
+    // from the sink ends here, as the picture's does in its leaky queue.
+    GstElement* micQueue = makeElement("queue");
+    g_object_set(micQueue, "leaky", 2 /* the oldest */, "max-size-time", kMicBacklog, "max-size-bytes", 0u, nullptr);
     GstElement* audioConvert = makeElement("audioconvert");
     GstElement* audioResample = makeElement("audioresample");
     GstElement* audioCaps = makeElement("capsfilter");
@@ -436,14 +444,14 @@ void GstLivePusher::buildPush()
     GstElement* audioQueue = makeElement("queue");
 
     gst_bin_add_many(GST_BIN(push->pipeline), video, videoCaps, videoQueue, flip, push->videoEncoder, videoParse, mux,
-                     push->sink, push->mic, audioConvert, audioResample, audioCaps, push->micLevel,
+                     push->sink, push->mic, micQueue, audioConvert, audioResample, audioCaps, push->micLevel,
                      push->audioEncoder, audioParse, audioQueue, nullptr);
     gst_element_link_many(video, videoCaps, videoQueue, flip, push->videoEncoder, videoParse, mux, push->sink,
                           nullptr);
-    gst_element_link_many(push->mic, audioConvert, audioResample, audioCaps, push->micLevel, push->audioEncoder,
-                          audioParse, audioQueue, mux, nullptr);
+    gst_element_link_many(push->mic, micQueue, audioConvert, audioResample, audioCaps, push->micLevel,
+                          push->audioEncoder, audioParse, audioQueue, mux, nullptr);
     watchBus(push->pipeline, [this, generation](GstMessage* message) {
-        hand(message, [this, generation] { return generation == m_pushGeneration; }, &GstLivePusher::onPushMessage);
+        hand(message, isCurrentPush(generation), &GstLivePusher::onPushMessage);
     });
     useSystemClock(push->pipeline);
     countSound(push.get());
@@ -455,6 +463,13 @@ void GstLivePusher::buildPush()
     }
     gst_element_set_state(m_push->pipeline, GST_STATE_PLAYING);
     m_worker.postDelayed(kTickMs, [this, generation] { tick(generation); });
+}
+
+// What comes of a push (its refusal, its bus messages) is reported only while
+// no other push, or stop, has come after it.
+std::function<bool()> GstLivePusher::isCurrentPush(int generation)
+{
+    return [this, generation] { return generation == m_pushGeneration; };
 }
 
 void GstLivePusher::countSound(Push* push)

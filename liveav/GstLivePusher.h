@@ -3,15 +3,18 @@
 // the preview:
 //   preview: camera ! videoflip ! videoconvert ! videoscale ! videorate ! I420 640x480@fps
 //            ! tee ! (render bin into the window) (appsink: frames for the push)
-//   push:    appsrc ! x264enc (zero latency) ! h264parse ! flvmux ! rtmp2sink
-//            pulsesrc ! volume ! voaacenc ! aacparse ! flvmux
+//   push:    appsrc ! queue (leaky) ! x264enc (zero latency) ! h264parse ! flvmux ! rtmp2sink
+//            pulsesrc ! queue (leaky) ! volume ! voaacenc ! aacparse ! flvmux
 // The push runs on the system clock, so that sound and picture are stamped
 // with their own capture times whatever pace the microphone keeps; a
 // microphone that falls behind is dropped for silence, as one that fails.
+// Neither device is held up by a network that stalls: the leaky queues drop
+// what the push cannot take.
 // The camera's removal and return come from a GstDeviceMonitor.
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +60,7 @@ private:
     void buildPush();
     GstElement* microphone() const;
     void teardownPush();
+    std::function<bool()> isCurrentPush(int generation);
     void onPreviewMessage(GstMessage* message);
     void onPushMessage(GstMessage* message);
     void onMonitorMessage(GstMessage* message);

@@ -7,6 +7,7 @@
 #include <QAudio>
 #include <QMutex>
 #include <QTcpServer>
+#include <QWaitCondition>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -82,13 +83,30 @@ struct EventRecorder : LivePlayerCallback, LivePusherCallback {
     {
         QMutexLocker lock(&mutex);
         ids << id;
+        while (held)
+            released.wait(&mutex);
     }
     QList<int> events()
     {
         QMutexLocker lock(&mutex);
         return ids;
     }
+    // While held, the layer's thread waits in the next event it delivers, and
+    // what the layer does meanwhile waits in its queue behind it.
+    void hold()
+    {
+        QMutexLocker lock(&mutex);
+        held = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        held = false;
+        released.wakeAll();
+    }
     QMutex mutex;
+    QWaitCondition released;
+    bool held = false;
     QList<int> ids;
 };
 
@@ -240,6 +258,31 @@ private slots:
             QCOMPARE(recorder.events(), (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected}));
             QCOMPARE(made.names(), QStringList());
         }
+    }
+
+    // A refused push address fails its own push only: a push started while
+    // the refusal is still on its way hears nothing of it (a room would stop
+    // the new push for it).
+    void refusalStaysWithItsPush()
+    {
+        const QString base = qEnvironmentVariable("KOBALU_RTMP_URL");
+        if (base.isEmpty())
+            QSKIP("needs the private RTMP server of scripts/test");
+        EventRecorder recorder;
+        std::unique_ptr<LivePusher> pusher(LivePusher::create());
+        pusher->setCallback(&recorder, nullptr);
+        recorder.hold();
+        pusher->startPush("file:///etc/hostname");
+        QTRY_COMPARE(recorder.events(), QList<int>{PushEvt::ConnectFail});
+        pusher->startPush("fd://0");
+        pusher->startPush((base + QStringLiteral("/refusal")).toUtf8().constData());
+        recorder.release();
+        // The server's answer comes after whatever the second refusal sent;
+        // the first one's end was already on its way when the push started.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(PushEvt::Connected), 20000);
+        pusher->setCallback(nullptr, nullptr);
+        QCOMPARE(recorder.events().mid(0, 3),
+                 (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected, PushEvt::Connected}));
     }
 
     // Sound that joins a playing pipeline plays a margin after it leaves its

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "LiveDevices.h"
 #include "LiveViewFixture.h"
 #include "PipeMicrophone.h"
+#include "StallingLink.h"
 #include "MainWindow/LiveView/UIIllustrate.h"
 #include "MainWindow/LiveView/UIRenderAreaPlay.h"
 #include "MainWindow/LiveView/UIRenderAreaPush.h"
@@ -110,6 +112,23 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
+// The amplitude (1: full scale) of `frequency` in 16-bit mono samples at `rate`.
+double toneIn(const QByteArray& s16, int rate, double frequency)
+{
+    const int count = int(s16.size() / 2);
+    const auto* samples = reinterpret_cast<const qint16*>(s16.constData());
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (int i = 0; i < count; ++i) {
+        const double s0 = samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return count ? 2 * std::sqrt(qMax(0.0, power)) / count / 32768 : 0;
+}
+
 // What the speaker kobalu_sink_c plays, read back from its monitor: how loud
 // one tone is in the last moments of it. Each stream of a test has a tone of
 // its own, so whatever else plays there does not count.
@@ -130,18 +149,7 @@ public:
     {
         m_samples += m_recorder.readAllStandardOutput();
         m_samples = m_samples.right(kRate * 2 * 5).left(m_samples.size() & ~1);
-        const int count = qMin(kRate * ms / 1000, int(m_samples.size() / 2));
-        const auto* samples = reinterpret_cast<const qint16*>(m_samples.constData() + m_samples.size() - count * 2);
-        const double coefficient = 2 * std::cos(2 * M_PI * frequency / kRate);
-        double s1 = 0;
-        double s2 = 0;
-        for (int i = 0; i < count; ++i) {
-            const double s0 = samples[i] + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        return count ? 2 * std::sqrt(qMax(0.0, power)) / count / 32768 : 0;
+        return toneIn(m_samples.right(qMin(kRate * ms / 1000, int(m_samples.size() / 2)) * 2), kRate, frequency);
     }
 
 private:
@@ -243,6 +251,41 @@ Packets readPackets(const QString& url, int seconds)
         }
     }
     return packets;
+}
+
+// What a viewer of `url` gets from the server in `seconds` of its stream:
+// how loud `frequency` is in its sound (1: full scale), and how many pictures.
+struct Relayed {
+    double tone = 0;
+    int pictures = 0;
+};
+
+Relayed relayed(const QString& url, int seconds, int frequency)
+{
+    constexpr int kRate = 16000;
+    QTemporaryDir dir;
+    const QString pictures = dir.filePath(QStringLiteral("pictures"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-nostdin", "-t", QString::number(seconds), "-i", url,
+                  "-map", "0:a", "-ac", "1", "-ar", QString::number(kRate), "-f", "s16le", "pipe:1",
+                  "-map", "0:v", "-c", "copy", "-f", "framecrc", pictures});
+    const QDeadlineTimer deadline((seconds + 30) * 1000);
+    QByteArray sound;
+    while (ffmpeg.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QTest::qWait(100);  // the pusher under test goes on meanwhile
+        sound += ffmpeg.readAllStandardOutput();
+    }
+    ffmpeg.kill();
+    ffmpeg.waitForFinished(1000);
+    sound += ffmpeg.readAllStandardOutput();
+    Relayed got;
+    got.tone = toneIn(sound.left(sound.size() & ~1), kRate, frequency);
+    QFile frames(pictures);
+    if (frames.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : frames.readAll().split('\n'))
+            got.pictures += !line.isEmpty() && !line.startsWith('#') ? 1 : 0;
+    return got;
 }
 
 // How far (seconds) the audio timestamps stray from the clock of the samples
@@ -646,6 +689,66 @@ private slots:
             QVERIFY2(args.at(1).toInt() >= 2, qPrintable(args.at(0).toString()));
         const Packets packets = readPackets(m_base + QStringLiteral("/slowmic"), 3);
         QVERIFY2(packets.videoPts.size() >= 20, qPrintable(QString::number(packets.videoPts.size())));
+    }
+
+    // The network stalls for 10 s under a push, with a send buffer as small as
+    // a real uplink's: the push waits for it and then goes on, picture and
+    // sound. The microphone kept its pace all along and is not taken for a
+    // failed one. The pusher runs in a namespace with that buffer, as a
+    // program of its own.
+    void pushThroughStalledNetwork()
+    {
+        constexpr int kTone = 700;
+        standin::StallingLink link(quint16(qEnvironmentVariableIntValue("KOBALU_RTMP_PORT")));
+        if (!link.isUp())
+            QSKIP(qPrintable(QStringLiteral("needs a network namespace of its own: ") + link.whyNot()));
+        standin::PipeMicrophone microphone;
+        QVERIFY(microphone.isUp());
+        microphone.deliver(100, 100, kTone);
+        QProcess* pusher = link.start(QStringLiteral(LIVE_PUSH_CHILD),
+                                      {QStringLiteral("rtmp://127.0.0.1:%1/live/stalled").arg(link.port()),
+                                       microphone.launchLine()});
+        QStringList events;  // as the pusher printed them: the id, then its parameters
+        const QObject reading;  // goes before `events`, while the link still runs the pusher
+        QObject::connect(pusher, &QProcess::readyReadStandardOutput, &reading, [&] {
+            while (pusher->canReadLine())
+                events << QString::fromUtf8(pusher->readLine()).trimmed();
+        });
+        const auto reported = [&events](const QString& event) { return events.contains(event); };
+        QTRY_VERIFY_WITH_TIMEOUT(reported(QStringLiteral("1002")), kStreamTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(standin::rtmpPublishing(QStringLiteral("stalled")), kStreamTimeoutMs);
+        // What the server relays, once sound and picture both come (or the time is up).
+        const auto relayedWhole = [this] {
+            Relayed got;
+            const QDeadlineTimer deadline(kStreamTimeoutMs);
+            do
+                got = relayed(m_base + QStringLiteral("/stalled"), 3, kTone);
+            while ((got.tone < 0.05 || got.pictures < 20) && !deadline.hasExpired());
+            return got;
+        };
+        const Relayed before = relayedWhole();
+        QVERIFY2(before.tone > 0.05 && before.pictures >= 20,
+                 qPrintable(QStringLiteral("%1 %2").arg(before.tone).arg(before.pictures)));
+
+        const int stallStart = events.size();
+        link.stall();
+        QTest::qWait(10000);  // as long as the network stalls
+        link.resume();
+        // The sink was held up: a second passed without a byte sent.
+        QVERIFY2(events.mid(stallStart).contains(QStringLiteral("200001 NET_SPEED=0")),
+                 qPrintable(events.mid(stallStart).join(QLatin1Char(','))));
+        // On the same connection, or on a new one when the stall outlasted the
+        // sink's time-out.
+        const Relayed after = relayedWhole();
+        QStringList besideNetSpeed;
+        for (const QString& event : qAsConst(events))
+            if (!event.startsWith(QLatin1String("200001")))
+                besideNetSpeed << event;
+        qInfo("tone %.3f before the stall, %.3f after; %d pictures in 3 s after; events but net speed: %s",
+              before.tone, after.tone, after.pictures, qPrintable(besideNetSpeed.join(QLatin1Char(' '))));
+        QVERIFY2(after.tone > 0.05, qPrintable(QString::number(after.tone)));
+        QVERIFY2(after.pictures >= 20, qPrintable(QString::number(after.pictures)));
+        QVERIFY2(!reported(QStringLiteral("-1302")), qPrintable(events.join(QLatin1Char(','))));
     }
 
     // A room closes while its streams start, draw, or a failure box is open:

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cmath>
 
 // The pipe is written without blocking: once nothing records from the source
 // the daemon stops reading, and a full pipe must not stop the test.
@@ -53,8 +54,13 @@ PipeMicrophone::PipeMicrophone()
         return;
     m_pipe = ::open(QFile::encodeName(dir + QStringLiteral("/mic")).constData(), O_WRONLY | O_NONBLOCK);
     QObject::connect(&m_pace, &QTimer::timeout, [this] {
-        const QByteArray silence(m_chunkMs * kRate / 1000 * kBytesPerSample, '\0');
-        if (::write(m_pipe, silence.constData(), size_t(silence.size())) < 0) {
+        const qint64 due = m_since.elapsed() * m_ms / m_everyMs * kRate / 1000;
+        QByteArray sound((due - m_written) * kBytesPerSample, '\0');
+        auto* samples = reinterpret_cast<qint16*>(sound.data());
+        for (qint64 i = 0; m_toneHz && m_written + i < due; ++i)
+            samples[i] = qint16(32767 / 3 * std::sin(2 * M_PI * m_toneHz * double(m_written + i) / kRate));
+        m_written = due;
+        if (!sound.isEmpty() && ::write(m_pipe, sound.constData(), size_t(sound.size())) < 0) {
             // Full: the sound is lost, as a microphone's nobody records.
         }
     });
@@ -76,9 +82,13 @@ QString PipeMicrophone::launchLine() const
     return QStringLiteral("pulsesrc server=unix:%1/native device=kobalu_pipe_mic").arg(m_dir.path());
 }
 
-void PipeMicrophone::deliver(int ms, int everyMs)
+void PipeMicrophone::deliver(int ms, int everyMs, int toneHz)
 {
-    m_chunkMs = ms;
+    m_ms = ms;
+    m_everyMs = qMax(1, everyMs);
+    m_toneHz = toneHz;
+    m_written = 0;
+    m_since.start();
     m_pace.start(everyMs);
 }
 
