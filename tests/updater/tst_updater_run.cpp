@@ -683,7 +683,7 @@ void tst_UpdaterRun::interruptedInstallIsFinishedAtStart()
                                             m_served + "/config/updateCfg.json"});
         QString error;
         QVERIFY2(installation.prepare(&error), qPrintable(error));
-        QVERIFY(!installation.commit(&error, 2)); // killed after a.dll
+        QVERIFY(!installation.commit(&error, 1)); // killed after a.dll
     }
     QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
     QVERIFY(!QFile::exists(m_app + "/b.dll"));
