@@ -45,8 +45,10 @@ bool renamePath(const QString& from, const QString& to, QString* error)
 // the file itself stays in place until its new one is renamed over it. Where
 // the file system has no hard links the second name is a copy, made under
 // another name and renamed in whole, so that it never holds part of a file.
-bool keepOld(const QString& target, const QString& kept, QString* error)
+bool keepOld(const QString& appDir, const Step& s, QString* error)
 {
+    const QString target = appDir + s.name;
+    const QString kept = workDir(appDir) + QLatin1Char('/') + s.oldCopy;
     QString reason;
     if (platform::linkEntry(target, kept, &reason))
         return true;
@@ -54,7 +56,7 @@ bool keepOld(const QString& target, const QString& kept, QString* error)
     QFile::remove(part);
     if (QFile::copy(target, part))
         return renamePath(part, kept, error);
-    *error = QStringLiteral("cannot keep %1 by a link (%2) or a copy").arg(target, reason);
+    *error = QStringLiteral("cannot keep the old %1 by a link (%2) or a copy").arg(s.name, reason);
     return false;
 }
 
@@ -166,7 +168,7 @@ bool applyStep(const QString& appDir, const Step& s, int* changes, int stopAfter
         return !lexists(target) || kept || change([&] { return renamePath(target, work + s.oldCopy, error); });
     // Kept by the preparation; here only for a journal of an earlier release,
     // which moved each old file away at this point instead.
-    if (lexists(target) && !kept && !change([&] { return keepOld(target, work + s.oldCopy, error); }))
+    if (lexists(target) && !kept && !change([&] { return keepOld(appDir, s, error); }))
         return false;
     if (!QDir().mkpath(QFileInfo(target).path())) {
         *error = QStringLiteral("cannot create the folder of %1").arg(s.name);
@@ -175,7 +177,9 @@ bool applyStep(const QString& appDir, const Step& s, int* changes, int stopAfter
     return change([&] { return renamePath(work + s.newCopy, target, error); });
 }
 
-// Puts back what the steps replaced, last first.
+// Puts back what the steps replaced, last first. A kept file whose target was
+// not replaced yet is a second name of that very file: renaming it over the
+// target changes nothing, and the work folder's removal drops the name.
 bool rollBack(const QString& appDir, const QVector<Step>& steps, QString* error)
 {
     const QString work = workDir(appDir) + QLatin1Char('/');
@@ -348,7 +352,7 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
             continue;
         if (stopAfter >= 0 && done >= stopAfter)
             return false;
-        if (!keepOld(app + s.name, work + QLatin1Char('/') + s.oldCopy, error)) {
+        if (!keepOld(app, s, error)) {
             *error = QStringLiteral("install failed, ") + *error;
             dropWork(app);
             return false;
