@@ -9,7 +9,6 @@
 #include "UpdaterFixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,11 +85,11 @@ private:
     // Every file of the installation is as it was or as the update makes it:
     // none missing, none cut short, the client's program still a program.
     void verifyEveryFileWhole(const QString& when) const;
-    // The config folder becomes a link to itself moved outside, so that a
-    // finishing run fails at its last step, the manifest, and rolls back; and
-    // back again.
-    void blockManifestStep() const;
-    void unblockManifestStep() const;
+    // Recovers what a killed run left, expecting it finished (every file new)
+    // or rolled back (every file old). For a rollback, finishing is made to
+    // fail at its last step, the manifest: the config folder is moved outside
+    // and linked back meanwhile, a link on the way no target may go through.
+    void recoverAndVerify(updater::Recovery expected);
 
     QTemporaryDir* m_root = nullptr;
     QString m_app;
@@ -158,21 +157,28 @@ void tst_UpdaterInstall::verifyEveryFileWhole(const QString& when) const
             ? (m_old.contains(name) && now.value(name) == m_old.value(name))
                 || (after.contains(name) && now.value(name) == after.value(name))
             : !m_old.contains(name) || !after.contains(name);
-        QVERIFY2(whole, qPrintable(when + ": " + name + " is " + (now.contains(name) ? "cut" : "missing")));
+        QVERIFY2(whole, qPrintable(when + ": " + name + (now.contains(name) ? " is neither old nor new" : " is missing")));
     }
     QVERIFY2(QFileInfo(m_app + kClient).isExecutable(), qPrintable(when));
 }
 
-void tst_UpdaterInstall::blockManifestStep() const
+void tst_UpdaterInstall::recoverAndVerify(updater::Recovery expected)
 {
-    QVERIFY(QDir().rename(m_app + "/config", m_outside + "/config"));
-    QVERIFY(QFile::link(m_outside + "/config", m_app + "/config"));
-}
-
-void tst_UpdaterInstall::unblockManifestStep() const
-{
-    QVERIFY(QFile::remove(m_app + "/config"));
-    QVERIFY(QDir().rename(m_outside + "/config", m_app + "/config"));
+    const bool rollBack = expected == updater::Recovery::RolledBack;
+    if (rollBack) {
+        QVERIFY(QDir().rename(m_app + "/config", m_outside + "/config"));
+        QVERIFY(QFile::link(m_outside + "/config", m_app + "/config"));
+    }
+    QCOMPARE(updater::recoverInstallation(m_app), expected);
+    if (rollBack) {
+        QVERIFY(QFile::remove(m_app + "/config"));
+        QVERIFY(QDir().rename(m_outside + "/config", m_app + "/config"));
+        QCOMPARE(filesOf(snapshot(m_app)), filesOf(m_old));
+    } else {
+        QCOMPARE(snapshot(m_app), expectedNew());
+    }
+    QVERIFY(QFileInfo(m_app + kClient).isExecutable());
+    QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::Nothing);
 }
 
 void tst_UpdaterInstall::installsAndLeavesNothingBehind()
@@ -276,7 +282,7 @@ void tst_UpdaterInstall::killedPreparationIsRolledBack()
         QString error;
         QVERIFY(!installation.prepare(&error, {}, steps));
     }
-    QCOMPARE(snapshot(m_app).value(kClient), m_old.value(kClient));
+    verifyEveryFileWhole(QStringLiteral("killed"));
     QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::RolledBack);
     QCOMPARE(snapshot(m_app), m_old);
     QVERIFY(QFileInfo(m_app + kClient).isExecutable());
@@ -313,17 +319,7 @@ void tst_UpdaterInstall::killedCommitLeavesEveryFileWhole()
         QVERIFY(QFile::exists(updater::journalPath(m_app)));
     }
     verifyEveryFileWhole(QStringLiteral("killed"));
-    if (recovery == updater::Recovery::RolledBack)
-        blockManifestStep();
-    QCOMPARE(updater::recoverInstallation(m_app), recovery);
-    if (recovery == updater::Recovery::RolledBack)
-        unblockManifestStep();
-    if (recovery == updater::Recovery::Finished)
-        QCOMPARE(snapshot(m_app), expectedNew());
-    else
-        QCOMPARE(filesOf(snapshot(m_app)), filesOf(m_old));
-    QVERIFY(QFileInfo(m_app + kClient).isExecutable());
-    QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::Nothing);
+    recoverAndVerify(recovery);
 }
 
 void tst_UpdaterInstall::killedEarlierReleaseIsRecovered_data()
@@ -376,16 +372,7 @@ void tst_UpdaterInstall::killedEarlierReleaseIsRecovered()
             ++done;
     }
     QCOMPARE(done, renames);
-    if (recovery == updater::Recovery::RolledBack)
-        blockManifestStep();
-    QCOMPARE(updater::recoverInstallation(m_app), recovery);
-    if (recovery == updater::Recovery::RolledBack)
-        unblockManifestStep();
-    if (recovery == updater::Recovery::Finished)
-        QCOMPARE(snapshot(m_app), expectedNew());
-    else
-        QCOMPARE(filesOf(snapshot(m_app)), filesOf(m_old));
-    QVERIFY(QFileInfo(m_app + kClient).isExecutable());
+    recoverAndVerify(recovery);
 }
 
 // Where the file system has no hard links, the old files are kept by a copy
@@ -404,11 +391,7 @@ void tst_UpdaterInstall::oldFilesKeptByCopyWithoutHardLinks()
     }
     verifyEveryFileWhole(QStringLiteral("killed"));
     QCOMPARE(readAll(m_app + kClient), QByteArray("#!/bin/sh\necho new\n"));
-    blockManifestStep();
-    QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::RolledBack);
-    unblockManifestStep();
-    QCOMPARE(filesOf(snapshot(m_app)), filesOf(m_old));
-    QVERIFY(QFileInfo(m_app + kClient).isExecutable());
+    recoverAndVerify(updater::Recovery::RolledBack);
 }
 
 void tst_UpdaterInstall::cutJournalWriteLeavesNothing_data()
