@@ -263,6 +263,28 @@ bool moveEntry(const QString& from, const QString& to, QString* error)
     return false;
 }
 
+namespace {
+std::atomic<bool> g_refuseHardLinks{false};
+}
+
+bool linkEntry(const QString& from, const QString& to, QString* error)
+{
+    if (g_refuseHardLinks) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(EPERM));
+        return false;
+    }
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = systemError();
+    return false;
+}
+
+#ifdef KOBALU_TEST_HOOKS
+void refuseHardLinks(bool refuse) { g_refuseHardLinks = refuse; }
+#endif
+
 bool canWriteIn(const QString& folder, QString* error)
 {
     if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)

@@ -114,6 +114,14 @@ bool moveEntry(const QString& from, const QString& to, QString* error);
 // True when this user may add and remove entries in `folder`; the system's
 // error text of a refusal goes to `error`.
 bool canWriteIn(const QString& folder, QString* error);
+// Gives the entry at `from` (a link itself, not what it points to) a second
+// name `to` in the same file system, where nothing stands yet: a hard link.
+// False with the system's error text where the file system has none.
+bool linkEntry(const QString& from, const QString& to, QString* error);
+#ifdef KOBALU_TEST_HOOKS
+// linkEntry fails as on a file system without hard links (false: links again).
+void refuseHardLinks(bool refuse);
+#endif
 
 // ---- Browser engine sandbox -------------------------------------------------
 

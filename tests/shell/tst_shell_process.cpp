@@ -376,8 +376,8 @@ void tst_ShellProcess::interruptedUpdateIsFinishedAtStart()
                                             downloaded.filePath("updateCfg.json")});
         QString error;
         QVERIFY2(installation.prepare(&error), qPrintable(error));
-        QVERIFY(!installation.commit(&error, 1)); // killed after the old wanted.dll was moved away
-        QVERIFY(!QFile::exists(app.path("wanted.dll")));
+        QVERIFY(!installation.commit(&error, 1)); // killed after wanted.dll was replaced
+        QVERIFY(!QFile::exists(app.path("added.dll")));
     }
     QProcess* client = app.start({"sleep 200", "quit 0"});
     QVERIFY(finished(client, 15000));

@@ -93,6 +93,7 @@ private slots:
     void manifestLimits();
     void freeSpace_data();
     void freeSpace();
+    void interruptedInstallIsFinishedAtStart_data();
     void interruptedInstallIsFinishedAtStart();
     void screenshots();
 
@@ -674,25 +675,68 @@ void tst_UpdaterRun::freeSpace()
     verifyUntouched(before);
 }
 
-// A run killed while it replaced the files is finished by the next start of Updater.
+void tst_UpdaterRun::interruptedInstallIsFinishedAtStart_data()
+{
+    QTest::addColumn<bool>("staged"); // the killed run had staged every file
+    QTest::newRow("finished at start: installed") << true;
+    QTest::newRow("rolled back at start: nothing to download, as before") << false;
+}
+
+// A run killed while it installed this very update is finished by the next
+// start of Updater, whose run then finds the service's manifest installed:
+// it has installed the update, says so and starts the client. A run killed
+// before its files were staged is rolled back, and finding nothing to
+// download is the failure it always was.
 void tst_UpdaterRun::interruptedInstallIsFinishedAtStart()
 {
-    QVERIFY(writeFile(m_served + "/config/updateCfg.json", "{\"Info\":{},\"data\":[]}"));
+    QFETCH(bool, staged);
+    startFeed();
+    QVERIFY(writeFile(m_served + "/config/updateCfg.json", buildManifest(m_feed)));
+    if (!staged)
+        writeInstalled(QJsonDocument::fromJson(buildManifest(m_feed)).object()["data"].toArray());
+    const QByteArray before = installedManifest();
     {
-        updater::Installation installation({m_app, m_served, {"/a.dll", "/b.dll"}, {"/old.dll"},
+        updater::Installation installation({m_app, m_served, {"/a.dll", "/b.dll", "/sub/c.dll"}, {"/old.dll"},
                                             m_served + "/config/updateCfg.json"});
         QString error;
-        QVERIFY2(installation.prepare(&error), qPrintable(error));
-        QVERIFY(!installation.commit(&error, 2)); // killed after a.dll
+        if (staged) {
+            QVERIFY2(installation.prepare(&error), qPrintable(error));
+            QVERIFY(!installation.commit(&error, 1)); // killed after a.dll
+            QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
+            QVERIFY(!QFile::exists(m_app + "/b.dll"));
+        } else {
+            QVERIFY(!installation.prepare(&error, {}, 1));
+        }
     }
-    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
-    QVERIFY(!QFile::exists(m_app + "/b.dll"));
-    UpdateKobalu window(m_manifestUrl, "loginSelectUpdate");
-    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
-    QVERIFY(!QFile::exists(m_app + "/old.dll"));
-    QCOMPARE(installedManifest(), QByteArray("{\"Info\":{},\"data\":[]}"));
+    UpdateKobalu window(m_manifestUrl, "handleSelectUpdate");
+    window.body()->setInstallDelayMs(0);
     QVERIFY(!QFile::exists(updater::journalPath(m_app)));
     QVERIFY(!QFile::exists(updater::workDir(m_app)));
+    window.show();
+    if (!staged) {
+        QVERIFY(m_server->waitForRequests("/kbtv/global_debug.php", 1, 15000));
+        QCOMPARE(QString::fromUtf8(m_server->requestsTo("/kbtv/global_debug.php").first().body),
+                 "client_type:client, type:student, program:Updater.exe, description: read local json file failed! "
+                 "local json file and download json file are the same.");
+        QTRY_COMPARE(m_dialogs.size(), 1);
+        QCOMPARE(window.state(), 2);
+        verifyUntouched(before);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.state(), 3, 20000);
+    QVERIFY(m_dialogs.isEmpty());
+    QCOMPARE(readAll(m_app + "/a.dll"), QByteArray("new a"));
+    QCOMPARE(readAll(m_app + "/b.dll"), pattern(70000, 2));
+    QCOMPARE(readAll(m_app + "/sub/c.dll"), pattern(50000, 3));
+    QVERIFY(!QFile::exists(m_app + "/old.dll"));
+    QCOMPARE(installedManifest(), buildManifest(m_feed));
+    QCOMPARE(QDir(m_staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    click(&window, "completeButton");
+    QTRY_COMPARE(startedArgs(), (QStringList{"handleSelectUpdate", "--"}));
+    const QString key = QString::fromLatin1(UpdateKobalu::registryKey());
+    QCOMPARE(platform::PolicyStore::instance().value(key, "DisplayVersion").toString(), QString("1.0.0.6"));
+    QVERIFY(m_server->requestsTo("/kbtv/global_debug.php").isEmpty());
+    QVERIFY(m_server->requestsTo("/update/b.dll").isEmpty());
 }
 
 void tst_UpdaterRun::screenshots()

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <functional>
+
 #include "Platform.h"
 
 namespace updater {
@@ -36,6 +38,25 @@ bool renamePath(const QString& from, const QString& to, QString* error)
     if (platform::moveEntry(from, to, &reason))
         return true;
     *error = QStringLiteral("cannot move %1 to %2: %3").arg(from, to, reason);
+    return false;
+}
+
+// A second name in the work folder for a file about to be replaced, so that
+// the file itself stays in place until its new one is renamed over it. Where
+// the file system has no hard links the second name is a copy, made under
+// another name and renamed in whole, so that it never holds part of a file.
+bool keepOld(const QString& appDir, const Step& s, QString* error)
+{
+    const QString target = appDir + s.name;
+    const QString kept = workDir(appDir) + QLatin1Char('/') + s.oldCopy;
+    QString reason;
+    if (platform::linkEntry(target, kept, &reason))
+        return true;
+    const QString part = kept + QStringLiteral(".part");
+    QFile::remove(part);
+    if (QFile::copy(target, part))
+        return renamePath(part, kept, error);
+    *error = QStringLiteral("cannot keep the old %1 by a link (%2) or a copy").arg(s.name, reason);
     return false;
 }
 
@@ -122,9 +143,12 @@ void dropWork(const QString& appDir)
         QFile::remove(leftover);
 }
 
-// One rename after the other; each is skipped when a run before this one did
-// it already, so that a killed commit can simply be run again.
-bool applyStep(const QString& appDir, const Step& s, int* renames, int stopAfter, QString* error)
+// One change per target, each skipped when a run before this one made it
+// already, so that a killed commit can simply be run again: the work folder
+// tells how far a step went. Its new copy gone means the new file is in
+// place; its kept copy there means the old file is safe, and a target can
+// then be replaced by one rename, never being missing in between.
+bool applyStep(const QString& appDir, const Step& s, int* changes, int stopAfter, QString* error)
 {
     const QString target = appDir + s.name;
     const QString work = workDir(appDir) + QLatin1Char('/');
@@ -133,24 +157,29 @@ bool applyStep(const QString& appDir, const Step& s, int* renames, int stopAfter
         return true; // in place already
     if (!checkTarget(appDir, s.name, error))
         return false;
-    auto step = [&](const QString& from, const QString& to) {
-        if (stopAfter >= 0 && *renames >= stopAfter)
+    auto change = [&](const std::function<bool()>& make) {
+        if (stopAfter >= 0 && *changes >= stopAfter)
             return false;
-        ++*renames;
-        return renamePath(from, to, error);
+        ++*changes;
+        return make();
     };
-    if (lexists(target) && !lexists(work + s.oldCopy) && !step(target, work + s.oldCopy))
+    const bool kept = lexists(work + s.oldCopy);
+    if (removal) // the file may go, into the work folder, whence a rollback brings it back
+        return !lexists(target) || kept || change([&] { return renamePath(target, work + s.oldCopy, error); });
+    // Kept by the preparation; here only for a journal of an earlier release,
+    // which moved each old file away at this point instead.
+    if (lexists(target) && !kept && !change([&] { return keepOld(appDir, s, error); }))
         return false;
-    if (removal)
-        return true;
     if (!QDir().mkpath(QFileInfo(target).path())) {
         *error = QStringLiteral("cannot create the folder of %1").arg(s.name);
         return false;
     }
-    return step(work + s.newCopy, target);
+    return change([&] { return renamePath(work + s.newCopy, target, error); });
 }
 
-// Puts back what the steps replaced, last first.
+// Puts back what the steps replaced, last first. A kept file whose target was
+// not replaced yet is a second name of that very file: renaming it over the
+// target changes nothing, and the work folder's removal drops the name.
 bool rollBack(const QString& appDir, const QVector<Step>& steps, QString* error)
 {
     const QString work = workDir(appDir) + QLatin1Char('/');
@@ -169,10 +198,10 @@ bool rollBack(const QString& appDir, const QVector<Step>& steps, QString* error)
 
 bool runSteps(const QString& appDir, const QVector<Step>& steps, int stopAfter, bool* stopped, QString* error)
 {
-    int renames = 0;
+    int changes = 0;
     for (const Step& s : steps) {
-        if (!applyStep(appDir, s, &renames, stopAfter, error)) {
-            *stopped = stopAfter >= 0 && renames >= stopAfter;
+        if (!applyStep(appDir, s, &changes, stopAfter, error)) {
+            *stopped = stopAfter >= 0 && changes >= stopAfter;
             return false;
         }
     }
@@ -296,13 +325,14 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
         dropWork(app);
         return false;
     }
+    int done = 0; // copies and kept files
     int copied = 0;
     for (int i = 0; i < steps.size(); ++i) {
         if (sources.at(i).isEmpty())
             continue;
         if (progress && steps.at(i).name != kManifestName)
             progress(copied + 1, m_plan.install.size());
-        if (stopAfter >= 0 && copied >= stopAfter)
+        if (stopAfter >= 0 && done >= stopAfter)
             return false; // as if killed here
         const QString copy = work + QLatin1Char('/') + steps.at(i).newCopy;
         if (!QFile::copy(sources.at(i), copy)) {
@@ -312,7 +342,25 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
         }
         QFile::setPermissions(copy, permissionsFor(sources.at(i), app + steps.at(i).name));
         ++copied;
+        ++done;
     }
+    // Every file to be replaced is kept before the first one changes, so that
+    // the commit replaces each by one rename. A removed file needs no keeping:
+    // the commit moves it into the work folder in one step.
+    for (const Step& s : qAsConst(steps)) {
+        if (s.newCopy.isEmpty() || !lexists(app + s.name))
+            continue;
+        if (stopAfter >= 0 && done >= stopAfter)
+            return false;
+        if (!keepOld(app, s, error)) {
+            *error = QStringLiteral("install failed, ") + *error;
+            dropWork(app);
+            return false;
+        }
+        ++done;
+    }
+    if (stopAfter >= 0 && done >= stopAfter)
+        return false; // killed before the journal lets the commit start
     if (!writeJournal(app, QStringLiteral("commit"), steps, error)) {
         dropWork(app);
         return false;

@@ -4,12 +4,16 @@
 // client, which finishes such an installation at its next start.
 //
 // Every target is checked before anything changes: no symbolic link on the
-// way, no folder where a file goes. The new files are then copied into the
-// work folder "config/updateInstall" of the application folder, and the
-// journal "config/updateJournal.json" beside the installed manifest records
-// the installation. Only then are the targets replaced, each old file moved
-// into the work folder first, so that a failed step can put everything back.
-// The installed manifest is replaced last. The work folder and the journal go
+// way, no folder where a file goes. The journal "config/updateJournal.json"
+// beside the installed manifest records the installation; the new files are
+// copied into the work folder "config/updateInstall" of the application
+// folder, and every file to be replaced gets a second name there (a hard
+// link, the work folder being on the target's file system; a copy where the
+// file system has none). Only then are the targets replaced, each by one
+// rename of its new file over it, so that at any instant, a kill or a power
+// cut included, each file is wholly old or wholly new; a dropped file is
+// moved into the work folder. A failed step puts the kept files back. The
+// installed manifest is replaced last. The work folder and the journal go
 // when the installation is complete or rolled back.
 
 #include <QString>
@@ -30,11 +34,12 @@ class Installation {
 public:
     explicit Installation(InstallPlan plan);
 
-    // Checks every target and copies the new files into the work folder.
-    // False with `error` when a check or a copy failed; the installation
-    // is then untouched. `progress` hears of each file before its copy.
-    // `stopAfter` ends the run after that many copies as if the program were
-    // killed there (tests only; -1: never).
+    // Checks every target, copies the new files into the work folder and
+    // keeps there the files they replace. False with `error` when a check, a
+    // copy or a keeping failed; the installation is then untouched.
+    // `progress` hears of each file before its copy. `stopAfter` ends the run
+    // after that many copies and kept files as if the program were killed
+    // there (tests only; -1: never).
     bool prepare(QString* error, const std::function<void(int file, int count)>& progress = {}, int stopAfter = -1);
     // Replaces the targets. False with `error` when a step failed; what was
     // replaced is then put back. `stopAfter` ends the run after that many

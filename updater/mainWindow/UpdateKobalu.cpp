@@ -44,17 +44,20 @@ UpdateKobalu::UpdateKobalu(QString manifestUrl, QString mode, QWidget* parent)
     , m_state(Offer)
 {
     updater::initResources();
-    finishInterruptedInstall();
+    const bool installed = finishInterruptedInstall();
     InitGui();
+    m_body->setInstalledAtStart(installed);
     applyStartMode(m_mode);
 }
 
-void UpdateKobalu::finishInterruptedInstall()
+bool UpdateKobalu::finishInterruptedInstall()
 {
     QString error;
-    const QString text = updater::recoveryText(updater::recoverInstallation(updater::appDir(), &error), error);
+    const updater::Recovery result = updater::recoverInstallation(updater::appDir(), &error);
+    const QString text = updater::recoveryText(result, error);
     if (!text.isEmpty())
         LOG_INFO(L"%s", W(text).c_str());
+    return result == updater::Recovery::Finished;
 }
 
 void UpdateKobalu::InitGui()

@@ -49,8 +49,9 @@ protected:
 private:
     void InitGui();
     void applyStartMode(const QString& mode);
-    // An installation that a killed run left is finished, or rolled back.
-    void finishInterruptedInstall();
+    // An installation that a killed run left is finished, or rolled back;
+    // true when it was finished.
+    bool finishInterruptedInstall();
 
     TitleWidget* m_title = nullptr;
     BodyWidget* m_body = nullptr;

@@ -243,6 +243,10 @@ void BodyWidget::on_reply_finished(int kind)
         }
         if (rc == -3)
             return; // already reported
+        if (m_downloadList.isEmpty() && m_deleteList.isEmpty() && m_installedAtStart) {
+            completeInstalledAtStart();
+            return;
+        }
         if (m_downloadList.isEmpty()) {
             LOG_INFO(L"m_vecDLUrl.size() == 0, 下载文件为空");
             reportFailure(QStringLiteral("read local json file failed! local json file and download json file are the same."));
@@ -387,6 +391,18 @@ void BodyWidget::finishDownloads()
         on_error(error);
         return;
     }
+    m_fileNumber = 0;
+    emit finishedDlFileSignal();
+}
+
+// Nothing to download because the installation finished at this start was
+// this update: the run ends as one that installed it.
+void BodyWidget::completeInstalledAtStart()
+{
+    LOG_INFO(L"%s", L"the update was installed by the interrupted installation finished at start");
+    const BarPosition pos = installBarPosition(1, 1);
+    moveBar(pos.x, pos.percent);
+    clearDir(m_tempDir);
     m_fileNumber = 0;
     emit finishedDlFileSignal();
 }

@@ -39,6 +39,10 @@ public:
 
     // Pause per installed file (500 ms); tests and benchmarks shorten it.
     void setInstallDelayMs(int ms) { m_installDelayMs = ms; }
+    // This start of Updater finished an installation a killed run left: a
+    // service manifest equal to the installed one is then that update,
+    // installed, not a run with nothing to do.
+    void setInstalledAtStart(bool installed) { m_installedAtStart = installed; }
 #ifdef KOBALU_TEST_HOOKS
     // Time the manifest may take in all (a minute); tests shorten it for
     // every later run, and 0 restores the minute.
@@ -73,6 +77,7 @@ private:
     bool verifyArrived(const QString& name);
     bool verifyFiles(QString* error);
     void finishDownloads();
+    void completeInstalledAtStart();
     void reportFailure(const QString& description);
     void moveBar(int x, int percent);
     void keepStagingFor(const QString& manifestPath);
@@ -109,5 +114,6 @@ private:
     QSet<QString> m_fetchedAgain;
     bool m_reuseStaged = false;
     bool m_failed = false;
+    bool m_installedAtStart = false;
     int m_installDelayMs = 500;
 };
