@@ -373,10 +373,11 @@ bool GstLivePusher::startPush(const char* url)
     if (streamAddress(url) != StreamAddress::Rtmp) {
         // rtmp2sink would push an address it cannot read to its default server.
         qWarning("liveav push: not an rtmp or rtmps address; nothing was opened");
-        postIfCurrent(m_worker, m_lock, isCurrentPush(m_pushGeneration), [this] {
-            emitFact(BusFact::ConnectFailed);
-            emitFact(BusFact::ReconnectsUsedUp);
-        });
+        // Judged when each event is delivered: a push started meanwhile hears
+        // nothing of this one (a room would stop the new push for it).
+        const auto current = isCurrentPush(m_pushGeneration);
+        emitFact(BusFact::ConnectFailed, {}, current);
+        emitFact(BusFact::ReconnectsUsedUp, {}, current);
         return false;
     }
     m_url = url;
@@ -665,10 +666,11 @@ void GstLivePusher::stopPush()
     m_url.clear();
 }
 
-void GstLivePusher::emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params)
+void GstLivePusher::emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params,
+                             std::function<bool()> stillCurrent)
 {
     if (const int id = eventFor(Role::Pusher, fact))
-        m_worker.emitEvent({id, std::move(params)});
+        m_worker.emitEvent({id, std::move(params)}, std::move(stillCurrent));
 }
 
 } // namespace liveav

@@ -70,7 +70,8 @@ private:
     static void countSound(Push* push);
     void tick(int generation);
     void applyMicLevel();
-    void emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params = {});
+    void emitFact(BusFact fact, std::vector<std::pair<std::string, std::string>> params = {},
+                  std::function<bool()> stillCurrent = {});
     void feed(GstSample* sample, GstClockTime previewBase);
     // Hands a bus message (on a streaming thread) to `handler` on the layer's thread.
     void hand(GstMessage* message, std::function<bool()> current, void (GstLivePusher::*handler)(GstMessage*));
@@ -99,7 +100,8 @@ private:
     bool m_micBroken = false;
 
     int m_previewGeneration = 0;
-    int m_pushGeneration = 0;
+    // Read without the lock when an event of a push is delivered.
+    std::atomic<int> m_pushGeneration{0};
     int m_failures = 0;
 
     // The frames handed from the preview to the push (streaming threads).

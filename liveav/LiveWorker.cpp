@@ -40,13 +40,13 @@ void LiveWorker::postDelayed(int ms, std::function<void()> task)
     m_wake.notify_all();
 }
 
-void LiveWorker::emitEvent(LiveEvent event)
+void LiveWorker::emitEvent(LiveEvent event, std::function<bool()> stillCurrent)
 {
-    post([this, event = std::move(event)] {
+    post([this, event = std::move(event), stillCurrent = std::move(stillCurrent)] {
         while (m_swapPending.load() > 0)
             std::this_thread::yield();
         std::lock_guard<std::recursive_mutex> guard(m_deliveryLock);
-        if (m_deliver)
+        if (m_deliver && (!stillCurrent || stillCurrent()))
             m_deliver(event);
     });
 }

@@ -36,8 +36,10 @@ public:
 
     void post(std::function<void()> task) { postDelayed(0, std::move(task)); }
     void postDelayed(int ms, std::function<void()> task);
-    // Queues an event for the callback, behind the tasks already queued.
-    void emitEvent(LiveEvent event);
+    // Queues an event for the callback, behind the tasks already queued. With
+    // `stillCurrent`, the event is dropped when it says no at delivery: what
+    // it came from was replaced while the event waited in the queue.
+    void emitEvent(LiveEvent event, std::function<bool()> stillCurrent = {});
     // Installs the delivery function (empty: none). Waits for a running delivery.
     void setDelivery(Deliver deliver);
     // Delivers to the callback's onEventCallback with the user data (null: to nobody).

@@ -277,12 +277,11 @@ private slots:
         pusher->startPush("fd://0");
         pusher->startPush((base + QStringLiteral("/refusal")).toUtf8().constData());
         recorder.release();
-        // The server's answer comes after whatever the second refusal sent;
-        // the first one's end was already on its way when the push started.
+        // Only the event already in the callback when the push started gets
+        // through: the rest of both refusals waited in the queue behind it.
         QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(PushEvt::Connected), 20000);
         pusher->setCallback(nullptr, nullptr);
-        QCOMPARE(recorder.events().mid(0, 3),
-                 (QList<int>{PushEvt::ConnectFail, PushEvt::Disconnected, PushEvt::Connected}));
+        QCOMPARE(recorder.events().mid(0, 2), (QList<int>{PushEvt::ConnectFail, PushEvt::Connected}));
     }
 
     // Sound that joins a playing pipeline plays a margin after it leaves its
