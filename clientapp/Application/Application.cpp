@@ -175,10 +175,19 @@ void Application::replaceUpdater()
     const QString source = inAppDir(QStringLiteral("config/") + platform::programFileName(QStringLiteral("Updater")));
     if (!QFile::exists(source))
         return;
+    // The copy is made beside the installed Updater and renamed over it in one
+    // step: a start killed halfway leaves the old Updater or the new one, never
+    // none, and the next start copies again while the source waits.
     const QString target = Utils::programPath(QStringLiteral("Updater"));
-    Utils::copyFileOverwrite(source, target, true);
-    // The copy may have lost the execute bits of the file it replaced.
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    const QString copy = target + QStringLiteral(".new");
+    QString error;
+    if (!Utils::copyFileOverwrite(source, copy, true)
+        || !QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner | QFile::ExeUser)
+        || !platform::moveEntry(copy, target, &error)) {
+        LOG_INFO(L"waiting Updater not installed: %s", W(error).c_str());
+        Utils::removeFile(copy);
+        return;
+    }
     Utils::removeFile(source);
 }
 

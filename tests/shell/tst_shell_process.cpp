@@ -351,6 +351,7 @@ void tst_ShellProcess::waitingUpdaterReplacesInstalledOne()
     QProcess* client = app.start({"sleep 200", "quit 0"});
     QVERIFY(finished(client, 15000));
     QVERIFY(!QFile::exists(app.path("config/Updater")));
+    QVERIFY(!QFile::exists(app.path("Updater.new")));
     QFile installed(app.path("Updater"));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QVERIFY(installed.readAll().startsWith("#!/bin/sh\necho new"));
