@@ -2,6 +2,7 @@
 
 #include "BrowserSupport.h"
 #include "QCefWebView.h"
+#include "OutsideAddress.h"
 #include "QtToolbarWid.h"
 
 #include <QCoreApplication>
@@ -64,11 +65,9 @@ void QtCef3Demo::bringToFront()
 void QtCef3Demo::openPopup(const QString& url)
 {
     // Only web addresses: a popup must not turn the view to a script or local file.
-    const QUrl target(url);
-    const QString scheme = target.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!outsideaddress::isWebAddress(url))
         return;
-    m_view->setUrl(target);
+    m_view->setUrl(QUrl(url));
 }
 
 void QtCef3Demo::onLoadFinished()

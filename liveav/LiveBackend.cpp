@@ -9,6 +9,7 @@
 #include "GstLivePlayer.h"
 #include "GstLivePusher.h"
 #include "LiveDevices.h"
+#include "OutsideAddress.h"
 
 namespace liveav {
 
@@ -45,15 +46,20 @@ void LiveBackend::setInstance(LiveBackend* replacement)
 
 StreamAddress streamAddress(const char* url)
 {
-    const auto startsWith = [url](const char* scheme) { return std::strncmp(url, scheme, std::strlen(scheme)) == 0; };
     if (!url)
         return StreamAddress::Refused;
-    if (startsWith("rtmp://") || startsWith("rtmps://"))
+    switch (outsideaddress::schemeOf(QString::fromUtf8(url))) {
+    case outsideaddress::Scheme::Rtmp:
+    case outsideaddress::Scheme::Rtmps:
         return StreamAddress::Rtmp;
-    if (!startsWith("http://") && !startsWith("https://"))
-        return StreamAddress::Refused;
-    // An HLS playlist names itself; any other HTTP address is an FLV stream.
-    return std::strstr(url, ".m3u8") ? StreamAddress::Hls : StreamAddress::HttpFlv;
+    case outsideaddress::Scheme::Http:
+    case outsideaddress::Scheme::Https:
+        // An HLS playlist names itself; any other HTTP address is an FLV stream.
+        return std::strstr(url, ".m3u8") ? StreamAddress::Hls : StreamAddress::HttpFlv;
+    case outsideaddress::Scheme::Refused:
+        break;
+    }
+    return StreamAddress::Refused;
 }
 
 ReconnectPolicy reconnectPolicy()

@@ -26,9 +26,10 @@ public:
 };
 
 // What a stream address names. Addresses come from the service's replies:
-// only rtmp, rtmps, http and https (written in lower case) are opened; any
-// other address (a file, a descriptor, a port, data, an empty or relative
-// one) is never handed to GStreamer and fails as a connection would.
+// only what the rule for outside addresses takes as a stream (rtmp, rtmps,
+// http and https, in any case) is opened; any other address (a file, a
+// descriptor, a port, data, an empty or relative one) is never handed to
+// GStreamer and fails as a connection would.
 enum class StreamAddress { Refused, Rtmp, HttpFlv, Hls };
 StreamAddress streamAddress(const char* url);
 

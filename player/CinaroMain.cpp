@@ -1,13 +1,13 @@
 #include "CinaroMain.h"
 
 #include "CinaroShow.h"
+#include "OutsideAddress.h"
 #include "Platform.h"
 #include "VideoUrlList.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFont>
-#include <QUrl>
 
 namespace cinaro {
 
@@ -17,8 +17,7 @@ namespace {
 // the command line is not opened, whoever put it there.
 QString webAddress(const QString& address)
 {
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (outsideaddress::isWebAddress(address))
         return address;
     if (!address.isEmpty())
         qWarning().noquote() << "not a web address, not played:" << address;

@@ -113,7 +113,8 @@ void Watchdog::removeLeftOvers()
     }
 }
 
-int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs, int restartGraceMs)
+int Watchdog::run(const QString& clientImage, const QString& clientFolder, int pollMs, int clientCheckMs,
+                  int restartGraceMs)
 {
     log(QStringLiteral("Wardel %1 started; watching %2").arg(QCoreApplication::applicationPid()).arg(clientImage));
     QElapsedTimer sinceCheck;
@@ -124,7 +125,7 @@ int Watchdog::run(const QString& clientImage, int pollMs, int clientCheckMs, int
     for (;;) {
         pollRecord();
         if (!sinceCheck.isValid() || sinceCheck.elapsed() >= clientCheckMs) {
-            if (platform::ProcessControl::instance().isRunning(clientImage))
+            if (platform::ProcessControl::instance().isRunning(clientImage, clientFolder))
                 goneFor.invalidate();
             else if (!goneFor.isValid())
                 goneFor.start();

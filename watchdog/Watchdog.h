@@ -25,11 +25,14 @@ public:
     // True when a record was read.
     bool pollRecord();
 
-    // Polls every pollMs until no process of the client's image name has been
-    // left for restartGraceMs (checked every clientCheckMs), then polls once
-    // more for a record written just before the end and removes the client's
-    // segments left over from a crash. Returns the exit code.
-    int run(const QString& clientImage, int pollMs = 50, int clientCheckMs = 500, int restartGraceMs = 1500);
+    // Polls every pollMs until no process of the client's image name started
+    // from clientFolder has been left for restartGraceMs (checked every
+    // clientCheckMs), then polls once more for a record written just before
+    // the end and removes the client's segments left over from a crash.
+    // Another installation's client, of the same name, is not this one's.
+    // Returns the exit code.
+    int run(const QString& clientImage, const QString& clientFolder, int pollMs = 50, int clientCheckMs = 500,
+            int restartGraceMs = 1500);
 
     void log(const QString& text);
     QString logFilePath() const { return m_log.fileName(); }

@@ -1,6 +1,7 @@
 // Wardel: started detached by the client with one empty argument; one copy
-// runs at a time. A second argument, when given, names the client's image in
-// place of "Kobalu" (the tests watch a copy of their own).
+// runs at a time. It watches the client of its own application folder. A
+// second argument, when given, names the client's image in place of
+// "Kobalu" (the tests watch a copy of their own, beside Wardel).
 
 #include "Watchdog.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QString client = app.arguments().value(2);
     if (client.isEmpty())
         client = platform::programFileName(QStringLiteral("Kobalu"));
-    Watchdog watchdog(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("LogFile/Wardel")));
-    return watchdog.run(client);
+    const QString folder = QCoreApplication::applicationDirPath();
+    Watchdog watchdog(QDir(folder).filePath(QStringLiteral("LogFile/Wardel")));
+    return watchdog.run(client, folder);
 }

@@ -29,17 +29,13 @@ public:
     bool parseUserTutorTime(const std::string& text, std::vector<UserTutorTime>& list) const;
     bool parseSubmitQuestionInf(const std::string& text, SubmitQuestionInf& info) const;
     bool parsePersonalItems(const std::string& text, std::vector<PersonalItemInf>& list) const;
-    bool parseMicQueue(const std::string& text, std::vector<MicElement>& list) const;
-    bool parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const;
-    // The same lists read from a root parsed already (appended to `list`).
+    // The queues' lists read from a root parsed already (appended to `list`).
     static void micQueueOf(const Json::Value& root, std::vector<MicElement>& list);
     static void watchQueueOf(const Json::Value& root, std::vector<WatchElement>& list);
     bool parseRoomInfo(const std::string& text, RoomInfo& info) const;
     bool parseSubjectList(const std::string& text, QString& workingHours, QString& notice,
                           std::vector<SubjectList>& list) const;
     bool parseViewQuestionInf(const std::string& text, ViewQuestionInf& info) const;
-    bool parseRelatedVideoList(const std::string& text, RelatedVideoList& list) const;
-    bool parseIssAllData(const std::string& text, IssAllData& page) const;
     bool parseIssueDetailData(const std::string& text, IssueDetailData& detail) const;
 
     // True when the text parses and its root is a JSON object.

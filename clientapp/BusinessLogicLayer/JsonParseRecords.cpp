@@ -177,29 +177,9 @@ bool JsonParse::parsePersonalItems(const std::string& text, std::vector<Personal
     return true;
 }
 
-bool JsonParse::parseMicQueue(const std::string& text, std::vector<MicElement>& list) const
-{
-    list.clear();
-    Json::Value root;
-    if (!parse(text, root))
-        return false;
-    micQueueOf(root, list);
-    return true;
-}
-
 void JsonParse::micQueueOf(const Json::Value& root, std::vector<MicElement>& list)
 {
     appendRecords(member(root, "data"), list, readMicElement);
-}
-
-bool JsonParse::parseWatchQueue(const std::string& text, std::vector<WatchElement>& list) const
-{
-    list.clear();
-    Json::Value root;
-    if (!parse(text, root))
-        return false;
-    watchQueueOf(root, list);
-    return true;
 }
 
 void JsonParse::watchQueueOf(const Json::Value& root, std::vector<WatchElement>& list)
@@ -264,29 +244,10 @@ bool JsonParse::parseViewQuestionInf(const std::string& text, ViewQuestionInf& i
     return true;
 }
 
-bool JsonParse::parseRelatedVideoList(const std::string& text, RelatedVideoList& list) const
-{
-    list.data_list.clear();
-    Json::Value root;
-    if (!parse(text, root))
-        return false;
-    readRelatedVideoList(root, list);
-    return true;
-}
-
 void JsonParse::readRelatedVideoList(const Json::Value& root, RelatedVideoList& list) const
 {
     list.data_list.clear();
     appendRecords(member(root, "data_list"), list.data_list, readRelatedVideo);
-}
-
-bool JsonParse::parseIssAllData(const std::string& text, IssAllData& page) const
-{
-    Json::Value root;
-    if (!parse(text, root))
-        return false;
-    readIssAllData(root, page);
-    return true;
 }
 
 void JsonParse::readIssAllData(const Json::Value& root, IssAllData& page) const

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "OutsideAddress.h"
 #include "Utils/Md5Helper.h"
 #include "Utils/ServiceConfig.h"
 #include "Utils/Session.h"
@@ -567,10 +568,7 @@ NetMessage getSimilarAnswerSphoto(const QString& answerSphoto)
 
 QString webAddressOnly(const QString& address)
 {
-    const QString scheme = QUrl(address).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return address;
-    return QString();
+    return outsideaddress::isWebAddress(address) ? address : QString();
 }
 
 QString pictureAddress(const QString& address)

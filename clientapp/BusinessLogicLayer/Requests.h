@@ -144,8 +144,9 @@ NetMessage getSimilarUrlById(int askId);
 NetMessage getSimilarAskSphoto(const QString& askSphoto);
 NetMessage getSimilarAnswerSphoto(const QString& answerSphoto);
 // A reply-supplied address is fetched, played or handed to a program only
-// when it is a web address (http or https); anything else (a local file,
-// another protocol, a text that reads as an option) gives an empty text.
+// when the rule for outside addresses takes it as a web address (http or
+// https, in any case); anything else (a local file, another protocol, a text
+// that reads as an option) gives an empty text.
 QString webAddressOnly(const QString& address);
 // A picture address from a reply as the client fetches it: every "https"
 // becomes "http"; anything but a web address gives an empty text.

@@ -1,6 +1,7 @@
 #include "Dump/Daemon.h"
 
 #include "Dump/DaemonRecord.h"
+#include "Utils/Utils.h"
 
 #include "Platform.h"
 
@@ -38,7 +39,8 @@ Daemon::Daemon()
 
 void Daemon::sendExit()
 {
-    if (publish(QStringLiteral("1"), {}) && platform::ProcessControl::instance().isRunning(QStringLiteral("Wardel")))
+    // Only this installation's watchdog reads this client's record.
+    if (publish(QStringLiteral("1"), {}) && Utils::isProcessRunning(platform::programFileName(QStringLiteral("Wardel"))))
         waitForAcknowledgement(exitAcknowledgementMs);
 }
 

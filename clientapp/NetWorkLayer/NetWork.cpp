@@ -25,6 +25,9 @@ void limitReplySize(QNetworkReply* reply, qint64 maxBytes)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (received <= maxBytes && !(length.isValid() && length.toLongLong() > maxBytes))
             return;
+        if (!replyTooLarge(reply))
+            LOG_INFO(L"reply larger than %s bytes refused: %s", W(QString::number(maxBytes)).c_str(),
+                     W(maskForLog(reply->url().toString())).c_str());
         reply->setProperty(kTooLargeProperty, true);
         // The last bytes of a body are counted once the reply is already
         // complete; such a reply is only marked, and its reader refuses it.
@@ -56,8 +59,9 @@ int replyErrorCode(const QNetworkReply* reply)
 
 QString replyErrorText(const QNetworkReply* reply)
 {
-    return replyTooLarge(reply) ? QStringLiteral("reply larger than %1 bytes refused").arg(kMaxReplyBytes)
-                                : reply->errorString();
+    // The student reads this text, in the client's own words for a failed
+    // request; the log line written at the refusal names the bound.
+    return replyTooLarge(reply) ? QStringLiteral("网络请求异常，返回的数据过大") : reply->errorString();
 }
 
 QReplyTimeout::QReplyTimeout(QNetworkReply* reply, int ms)

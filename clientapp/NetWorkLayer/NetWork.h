@@ -23,7 +23,9 @@ bool replyTooLarge(const QNetworkReply* reply);
 // An error, or a body past the limit (its last bytes can arrive with the end
 // of the reply, too late for the abort): what readers of a limited reply check.
 bool replyFailed(const QNetworkReply* reply);
-// A failed reply's code and text: a body past the limit counts as cancelled.
+// A failed reply's code and text: a body past the limit counts as cancelled,
+// and its text, which may reach the student, is Chinese like the client's
+// other failures.
 int replyErrorCode(const QNetworkReply* reply);
 QString replyErrorText(const QNetworkReply* reply);
 

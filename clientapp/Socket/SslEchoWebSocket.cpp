@@ -56,6 +56,18 @@ QByteArray senderField()
     return jsonString(currentUserId + "@" + currentNickName);
 }
 
+// What the text took on the wire, counted without making a copy of it.
+qint64 utf8Size(const QString& text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        // A character outside the first plane is a pair of surrogates: 4 bytes, 2 for each.
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return bytes;
+}
+
 } // namespace
 
 SslEchoWebSocket* SslEchoWebSocket::instance()
@@ -70,8 +82,8 @@ SslEchoWebSocket* SslEchoWebSocket::instance()
 SslEchoWebSocket::SslEchoWebSocket(QObject* parent)
     : QObject(parent), m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13))
 {
-    m_socket->setMaxAllowedIncomingFrameSize(maxFrameBytes);
-    m_socket->setMaxAllowedIncomingMessageSize(maxFrameBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(closeFrameBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(closeFrameBytes);
     qRegisterMetaType<CoachFormat>();
     qRegisterMetaType<AnsweredFormat>();
     // The close frame has to leave while the event loop still runs; the
@@ -236,6 +248,15 @@ void SslEchoWebSocket::reconnect()
 
 void SslEchoWebSocket::on_textMessageReceived(QString _msg)
 {
+    const qint64 bytes = utf8Size(_msg);
+    if (bytes > qint64(maxFrameBytes)) {
+        // Neither logged nor parsed: only its size says what came.
+        const std::wstring note = L"websocket msg of " + std::to_wstring(bytes) + L" bytes dropped, more than "
+                                  + std::to_wstring(maxFrameBytes);
+        echoLogPrint(1, L"Socket\\SslEchoWebSocket", KOBALU_LOG_FUNC_, __LINE__, L"%s", note.c_str());
+        ECHO_LOG(L"%s", note.c_str());
+        return;
+    }
     const QString masked = maskForLog(_msg);
     echoLogPrint(1, L"Socket\\SslEchoWebSocket", KOBALU_LOG_FUNC_, __LINE__, L"%s", W(masked).c_str());
     ECHO_LOG(L"websocket msg : %s", W(masked).c_str());

@@ -18,10 +18,16 @@ public:
     static SslEchoWebSocket* instance();
 
     // The largest frame read. The service's frames are a few hundred bytes (a
-    // chat line is at most 80 characters); a larger one is refused as it
-    // arrives, before its payload is waited for, and the connection closes
-    // and is made again as after any drop.
+    // chat line is at most 80 characters); a larger one is dropped unread,
+    // with a line in the log, and the connection stays, so that nothing sent
+    // after it is lost.
     static constexpr quint64 maxFrameBytes = 64 * 1024;
+    // A frame far beyond any real one closes the connection, which is then
+    // made again as after any drop. The socket assembles a frame before it
+    // hands it over, so this bounds what one frame can hold: a single
+    // WebSocket frame past it is refused by its header, before its payload
+    // is read, and a frame sent in pieces once its pieces add up past it.
+    static constexpr quint64 closeFrameBytes = 2 * 1024 * 1024;
 
     void open(QUrl url);
     void joinGroup(QString group);

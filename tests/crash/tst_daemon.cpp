@@ -5,6 +5,7 @@
 #include "PlatformFakes.h"
 #include "Dump/Daemon.h"
 #include "Dump/DaemonRecord.h"
+#include "Utils/Utils.h"
 #include "Watchdog.h"
 
 #include <QElapsedTimer>
@@ -140,7 +141,9 @@ private slots:
         Watchdog watchdog(m_logs.filePath(QStringLiteral("run")));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid())), 0);
+        QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid()),
+                              QCoreApplication::applicationDirPath()),
+                 0);
         QVERIFY(clock.elapsed() < 3000);
         const QStringList lines = readAll(watchdog.logFilePath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
@@ -169,7 +172,8 @@ private slots:
         fakes::RecordingGammaBackend gamma;
         fakes::ScopedPlatformFake<platform::GammaBackend> fake(&gamma);
         Watchdog watchdog(m_logs.filePath(QStringLiteral("gamma")));
-        QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid()), 50, 100, 0),
+        QCOMPARE(watchdog.run(QStringLiteral("no-such-client-%1").arg(QCoreApplication::applicationPid()),
+                              QCoreApplication::applicationDirPath(), 50, 100, 0),
                  0);
         QCOMPARE(gamma.ramps.size(), restored ? 1 : 0);
         if (restored) {
@@ -197,10 +201,59 @@ private slots:
         Watchdog watchdog(m_logs.filePath(QStringLiteral("grace")));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(watchdog.run(image, 50, 100, 2000), 0);
+        QCOMPARE(watchdog.run(image, bin.path(), 50, 100, 2000), 0);
         QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(restart.waitForFinished(5000));
         QCOMPARE(readAll(watchdog.logFilePath()).count(QStringLiteral(" is gone; Wardel ends")), 1);
+    }
+
+    // The watchdog and the client's wait for it look at one installation:
+    // programs of the same names run from another folder (another copy, or
+    // another session of this user) are not its client or its watchdog.
+    void onlyThisInstallationsProgramsCount_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("here"); // in the watched folder, or in another one
+        QTest::newRow("client here") << "client" << true;
+        QTest::newRow("client of another folder") << "client" << false;
+        QTest::newRow("Wardel here") << "Wardel" << true;
+        QTest::newRow("Wardel of another folder") << "Wardel" << false;
+    }
+
+    void onlyThisInstallationsProgramsCount()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, here);
+        const bool client = program == QLatin1String("client");
+        const QString image = client ? QStringLiteral("ownclient-%1").arg(QCoreApplication::applicationPid())
+                                     : platform::programFileName(QStringLiteral("Wardel"));
+        QTemporaryDir installation;
+        QTemporaryDir elsewhere;
+        const QString copy =
+            childprograms::copyProgram(QStringLiteral("/bin/sleep"), (here ? installation : elsewhere).path(), image);
+        QVERIFY(!copy.isEmpty());
+        QProcess running;
+        running.start(copy, {QStringLiteral("3")});
+        QVERIFY(running.waitForStarted());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (client) {
+            Watchdog watchdog(m_logs.filePath(QStringLiteral("own")));
+            QCOMPARE(watchdog.run(image, installation.path(), 50, 100, 0), 0);
+        } else {
+            // Nobody acknowledges here: the exit waits its whole bound for a watchdog of its own only.
+            Utils::setAppDirOverride(installation.path());
+            Daemon::instance().sendExit();
+            Utils::setAppDirOverride(QString());
+        }
+        const qint64 waited = clock.elapsed();
+        running.kill();
+        running.waitForFinished();
+        if (here)
+            QVERIFY2(waited >= (client ? 2500 : Daemon::exitAcknowledgementMs), qPrintable(QString::number(waited)));
+        else
+            QVERIFY2(waited < 1000, qPrintable(QString::number(waited)));
     }
 
     void watchdogLogNamesCountUpWithinASecond()

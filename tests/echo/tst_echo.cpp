@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FloodServer.h"
 #include "LatencyProbe.h"
+#include "MemoryPeak.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "StandinEchoServer.h"
 #include "Utils/Session.h"
@@ -76,8 +79,12 @@ private slots:
     void answeredRecord();
     void pingIsAnsweredWithPong();
     void receivedFramesAreLoggedMasked();
-    void oversizeFramesAreRefused_data();
-    void oversizeFramesAreRefused();
+    // Before the tests that fill the heap with large frames, whose freed
+    // memory would hide what this one holds.
+    void framesOfAFloodingServer_data();
+    void framesOfAFloodingServer();
+    void oversizeFramesAreDropped_data();
+    void oversizeFramesAreDropped();
 
 private:
     QTemporaryDir m_logDir;
@@ -457,49 +464,126 @@ void tst_Echo::receivedFramesAreLoggedMasked()
     }
 }
 
-void tst_Echo::oversizeFramesAreRefused_data()
+void tst_Echo::oversizeFramesAreDropped_data()
 {
     QTest::addColumn<int>("bytes");
-    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("frameBytes"); // the WebSocket frames it is sent in; 0: one
+    QTest::addColumn<QString>("outcome"); // "read", "dropped" or "closed"
     const int bound = int(SslEchoWebSocket::maxFrameBytes);
-    QTest::newRow("a chat line at the bound") << bound << true;
-    QTest::newRow("one byte over") << bound + 1 << false;
-    QTest::newRow("8 MB") << 8 * 1024 * 1024 << false;
+    const int closeBound = int(SslEchoWebSocket::closeFrameBytes);
+    QTest::newRow("a chat line at the bound") << bound << 0 << "read";
+    QTest::newRow("one byte over") << bound + 1 << 0 << "dropped";
+    QTest::newRow("1 MB in one frame") << 1024 * 1024 << 0 << "dropped";
+    QTest::newRow("1.5 MB in frames of 64 KiB") << 3 * 512 * 1024 << 64 * 1024 << "dropped";
+    QTest::newRow("at the close bound in one frame") << closeBound << 0 << "dropped";
+    QTest::newRow("one byte past the close bound in one frame") << closeBound + 1 << 0 << "closed";
+    QTest::newRow("8 MB in frames of 512 KiB") << 8 * 1024 * 1024 << 512 * 1024 << "closed";
 }
 
-// A frame past the bound is refused as it arrives, before its payload is
-// waited for or anything of it is parsed: the window keeps answering, and
-// the client connects and logs in again as after any drop.
-void tst_Echo::oversizeFramesAreRefused()
+// A frame past the bound is dropped without being logged or parsed, and the
+// connection stays: what the room sends after it still arrives. Only one far
+// beyond any real frame closes the connection, which is then made again as
+// after any drop. The window keeps answering throughout.
+void tst_Echo::oversizeFramesAreDropped()
 {
     QFETCH(int, bytes);
-    QFETCH(bool, read);
+    QFETCH(int, frameBytes);
+    QFETCH(QString, outcome);
     Session session;
     QVERIFY(session.start());
     QList<MessageFormat> messages;
     connect(&session.socket, &SslEchoWebSocket::sigEchoMessage, this, [&](MessageFormat& m) { messages << m; });
+    QSignalSpy commands(&session.socket, &SslEchoWebSocket::sigEchoCommand);
+    QSignalSpy drops(&session.socket, &SslEchoWebSocket::sigEchoDisConnect);
     const QString head = QStringLiteral("{\"type\":\"message\",\"from\":\"2002@小红\",\"state\":{\"client_type\":\"pc\"},"
                                         "\"messages\":[{\"description\":\"text\",\"value\":\"");
     const QString tail = QStringLiteral("\"}]}");
     const int filler = bytes - head.toUtf8().size() - tail.toUtf8().size();
     const QString frame = head + QString(filler, QLatin1Char('x')) + tail;
     QCOMPARE(frame.toUtf8().size(), bytes);
+    flushLogFiles();
+    const QStringList logs{QString::fromStdWString(echoLogFilePath()), QString::fromStdWString(netLogFilePath())};
+    const qint64 logged = QFileInfo(logs[0]).size() + QFileInfo(logs[1]).size();
 
     // The server shares this thread: its own work of framing the text comes
     // before the probe, the client's from then on.
-    session.server.sendToAll(frame);
+    session.server.sendToAll(frame, frameBytes ? quint64(frameBytes) : quint64(bytes));
+    session.server.sendCommand("reFresh");
     standin::LatencyProbe probe;
     probe.start();
-    if (read)
-        QTRY_COMPARE(messages.size(), 1);
-    else
+    if (outcome == QLatin1String("closed"))
         QTRY_COMPARE(session.login.count(), 2);
+    else
+        QTRY_COMPARE(commands.count(), 1);
     const qint64 held = probe.stop();
     qInfo("held at most %lld ms", held);
     QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
-    QCOMPARE(messages.size(), read ? 1 : 0);
-    if (read)
+    QCOMPARE(messages.size(), outcome == QLatin1String("read") ? 1 : 0);
+    if (outcome == QLatin1String("read"))
         QCOMPARE(messages.at(0).value.size(), filler);
+    if (outcome == QLatin1String("closed"))
+        return;
+    QCOMPARE(drops.count(), 0);
+    QCOMPARE(session.login.count(), 1);
+    if (outcome == QLatin1String("dropped")) {
+        // A note of its size instead of the frame, in both logs.
+        flushLogFiles();
+        const qint64 grown = QFileInfo(logs[0]).size() + QFileInfo(logs[1]).size() - logged;
+        QVERIFY2(grown < 4096, qPrintable(QString::number(grown)));
+        const QString note = QStringLiteral("websocket msg of %1 bytes dropped").arg(bytes);
+        QVERIFY(readUtf16File(logs[0]).contains(note));
+        QVERIFY(readUtf16File(logs[1]).contains(note));
+    }
+}
+
+void tst_Echo::framesOfAFloodingServer_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("at the close bound") << qint64(SslEchoWebSocket::closeFrameBytes) << false;
+    QTest::newRow("1 GB") << qint64(1024) * 1024 * 1024 << true;
+}
+
+// One frame sent at full speed by a server in a thread of its own, so that
+// what the client holds shows alone: a frame past the close bound is refused
+// by its header, before its payload comes in; one within it is held for a
+// moment as the socket assembles it, and dropped.
+void tst_Echo::framesOfAFloodingServer()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, closes);
+    standin::FloodOptions options;
+    options.webSocket = true;
+    options.bodyBytes = bytes;
+    options.trailer = R"({"type":"command","commands":"reFresh"})";
+    standin::FloodServer server(options);
+    QVERIFY(server.listen());
+    QString address = server.baseUrl();
+    address.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+
+    SslEchoWebSocket socket;
+    QSignalSpy connected(&socket, &SslEchoWebSocket::sigEchoConnectSuccess);
+    QSignalSpy drops(&socket, &SslEchoWebSocket::sigEchoDisConnect);
+    QSignalSpy commands(&socket, &SslEchoWebSocket::sigEchoCommand);
+    const standin::PeakSinceReset peak;
+    standin::LatencyProbe probe;
+    probe.start();
+    socket.open(QUrl(address));
+    if (closes)
+        QTRY_COMPARE_WITH_TIMEOUT(drops.count(), 1, 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(commands.count(), 1, 10000);
+    const qint64 held = probe.stop();
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(drops.count(), closes ? 1 : 0);
+    qInfo("peak memory grew by %lld KiB, held at most %lld ms, the server sent %lld KiB", peak.grownBy() / 1024,
+          held, server.bytesSent() / 1024);
+    QVERIFY2(held < 100, qPrintable(QStringLiteral("held for %1 ms").arg(held)));
+    // Refused: next to nothing. Dropped: a few times the frame (its bytes, its text as the socket assembles it).
+    const qint64 most = closes ? 4 * 1024 * 1024 : 8 * qint64(SslEchoWebSocket::closeFrameBytes);
+    QVERIFY2(peak.grownBy() < most, qPrintable(QString::number(peak.grownBy())));
+    if (closes)
+        QVERIFY2(server.bytesSent() < 64 * 1024 * 1024, qPrintable(QString::number(server.bytesSent())));
 }
 
 QTEST_MAIN(tst_Echo)

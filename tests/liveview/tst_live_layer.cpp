@@ -206,7 +206,9 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("relative") << "live/a" << "";
         QTest::newRow("scheme-relative") << "//127.0.0.1/live/a" << "";
-        QTest::newRow("mixed case rtmp") << closedAddress("RTMP://127.0.0.1:%1/live/a") << "";
+        // Schemes compare without regard to case, as URIs do.
+        QTest::newRow("upper-case rtmp") << closedAddress("RTMP://127.0.0.1:%1/live/a") << "rtmp2src";
+        QTest::newRow("mixed-case http") << closedAddress("Http://127.0.0.1:%1/live/a.flv") << "souphttpsrc";
         QTest::newRow("mixed case file") << "File:///etc/hostname" << "";
     }
 

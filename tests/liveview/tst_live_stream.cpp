@@ -319,6 +319,12 @@ double avDrift(const Packets& packets, int rate)
     return high - low;
 }
 
+QString schemeInCapitals(const QString& address)
+{
+    const int colon = address.indexOf(QLatin1Char(':'));
+    return address.left(colon).toUpper() + address.mid(colon);
+}
+
 } // namespace
 
 class tst_LiveStream : public QObject {
@@ -386,7 +392,9 @@ private slots:
             QSignalSpy starts(area.get(), &UILivePlayArea::sigStartPlay);
             QSignalSpy events(area.get(), &UILivePlayArea::update_event);
             for (int round = 1; round <= 2; ++round) {
-                area->startPlay(m_base + QStringLiteral("/pattern"));
+                // The second time with the scheme in capitals, which names the same stream.
+                const QString address = m_base + QStringLiteral("/pattern");
+                area->startPlay(round == 1 ? address : schemeInCapitals(address));
                 QCOMPARE(loads.count(), round);
                 QTRY_COMPARE_WITH_TIMEOUT(starts.count(), round, kStreamTimeoutMs);
                 const QList<int> ids = eventIds(events);

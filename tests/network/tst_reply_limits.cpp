@@ -85,11 +85,11 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         outcome = {ok, text, -1, 0};
         done = true;
     });
-    // A chat picture refused leaves nothing of its body on disk.
+    // A chat picture refused leaves nothing of its body on disk; its text is what the room shows.
     const QString imagesFolder = m_env->dir() + QStringLiteral("/TempFiles/Images");
-    QObject::connect(&transfer, &FileTransfer::sigDownLoadFinished, [&](bool ok, QString) {
+    QObject::connect(&transfer, &FileTransfer::sigDownLoadFinished, [&](bool ok, QString text) {
         const QFileInfo file(imagesFolder + QStringLiteral("/chat.png"));
-        outcome = {ok, ok ? QString() : file.exists() ? QStringLiteral("file kept") : QStringLiteral("no file"),
+        outcome = {ok, ok ? QString() : file.exists() ? QStringLiteral("file kept") : text,
                    file.exists() ? file.size() : -1, 0};
         done = true;
     });
@@ -135,9 +135,10 @@ void tst_ReplyLimits::largeRepliesAreRefused_data()
     QTest::newRow("request, endless") << "request" << qint64(-1) << false << network;
     QTest::newRow("request, one byte over") << "request" << kMaxReplyBytes + 1 << false << network;
     QTest::newRow("upload reply, 100 MB unannounced") << "upload" << hundredMb << false << "请求失败";
-    QTest::newRow("chat picture, 100 MB announced") << "chat picture" << hundredMb << true << "no file";
-    QTest::newRow("chat picture, 100 MB unannounced") << "chat picture" << hundredMb << false << "no file";
-    QTest::newRow("chat picture, endless") << "chat picture" << qint64(-1) << false << "no file";
+    const QString tooLarge = QStringLiteral("网络请求异常，返回的数据过大");
+    QTest::newRow("chat picture, 100 MB announced") << "chat picture" << hundredMb << true << tooLarge;
+    QTest::newRow("chat picture, 100 MB unannounced") << "chat picture" << hundredMb << false << tooLarge;
+    QTest::newRow("chat picture, endless") << "chat picture" << qint64(-1) << false << tooLarge;
     // A detail's picture gets the fallback, as for any picture that fails.
     // The address lookup has nothing to show then, as when it fails.
     QTest::newRow("address lookup, 100 MB unannounced") << "lookup" << hundredMb << false << "empty";

@@ -1,6 +1,7 @@
-// Program files, module names, debugger output, the file version and the
-// crash report body.
+// Program files, module names, debugger output, the file version, the
+// crash report body, and the rule for addresses from outside.
 
+#include "OutsideAddress.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,62 @@ private slots:
         platform::CrashInfo info;
         info.signalNumber = SIGABRT;
         QVERIFY(!platform::writeCrashReport(-1, info));
+    }
+
+    // What each program does with an address from outside follows from this
+    // one judgement: pages, pictures and videos take "web", streams "web" or
+    // "stream"; everything else is refused by all of them.
+    void outsideAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kind"); // "web", "stream" or "" (refused)
+        QTest::newRow("http") << "http://127.0.0.1/a.jpg" << "web";
+        QTest::newRow("https") << "https://127.0.0.1/a.jpg" << "web";
+        QTest::newRow("HTTP") << "HTTP://127.0.0.1/a.jpg" << "web";
+        QTest::newRow("HtTpS") << "HtTpS://127.0.0.1/a.jpg" << "web";
+        QTest::newRow("rtmp") << "rtmp://127.0.0.1/live/a" << "stream";
+        QTest::newRow("rtmps") << "rtmps://127.0.0.1/live/a" << "stream";
+        QTest::newRow("RTMP") << "RTMP://127.0.0.1/live/a" << "stream";
+        QTest::newRow("Rtmps") << "Rtmps://127.0.0.1/live/a" << "stream";
+        QTest::newRow("leading space") << " http://127.0.0.1/a" << "";
+        QTest::newRow("leading tab") << "\thttp://127.0.0.1/a" << "";
+        QTest::newRow("leading line feed") << "\nrtmp://127.0.0.1/live/a" << "";
+        QTest::newRow("space before the colon") << "http ://127.0.0.1/a" << "";
+        QTest::newRow("no slashes") << "http:127.0.0.1/a" << "";
+        QTest::newRow("one slash") << "http:/127.0.0.1/a" << "";
+        QTest::newRow("file") << "file:///etc/hostname" << "";
+        QTest::newRow("FILE") << "FILE:///etc/hostname" << "";
+        QTest::newRow("file naming a web address") << "file:///tmp/x?u=http://127.0.0.1/" << "";
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << "";
+        QTest::newRow("fd") << "fd://0" << "";
+        QTest::newRow("udp") << "udp://127.0.0.1:5000" << "";
+        QTest::newRow("tcp") << "tcp://127.0.0.1:5000" << "";
+        QTest::newRow("rtsp") << "rtsp://127.0.0.1/a" << "";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a" << "";
+        QTest::newRow("ws") << "ws://127.0.0.1/a" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("JavaScript with slashes") << "JavaScript://%0aalert(1)" << "";
+        QTest::newRow("qrc") << "qrc:/roomparts/msghtml/a.png" << "";
+        QTest::newRow("about") << "about:blank" << "";
+        QTest::newRow("scheme-relative") << "//127.0.0.1/a" << "";
+        QTest::newRow("relative") << "live/a.flv" << "";
+        QTest::newRow("Windows path") << "C:\\temp\\a.jpg" << "";
+        QTest::newRow("an option") << "-platform" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("only the separator") << "://127.0.0.1/a" << "";
+        QTest::newRow("a longer name") << "httpx://127.0.0.1/a" << "";
+        QTest::newRow("a name ending in http") << "xhttp://127.0.0.1/a" << "";
+        // Letters that fold to "s" or "k" under Unicode's rules are no ASCII letters.
+        QTest::newRow("long s") << QStringLiteral("http\u017f://127.0.0.1/a") << "";
+        QTest::newRow("full-width letters") << QStringLiteral("\uff48\uff54\uff54\uff50://127.0.0.1/a") << "";
+    }
+
+    void outsideAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, kind);
+        QCOMPARE(outsideaddress::isWebAddress(address), kind == QLatin1String("web"));
+        QCOMPARE(outsideaddress::isStreamAddress(address), !kind.isEmpty());
     }
 };
 

@@ -36,7 +36,7 @@ private slots:
     void cleanup();
     void handlers_data();
     void handlers();
-    void queueRecordFields();
+    void roomRecordOfAReplyThatDoesNotParse();
     void logLines();
     void dateToken_data();
     void dateToken();
@@ -83,6 +83,8 @@ void tst_RepliesRoom::handlers_data()
     row("mic success empty", "get_mic_queue", R"({"message":"success","data":[]})", {"sigGetMicQueue(true,,[],0)"});
     row("mic success missing", "get_mic_queue", R"({"message":"success"})", {"sigGetMicQueue(true,,[],0)"});
     row("mic success object", "get_mic_queue", R"({"message":"success","data":{"student_user_id":"7"}})", {"sigGetMicQueue(true,,[],0)"});
+    row("mic vip a boolean, time null", "get_mic_queue", R"({"message":"success","data":[{"vip":true,"reg_time":null}]})",
+        {"sigGetMicQueue(true,,[///////true],0)"});
     row("mic failure keeps no entries", "get_mic_queue", R"({"message":"noRoom","chinese_message":"无房间","data":[{"student_user_id":"7"}]})",
         {"sigGetMicQueue(false,无房间,[],0)"});
     row("mic not json", "get_mic_queue", "x", {"sigGetMicQueue(false,,[],0)"});
@@ -93,6 +95,7 @@ void tst_RepliesRoom::handlers_data()
         {"sigGetWatchQueue(true,ok,[3/听/ios/0|///],0)"});
     row("watch failure", "get_watch_queue", R"({"message":"fail","chinese_message":"c","data":[{"uid":"3"}]})", {"sigGetWatchQueue(false,c,[],0)"});
     row("watch missing", "get_watch_queue", "{}", {"sigGetWatchQueue(false,,[],0)"});
+    row("watch success, data a text", "get_watch_queue", R"({"message":"success","data":"none"})", {"sigGetWatchQueue(true,,[],0)"});
 
     // close_mic, unreg_mic
     row("close success", "close_mic", R"({"message":"success","chinese_message":"已下麦"})", {"sigCloseMic(true,已下麦[close_mic],0)"});
@@ -163,17 +166,9 @@ void tst_RepliesRoom::handlers()
     QTEST(recordReply(type, body), "expected");
 }
 
-void tst_RepliesRoom::queueRecordFields()
+void tst_RepliesRoom::roomRecordOfAReplyThatDoesNotParse()
 {
     const JsonParse& json = JsonParse::instance();
-    std::vector<MicElement> mics{MicElement()};
-    QVERIFY(!json.parseMicQueue("{", mics));
-    QVERIFY(mics.empty());
-    QVERIFY(json.parseMicQueue(R"({"data":[{"vip":true,"reg_time":null}]})", mics));
-    QCOMPARE(micFields(mics.at(0)).join('/'), QStringLiteral("///////true"));
-    std::vector<WatchElement> watchers{WatchElement()};
-    QVERIFY(json.parseWatchQueue(R"({"data":"none"})", watchers));
-    QVERIFY(watchers.empty());
     RoomInfo room;
     QVERIFY(json.parseRoomInfo("not json", room));
     QCOMPARE(roomFields(room).join('/'), emptyRoom());

@@ -1,5 +1,6 @@
 #include "FloodServer.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -53,19 +54,65 @@ private:
                 return; // answered already
             request->append(socket->readAll());
             if (request->contains("\r\n\r\n")) {
+                const QByteArray whole = *request;
                 *request = "\r\n\r\n";
-                answer(socket);
+                answer(socket, whole);
             }
         });
     }
 
-    void answer(QTcpSocket* socket)
+    static QByteArray handshakeAnswer(const QByteArray& request)
+    {
+        QByteArray key;
+        for (const QByteArray& line : request.split('\n')) {
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                key = line.mid(line.indexOf(':') + 1).trimmed();
+        }
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
+    }
+
+    // A final text frame's header, unmasked as a server sends it.
+    static QByteArray textFrameHeader(quint64 length)
+    {
+        QByteArray header(1, char(0x81));
+        if (length <= 125) {
+            header += char(length);
+        } else if (length <= 0xFFFF) {
+            header += char(126);
+            for (int shift = 8; shift >= 0; shift -= 8)
+                header += char((length >> shift) & 0xFF);
+        } else {
+            header += char(127);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                header += char((length >> shift) & 0xFF);
+        }
+        return header;
+    }
+
+    // A WebSocket stays open after its frame, as a server's would.
+    void endFrame(QTcpSocket* socket)
+    {
+        if (m_options.trailer.isEmpty() || socket->property("trailerSent").toBool())
+            return;
+        socket->setProperty("trailerSent", true);
+        socket->write(textFrameHeader(quint64(m_options.trailer.size())) + m_options.trailer);
+    }
+
+    void answer(QTcpSocket* socket, const QByteArray& request)
     {
         m_requests->fetchAndAddOrdered(1);
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_options.contentType + "\r\n";
-        if (m_options.announceLength && m_options.bodyBytes >= 0)
-            head += "Content-Length: " + QByteArray::number(m_options.bodyBytes) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        QByteArray head;
+        if (m_options.webSocket) {
+            head = handshakeAnswer(request) + textFrameHeader(quint64(qMax<qint64>(0, m_options.bodyBytes)));
+        } else {
+            head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_options.contentType + "\r\n";
+            if (m_options.announceLength && m_options.bodyBytes >= 0)
+                head += "Content-Length: " + QByteArray::number(m_options.bodyBytes) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+        }
         socket->write(head);
         auto left = std::make_shared<qint64>(m_options.bodyBytes);
         QPointer<QTcpSocket> guard(socket);
@@ -76,7 +123,10 @@ private:
             if (*left >= 0)
                 n = qMin(n, *left);
             if (n <= 0) {
-                guard->disconnectFromHost();
+                if (m_options.webSocket)
+                    endFrame(guard);
+                else
+                    guard->disconnectFromHost();
                 return false;
             }
             guard->write(m_chunk.constData(), n);

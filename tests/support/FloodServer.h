@@ -2,7 +2,9 @@
 // A hostile HTTP server on 127.0.0.1, in a thread of its own so that the GUI
 // thread under test does not carry its work: it answers every request with a
 // body far larger than any real reply, one that never ends, or one that
-// trickles in a few bytes at a time.
+// trickles in a few bytes at a time. As a WebSocket server it takes the
+// handshake and sends the body as one text frame, whose header declares it
+// whole before its payload comes.
 
 #include <QAtomicInteger>
 #include <QByteArray>
@@ -21,6 +23,8 @@ struct FloodOptions {
     int trickleBytes = 0;                      // > 0: this many bytes per tick instead of full speed
     int trickleMs = 100;
     QByteArray contentType = "application/json";
+    bool webSocket = false;                    // the body is one text frame (bodyBytes >= 0)
+    QByteArray trailer;                        // WebSocket: a text frame sent after the body's
 };
 
 class FloodServer {

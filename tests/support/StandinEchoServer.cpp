@@ -163,6 +163,16 @@ void StandinEchoServer::sendToAll(const QString& text)
         c->sendTextMessage(text);
 }
 
+void StandinEchoServer::sendToAll(const QString& text, quint64 frameBytes)
+{
+    for (QWebSocket* c : m_clients) {
+        const quint64 before = c->outgoingFrameSize();
+        c->setOutgoingFrameSize(frameBytes);
+        c->sendTextMessage(text);
+        c->setOutgoingFrameSize(before);
+    }
+}
+
 void StandinEchoServer::sendJson(const QJsonObject& frame)
 {
     sendToAll(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));

@@ -48,6 +48,9 @@ public:
 
     // Sends a text frame to every connected client.
     void sendToAll(const QString& text);
+    // The same, in WebSocket frames of at most `frameBytes` each (one frame
+    // when it holds the whole text); sendToAll uses the socket's default.
+    void sendToAll(const QString& text, quint64 frameBytes);
     void sendJson(const QJsonObject& frame);
     void sendPing();
     void sendInvitation(const QString& fromId, const QString& fromName, const QString& coach,

@@ -34,10 +34,22 @@
 
 namespace {
 
+#ifdef KOBALU_TEST_HOOKS
 LiveStudio::PictureChooser& pictureChooser()
 {
     static LiveStudio::PictureChooser chooser;
     return chooser;
+}
+#endif
+
+QString choosePicture()
+{
+#ifdef KOBALU_TEST_HOOKS
+    if (pictureChooser())
+        return pictureChooser()();
+#endif
+    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图像"), QString(),
+                                        QStringLiteral("Images (*.png *.jpeg *.jpg)"));
 }
 
 QString imagesFolder()
@@ -684,10 +696,7 @@ void LiveStudio::stopMedia()
 
 void LiveStudio::sendPicture()
 {
-    const QString source = pictureChooser()
-        ? pictureChooser()()
-        : QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择图像"), QString(),
-                                       QStringLiteral("Images (*.png *.jpeg *.jpg)"));
+    const QString source = choosePicture();
     if (source.isEmpty() || !visitAlive())
         return;
     QString copy;

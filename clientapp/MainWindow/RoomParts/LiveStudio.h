@@ -54,9 +54,9 @@ public:
     VideoStack* centreStack() const { return m_centre; }
     Bridge* bridge() const { return m_bridge; }
 
+#ifdef KOBALU_TEST_HOOKS
     // What answers the picture dialog in tests (none: the dialog itself).
     using PictureChooser = std::function<QString()>;
-#ifdef KOBALU_TEST_HOOKS
     static void setPictureChooser(PictureChooser chooser);
 #endif
 
