@@ -10,6 +10,7 @@
 #include "FlvTags.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
+#include "StreamGuard.h"
 
 namespace liveav {
 
@@ -191,6 +192,7 @@ struct GstLivePlayer::Attempt {
 GstLivePlayer::GstLivePlayer()
 {
     ensureGstreamer();
+    fetchOnlyWebInsideStreams();
 }
 
 GstLivePlayer::~GstLivePlayer()
@@ -550,6 +552,12 @@ void GstLivePlayer::onMessage(GstMessage* message)
     if (!attempt)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_NEED_CONTEXT:
+        if (isRefusal(message)) {
+            qWarning("liveav player: stream refused: it names an address other than a web one inside it");
+            fail(eventFor(Role::Player, BusFact::ConnectFailed));
+        }
+        break;
     case GST_MESSAGE_EOS:
         fail(eventFor(Role::Player, BusFact::ConnectionLost));
         break;
