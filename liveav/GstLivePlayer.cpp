@@ -554,7 +554,8 @@ void GstLivePlayer::onMessage(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_NEED_CONTEXT:
         if (isRefusal(message)) {
-            qWarning("liveav player: stream refused: it names an address other than a web one inside it");
+            qWarning("liveav player: stream refused: it names an address other than a web one inside it, or it "
+                     "is not the stream its address says");
             fail(eventFor(Role::Player, BusFact::ConnectFailed));
         }
         break;

@@ -9,7 +9,8 @@
 // may be fetched there. So, once per process, every other kind of address
 // that GStreamer could open (a file, a descriptor, data, a port, a device...)
 // resolves to a source that opens nothing: it fails as a connection would,
-// and tells so in a way that reaches the player's bus from either place.
+// and tells so in a way that reaches the player's bus from either place. A
+// stream that is not what its address says (FlvTags.h) is told the same way.
 
 #include <gst/gst.h>
 

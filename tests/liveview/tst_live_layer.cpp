@@ -1,8 +1,8 @@
 // The live-streaming layer itself: callbacks stop when they are taken away,
 // events come from the layer's thread, the device name buffers, the device names it offers
 // being the very ones the device check stores, the addresses it opens (also
-// those a stream names inside itself), and when sound that joins a playing
-// stream is played.
+// those a stream names inside itself), streams that are not what they claim,
+// and when sound that joins a playing stream is played.
 #include <gst/gst.h>
 // inotify: the test proves that a local file is never opened, whoever would open it.
 #include <sys/inotify.h>
@@ -19,10 +19,12 @@
 #include <thread>
 
 #include "DevTypes.h"
+#include "FloodServer.h"
 #include "GstCommon.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
 #include "LiveEvents.h"
+#include "MemoryPeak.h"
 #include "ScriptedBackend.h"
 #include "StandinHttpServer.h"
 #include "StreamGuard.h"
@@ -415,6 +417,35 @@ private slots:
         gst_object_unref(pipeline);
         QVERIFY2(told, factory.constData());
         QCOMPARE(watch.touched(), QStringList());
+    }
+
+    // An FLV stream's header says how long it is: a stream whose header is
+    // not FLV, or claims a size no header has, is refused as it comes, also
+    // at full speed, instead of waiting for the header's end in memory.
+    void flvHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("start");  // of an endless stream
+        QTest::newRow("header of 4 GiB") << QByteArray("FLV\x01\x05\xff\xff\xff\xf0", 9);
+        QTest::newRow("header shorter than itself") << QByteArray("FLV\x01\x05\x00\x00\x00\x04", 9);
+        QTest::newRow("not FLV") << QByteArray("<html><body>");
+    }
+
+    void flvHeaders()
+    {
+        QFETCH(QByteArray, start);
+        standin::FloodOptions options;
+        options.bodyBytes = -1;
+        options.announceLength = false;
+        options.filler = start + QByteArray(64 - start.size(), '\0');
+        options.contentType = "video/x-flv";
+        standin::FloodServer server(options);
+        QVERIFY(server.listen());
+        standin::PeakSinceReset peak;
+        const QList<int> events = playUntilGivenUp(server.baseUrl() + QStringLiteral("/live.flv"));
+        QVERIFY2(peak.grownBy() < 64 * 1024 * 1024, qPrintable(QString::number(peak.grownBy())));
+        qInfo("memory grew by %lld KiB at most, %lld KiB were sent", peak.grownBy() / 1024, server.bytesSent() / 1024);
+        QCOMPARE(events, (QList<int>{PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Reconnecting,
+                                     PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Disconnected}));
     }
 
     // A push address too: rtmp(s) only.
