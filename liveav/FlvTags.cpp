@@ -1,12 +1,18 @@
 #include "FlvTags.h"
 
+#include <cstring>
 #include <memory>
+
+#include "StreamGuard.h"
 
 namespace liveav {
 
 namespace {
 
 constexpr gsize kHeaderPrefix = 9;  // "FLV", version, flags, header size
+// The header's size comes from the stream; every byte after it would wait for
+// the header's end. Real ones are 9 bytes.
+constexpr gsize kHeaderMost = 4096;
 constexpr gsize kTagHeader = 11;    // type, size, timestamp, stream id
 constexpr gsize kTagTrailer = 4;    // the previous tag's size
 constexpr int kScriptTag = 18;
@@ -18,10 +24,15 @@ void freeShared(gpointer data)
     delete static_cast<Shared*>(data);
 }
 
-// Whole tags of the filter's kind in place of the piece, or nothing.
-GstPadProbeReturn keepTags(GstPad*, GstPadProbeInfo* info, gpointer data)
+// Whole tags of the filter's kind in place of the piece, or nothing. A stream
+// that is not FLV is dropped as it comes, and the player hears of it once.
+GstPadProbeReturn keepTags(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
-    GstBuffer* kept = (*static_cast<Shared*>(data))->take(GST_PAD_PROBE_INFO_BUFFER(info));
+    FlvTagFilter& filter = **static_cast<Shared*>(data);
+    const bool refusedBefore = filter.refused();
+    GstBuffer* kept = filter.take(GST_PAD_PROBE_INFO_BUFFER(info));
+    if (filter.refused() && !refusedBefore)
+        tellRefused(GST_ELEMENT(GST_PAD_PARENT(pad)));
     if (!kept)
         return GST_PAD_PROBE_DROP;
     gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
@@ -67,6 +78,8 @@ FlvTagFilter::~FlvTagFilter()
 
 GstBuffer* FlvTagFilter::take(GstBuffer* piece)
 {
+    if (m_refused)
+        return nullptr;
     gst_adapter_push(m_adapter, gst_buffer_ref(piece));
     GByteArray* kept = g_byte_array_new();
     while (m_headerDone ? takeTag(kept) : takeHeader(kept)) {
@@ -84,8 +97,15 @@ bool FlvTagFilter::takeHeader(GByteArray* kept)
     if (gst_adapter_available(m_adapter) < kHeaderPrefix)
         return false;
     const guint8* prefix = static_cast<const guint8*>(gst_adapter_map(m_adapter, kHeaderPrefix));
-    const gsize size = GST_READ_UINT32_BE(prefix + 5) + kTagTrailer;
+    const bool flv = std::memcmp(prefix, "FLV", 3) == 0;
+    const gsize declared = GST_READ_UINT32_BE(prefix + 5);
     gst_adapter_unmap(m_adapter);
+    if (!flv || declared < kHeaderPrefix || declared > kHeaderMost) {
+        m_refused = true;
+        gst_adapter_clear(m_adapter);
+        return false;
+    }
+    const gsize size = declared + kTagTrailer;
     if (gst_adapter_available(m_adapter) < size)
         return false;
     g_byte_array_append(kept, static_cast<const guint8*>(gst_adapter_map(m_adapter, size)), guint(size));

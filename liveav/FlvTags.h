@@ -8,7 +8,9 @@
 //
 // Keeps the header, the script tags (metadata) and the tags of the chosen
 // kind, whole, in their order; remembers the first sound or picture tag's
-// timestamp of the whole stream, where both halves' timelines start.
+// timestamp of the whole stream, where both halves' timelines start. A stream
+// that does not begin with an FLV header of a real size is refused: nothing of
+// it is kept, and the player fails it as a connection (StreamGuard.h).
 
 #include <gst/base/gstadapter.h>
 #include <gst/gst.h>
@@ -32,6 +34,8 @@ public:
     GstBuffer* take(GstBuffer* piece);
     // The first sound or picture tag's timestamp, in nanoseconds; -1 before it.
     std::int64_t firstTimestamp() const { return m_first.load(); }
+    // The stream is not FLV (or its header claims a size no header has).
+    bool refused() const { return m_refused; }
 
     // Filters what enters `demuxer`, and starts the segments it sends at the
     // stream's first timestamp, as one demuxer for both halves would. The
@@ -45,6 +49,7 @@ private:
     const Kind m_kind;
     GstAdapter* m_adapter;
     bool m_headerDone = false;
+    bool m_refused = false;
     std::atomic<std::int64_t> m_first{-1};
 };
 

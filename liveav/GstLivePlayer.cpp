@@ -10,6 +10,7 @@
 #include "FlvTags.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
+#include "StreamGuard.h"
 
 namespace liveav {
 
@@ -125,6 +126,41 @@ GstCaps* padCaps(GstPad* pad)
     return caps ? caps : gst_pad_query_caps(pad, nullptr);
 }
 
+// An HLS demuxer starts its segment where the playlist places the fragment,
+// which may lie more than a second before the fragment's first frame: the
+// clock would run that long before the first frame's time came, and the first
+// picture would stand meanwhile. So the first buffer of either half fixes
+// where the stream's running time starts, and both halves are moved by it.
+// Set by the thread that pushes the buffer on, so that the segment carrying
+// the offset is sent again before it.
+GstPadProbeReturn startAtFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* start = static_cast<std::atomic<GstClockTimeDiff>*>(data);
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (!event)
+        return GST_PAD_PROBE_PASS;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    const GstClockTime at =
+        gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+    gst_event_unref(event);
+    if (!GST_CLOCK_TIME_IS_VALID(at))
+        return GST_PAD_PROBE_PASS;
+    GstClockTimeDiff first = GST_CLOCK_STIME_NONE;
+    if (start->compare_exchange_strong(first, GstClockTimeDiff(at)))
+        first = GstClockTimeDiff(at);
+    gst_pad_set_offset(pad, -first);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void startWithTheStream(GstElement* queue, std::atomic<GstClockTimeDiff>* start)
+{
+    GstPad* out = gst_element_get_static_pad(queue, "src");
+    gst_pad_add_probe(out, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BLOCK), startAtFirstBuffer,
+                      start, nullptr);
+    gst_object_unref(out);
+}
+
 } // namespace
 
 struct GstLivePlayer::Attempt {
@@ -140,6 +176,8 @@ struct GstLivePlayer::Attempt {
     // Steady milliseconds: when a stream was found, when the last picture was drawn.
     std::atomic<std::int64_t> foundAt{0};
     std::atomic<std::int64_t> pictureAt{0};
+    // HLS: the running time of the stream's first buffer, where both halves start.
+    std::atomic<GstClockTimeDiff> streamStart{GST_CLOCK_STIME_NONE};
     bool buffering = false;
     bool lagReported = false;
     int generation = 0;
@@ -154,6 +192,7 @@ struct GstLivePlayer::Attempt {
 GstLivePlayer::GstLivePlayer()
 {
     ensureGstreamer();
+    fetchOnlyWebInsideStreams();
 }
 
 GstLivePlayer::~GstLivePlayer()
@@ -450,6 +489,8 @@ void GstLivePlayer::linkPicture(Attempt* attempt, GstPad* pad)
     GstElement* queue = makeElement("queue");
     g_object_set(queue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, nullptr);
     GstElement* sink = attempt->hasWindow ? attempt->render.bin : dropSink();
+    if (attempt->address == StreamAddress::Hls)
+        startWithTheStream(queue, &attempt->streamStart);
     addBranch(attempt->pipeline, pad, {queue, sink});
     GstPad* drawn = attempt->hasWindow ? attempt->render.sinkPadOfSink() : gst_element_get_static_pad(sink, "sink");
     const int generation = attempt->generation;
@@ -473,6 +514,8 @@ void GstLivePlayer::linkSound(Attempt* attempt, GstPad* pad)
         // The pipeline plays already; the sound joins it (it may follow the picture).
         g_object_set(sink, "async", FALSE, nullptr);
         playOnArrival(attempt->pipeline, queue, kSoundMargin);
+    } else {
+        startWithTheStream(queue, &attempt->streamStart);
     }
     addBranch(attempt->pipeline, pad,
               {queue, makeElement("audioconvert"), makeElement("audioresample"), attempt->volume,
@@ -509,6 +552,13 @@ void GstLivePlayer::onMessage(GstMessage* message)
     if (!attempt)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_NEED_CONTEXT:
+        if (isRefusal(message)) {
+            qWarning("liveav player: stream refused: it names an address other than a web one inside it, or it "
+                     "is not the stream its address says");
+            fail(eventFor(Role::Player, BusFact::ConnectFailed));
+        }
+        break;
     case GST_MESSAGE_EOS:
         fail(eventFor(Role::Player, BusFact::ConnectionLost));
         break;

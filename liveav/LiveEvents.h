@@ -55,7 +55,8 @@ enum class BusFact {
     ResolveFailed,      // network element error, GResolverError (or RESOURCE NOT_FOUND), before any data
     ConnectFailed,      // network element error RESOURCE OPEN_READ/OPEN_WRITE (refused), or a socket
                         // error unreachable / timed out / host not found, before any data; or an
-                        // address of a kind the layer does not open
+                        // address of a kind the layer does not open, also one named inside a
+                        // stream, or a stream that is not what its address says (StreamGuard.h)
     HandshakeFailed,    // any other network element error before any data (refusals, bad answers)
     ConnectionLost,     // network element error after data flowed, or the end of the stream (a live
                         // stream ends only when its server or publisher goes)

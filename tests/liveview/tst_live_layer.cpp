@@ -1,12 +1,18 @@
 // The live-streaming layer itself: callbacks stop when they are taken away,
 // events come from the layer's thread, the device name buffers, the device names it offers
-// being the very ones the device check stores, the addresses it opens, and
-// when sound that joins a playing stream is played.
+// being the very ones the device check stores, the addresses it opens (also
+// those a stream names inside itself), streams that are not what they claim,
+// and when sound that joins a playing stream is played.
 #include <gst/gst.h>
+// inotify: the test proves that a local file is never opened, whoever would open it.
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QAudio>
 #include <QMutex>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWaitCondition>
 #include <QtTest>
 #include <atomic>
@@ -14,11 +20,15 @@
 #include <thread>
 
 #include "DevTypes.h"
+#include "FloodServer.h"
 #include "GstCommon.h"
 #include "LiveBackend.h"
 #include "LiveDevices.h"
 #include "LiveEvents.h"
+#include "MemoryPeak.h"
 #include "ScriptedBackend.h"
+#include "StandinHttpServer.h"
+#include "StreamGuard.h"
 #include "TestDevCameraUI.h"
 
 using namespace liveav;
@@ -117,12 +127,121 @@ QString closedAddress(const char* pattern)
     return QString::fromLatin1(pattern).arg(probe.serverPort());
 }
 
+// The names of the files in a folder that anything opened or read since the
+// watch began.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isUp() const { return m_watch >= 0; }
+    QStringList touched()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size = 0;
+        while ((size = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len)
+                    m_names.append(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_names;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    QStringList m_names;
+};
+
+// Plays `address` with one try again, until the layer gives up (or for 20 s);
+// the events in order.
+QList<int> playUntilGivenUp(const QString& address)
+{
+    setReconnectPolicy({1, 300});
+    EventRecorder recorder;
+    {
+        std::unique_ptr<LivePlayer> player(LivePlayer::create());
+        player->setCallback(&recorder, nullptr);
+        player->startPlay(address.toUtf8().constData(), LivePlayTypeLive);
+        if (!QTest::qWaitFor([&] { return recorder.events().contains(PlayEvt::Disconnected); }, 20000))
+            qWarning("the layer has not given up after 20 s");
+        player->setCallback(nullptr, nullptr);
+    }
+    setReconnectPolicy({});
+    return recorder.events();
+}
+
 } // namespace
 
 class tst_LiveLayer : public QObject {
     Q_OBJECT
 
+    // A playable clip, a key and a playlist of the clip, as local files.
+    QTemporaryDir m_local;
+    QByteArray m_clip;
+
+    QString localUrl(const QString& name) const { return QUrl::fromLocalFile(m_local.filePath(name)).toString(); }
+
+    // HLS playlists and redirects that lead to the local files, by their path
+    // on a server at `base`.
+    QHash<QByteArray, standin::HttpResponse> hostileStreams(const QString& base) const
+    {
+        const auto playlist = [](const QStringList& lines, bool ended) {
+            QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+            text += lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+            return standin::HttpResponse::text(text + (ended ? "#EXT-X-ENDLIST\n" : ""), "application/vnd.apple.mpegurl");
+        };
+        const auto moved = [](const QString& to) {
+            return standin::HttpResponse::text("", "text/plain", 302).setHeader("Location", to.toUtf8());
+        };
+        const QStringList local = {"#EXTINF:2.0,", localUrl("clip.ts"), "#EXTINF:2.0,", localUrl("clip.ts")};
+        const QString data = QStringLiteral("data:video/mp2t;base64,") + QString::fromLatin1(m_clip.toBase64());
+        const QString key = QStringLiteral("#EXT-X-KEY:METHOD=AES-128,URI=\"%1\"").arg(localUrl("key.bin"));
+        const QString variant = QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=500000");
+        return {
+            {"/vod.m3u8", playlist(local, true)},
+            {"/live.m3u8", playlist(local, false)},
+            {"/data.m3u8", playlist({"#EXTINF:2.0,", data}, true)},
+            {"/keyed.m3u8", playlist({key, "#EXTINF:2.0,", base + "/clip.ts"}, true)},
+            {"/master.m3u8", playlist({variant, localUrl("local.m3u8")}, false)},
+            {"/master-web.m3u8", playlist({variant, base + "/live.m3u8"}, false)},
+            {"/moved.m3u8", moved(localUrl("local.m3u8"))},
+            {"/moved.flv", moved(localUrl("clip.ts"))},
+            {"/clip.ts", standin::HttpResponse::text(m_clip, "video/mp2t")},
+        };
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_local.isValid());
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=15",
+                      "-f", "lavfi", "-i", "sine=frequency=800", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast",
+                      "-g", "15", "-c:a", "aac", "-f", "mpegts", m_local.filePath(QStringLiteral("clip.ts"))});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, "ffmpeg makes the local clip");
+        QFile clip(m_local.filePath(QStringLiteral("clip.ts")));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        m_clip = clip.readAll();
+        QFile key(m_local.filePath(QStringLiteral("key.bin")));
+        QVERIFY(key.open(QIODevice::WriteOnly) && key.write(QByteArray(16, 'k')) == 16);
+        QFile playlist(m_local.filePath(QStringLiteral("local.m3u8")));
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + localUrl("clip.ts").toUtf8()
+                       + "\n#EXT-X-ENDLIST\n");
+    }
+
     void noCallbackAfterItIsTakenAway()
     {
         ScriptedBackend backend;
@@ -233,6 +352,120 @@ private slots:
         } else {
             QVERIFY2(made.names().contains(source), qPrintable(made.names().join(',')));
         }
+    }
+
+    // A stream's own addresses (fragments, keys, variant playlists, where it
+    // moved to) are web addresses or nothing: no local file is opened, nothing
+    // plays, and the stream fails as a connection does.
+    void addressesInsideStreams_data()
+    {
+        QTest::addColumn<QByteArray>("path");  // of the stream on the test's server
+        QTest::addColumn<QList<int>>("expected");
+        const QList<int> refused = {PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Reconnecting,
+                                    PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Disconnected};
+        const QList<int> notMoved = {PlayEvt::ConnectFail, PlayEvt::Reconnecting, PlayEvt::ConnectFail,
+                                     PlayEvt::Disconnected};
+        QTest::newRow("local fragments of a whole video") << QByteArray("/vod.m3u8") << refused;
+        QTest::newRow("local fragments of a live stream") << QByteArray("/live.m3u8") << refused;
+        QTest::newRow("fragment of data") << QByteArray("/data.m3u8") << refused;
+        QTest::newRow("local key") << QByteArray("/keyed.m3u8") << refused;
+        QTest::newRow("local variant playlist") << QByteArray("/master.m3u8") << refused;
+        QTest::newRow("web variant playlist of local fragments") << QByteArray("/master-web.m3u8") << refused;
+        QTest::newRow("HLS moved to a local playlist") << QByteArray("/moved.m3u8") << notMoved;
+        QTest::newRow("HTTP-FLV moved to a local file") << QByteArray("/moved.flv") << notMoved;
+    }
+
+    void addressesInsideStreams()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QList<int>, expected);
+        standin::StandinHttpServer server;
+        QVERIFY(server.listen());
+        const auto streams = hostileStreams(server.baseUrl());
+        server.setFallback([&streams](const standin::HttpRequest& request) {
+            return streams.value(request.path, standin::HttpResponse::notFound());
+        });
+        FolderWatch watch(m_local.path());
+        QVERIFY(watch.isUp());
+        const QList<int> events = playUntilGivenUp(server.baseUrl() + QString::fromLatin1(path));
+        QCOMPARE(watch.touched(), QStringList());
+        QCOMPARE(events, expected);
+    }
+
+    // However a demuxer makes its sources, one made from any address but a
+    // web one opens nothing and tells the pipeline that holds it.
+    void sourcesMadeFromAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("file") << localUrl("clip.ts") << false;
+        QTest::newRow("file in capitals") << localUrl("clip.ts").replace(0, 4, "FILE") << false;
+        QTest::newRow("data") << "data:video/mp2t;base64,R0A=" << false;
+        QTest::newRow("descriptor") << "fd://0" << false;
+        QTest::newRow("udp") << closedAddress("udp://127.0.0.1:%1") << false;
+        QTest::newRow("http") << closedAddress("http://127.0.0.1:%1/a.ts") << true;
+        QTest::newRow("https") << closedAddress("https://127.0.0.1:%1/a.ts") << true;
+    }
+
+    void sourcesMadeFromAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, web);
+        std::unique_ptr<LivePlayer> player(LivePlayer::create());  // the guard comes with the first player
+        GstElement* source = gst_element_make_from_uri(GST_URI_SRC, address.toUtf8().constData(), nullptr, nullptr);
+        QVERIFY(source);
+        const QByteArray factory = GST_OBJECT_NAME(gst_element_get_factory(source));
+        if (web) {
+            QCOMPARE(factory, QByteArray("souphttpsrc"));
+            gst_object_unref(gst_object_ref_sink(source));
+            return;
+        }
+        FolderWatch watch(m_local.path());
+        GstElement* pipeline = gst_pipeline_new(nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), source, sink, nullptr);
+        QVERIFY(gst_element_link(source, sink));
+        QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        bool told = false;
+        while (GstMessage* message = gst_bus_pop(bus)) {
+            told = told || isRefusal(message);
+            gst_message_unref(message);
+        }
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        QVERIFY2(told, factory.constData());
+        QCOMPARE(watch.touched(), QStringList());
+    }
+
+    // An FLV stream's header says how long it is: a stream whose header is
+    // not FLV, or claims a size no header has, is refused as it comes, also
+    // at full speed, instead of waiting for the header's end in memory.
+    void flvHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("start");  // of an endless stream
+        QTest::newRow("header of 4 GiB") << QByteArray("FLV\x01\x05\xff\xff\xff\xf0", 9);
+        QTest::newRow("header shorter than itself") << QByteArray("FLV\x01\x05\x00\x00\x00\x04", 9);
+        QTest::newRow("not FLV") << QByteArray("<html><body>");
+    }
+
+    void flvHeaders()
+    {
+        QFETCH(QByteArray, start);
+        standin::FloodOptions options;
+        options.bodyBytes = -1;
+        options.announceLength = false;
+        options.filler = start + QByteArray(64 - start.size(), '\0');
+        options.contentType = "video/x-flv";
+        standin::FloodServer server(options);
+        QVERIFY(server.listen());
+        standin::PeakSinceReset peak;
+        const QList<int> events = playUntilGivenUp(server.baseUrl() + QStringLiteral("/live.flv"));
+        QVERIFY2(peak.grownBy() < 64 * 1024 * 1024, qPrintable(QString::number(peak.grownBy())));
+        qInfo("memory grew by %lld KiB at most, %lld KiB were sent", peak.grownBy() / 1024, server.bytesSent() / 1024);
+        QCOMPARE(events, (QList<int>{PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Reconnecting,
+                                     PlayEvt::Connected, PlayEvt::ConnectFail, PlayEvt::Disconnected}));
     }
 
     // A push address too: rtmp(s) only.

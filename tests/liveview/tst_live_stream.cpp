@@ -458,6 +458,10 @@ private slots:
             << "640x480" << 15 << gop2 << 2000 << aacMono << "rtmp" << false << 0 << 6000 << false;
         QTest::newRow("HTTP-FLV") << "640x480" << 15 << gop2 << 2150 << aacMono << "http-flv" << true << 0 << 8000 << true;
         QTest::newRow("HLS") << "640x480" << 15 << gop2 << 2300 << aacMono << "hls" << true << 0 << 10000 << true;
+        // A running stream: the player starts some fragments into the
+        // playlist, where the demuxer's segment begins before the first frame.
+        QTest::newRow("HLS joined 6 s after it started")
+            << "640x480" << 30 << "-g 60" << 2450 << aacMono << "hls" << true << 6000 << 10000 << true;
     }
 
     void publishers()
@@ -520,12 +524,12 @@ private slots:
             QVERIFY(!eventIds(events).contains(2004));
         }
         const qint64 firstPicture = clock.elapsed();
+        // Watched from the first picture on, through the start of the sound:
+        // a picture that stands while the sound joins is what a viewer sees.
+        const qint64 still = smooth ? longestStill(&area, 5000) : 0;
         if (tone)
             QTRY_VERIFY_WITH_TIMEOUT(meter.amplitude(tone, 1000) > 0.03, 5000);
-        if (smooth) {
-            const qint64 still = longestStill(&area, 3000);
-            QVERIFY2(still < 1000, qPrintable(QString::number(still)));
-        }
+        QVERIFY2(still < 1000, qPrintable(QString::number(still)));
         const QList<int> ids = eventIds(events);
         for (int failure : {2101, 2102, 2103, 3004})
             QVERIFY2(!ids.contains(failure), qPrintable(joined(ids)));
