@@ -1,5 +1,7 @@
 #include "StreamGuard.h"
 
+#include "OutsideAddress.h"
+
 #include <gst/base/gstbasesrc.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ constexpr const char* kRefusedContext = "liveav.refused-stream";
 
 bool isWebProtocol(const gchar* protocol)
 {
-    return g_ascii_strcasecmp(protocol, "http") == 0 || g_ascii_strcasecmp(protocol, "https") == 0;
+    return outsideaddress::isWebAddress(QString::fromUtf8(protocol) + QStringLiteral("://"));
 }
 
 // Fixed before the refusing source is registered; GStreamer reads them then.

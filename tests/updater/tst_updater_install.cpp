@@ -289,17 +289,23 @@ void tst_UpdaterInstall::killedPreparationIsRolledBack()
     QCOMPARE(updater::recoverInstallation(m_app), updater::Recovery::Nothing);
 }
 
-void tst_UpdaterInstall::killedCommitLeavesEveryFileWhole_data()
+// Rows for a kill after each of `count` renames, each finished and rolled back.
+static void killedAfterRenamesData(int count)
 {
     QTest::addColumn<int>("renames");
     QTest::addColumn<updater::Recovery>("recovery");
-    // a.dll, the client, b.dll, c.dll in; old.dll away; the manifest in.
-    for (int renames = 0; renames < 6; ++renames) {
+    for (int renames = 0; renames < count; ++renames) {
         QTest::newRow(qPrintable(QStringLiteral("killed after %1 renames, finished").arg(renames)))
             << renames << updater::Recovery::Finished;
         QTest::newRow(qPrintable(QStringLiteral("killed after %1 renames, rolled back").arg(renames)))
             << renames << updater::Recovery::RolledBack;
     }
+}
+
+void tst_UpdaterInstall::killedCommitLeavesEveryFileWhole_data()
+{
+    // a.dll, the client, b.dll, c.dll in; old.dll away; the manifest in.
+    killedAfterRenamesData(6);
 }
 
 // Each file is replaced in one step, its old one kept aside by a second name:
@@ -324,16 +330,9 @@ void tst_UpdaterInstall::killedCommitLeavesEveryFileWhole()
 
 void tst_UpdaterInstall::killedEarlierReleaseIsRecovered_data()
 {
-    QTest::addColumn<int>("renames");
-    QTest::addColumn<updater::Recovery>("recovery");
     // The earlier release moved each old file into the work folder and then
     // the new one in: a.dll, the client and the manifest take two renames.
-    for (int renames = 0; renames < 9; ++renames) {
-        QTest::newRow(qPrintable(QStringLiteral("killed after %1 renames, finished").arg(renames)))
-            << renames << updater::Recovery::Finished;
-        QTest::newRow(qPrintable(QStringLiteral("killed after %1 renames, rolled back").arg(renames)))
-            << renames << updater::Recovery::RolledBack;
-    }
+    killedAfterRenamesData(9);
 }
 
 // A user whose update the earlier release left half done: its journal (the
