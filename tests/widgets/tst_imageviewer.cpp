@@ -388,8 +388,9 @@ void tst_ImageViewer::hostilePicturesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reader");
-    const QList<QPair<QString, QString>> kinds{{"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"},
-                                               {"gifFrame", "gif"}, {"bmp", "bmp"}, {"svg", "svg"}};
+    const QList<QPair<QString, QString>> kinds{{"jpeg", "jpg"}, {"progressiveJpeg", "jpg"}, {"jpegScans", "jpg"},
+                                               {"png", "png"}, {"gif", "gif"}, {"gifFrame", "gif"},
+                                               {"bmp", "bmp"}, {"svg", "svg"}};
     for (const auto& kind : kinds) {
         for (const char* reader : {"bytes", "file"})
             QTest::addRow("%s %s", qPrintable(kind.first), reader) << kind.first << reader;
@@ -407,7 +408,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
     const QSize declared = kind == "svg" ? QSize(100, 100) : standin::sizePastPictureBound(kind);
     const QByteArray bytes = standin::pictureDeclaring(kind, declared);
     QVERIFY(bytes.size() < 64 * 1024);
-    const QString extension = kind.startsWith("gif") ? "gif" : kind == "jpeg" ? "jpg" : kind;
+    const QString extension = kind.startsWith("gif") ? "gif" : kind.contains("peg") ? "jpg" : kind;
     const QString path = write(QStringLiteral("hostile_%1_%2.%3").arg(kind, reader.left(4), extension), bytes);
 
     standin::PeakSinceReset memory;
@@ -438,7 +439,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
 // twice the bound's sides, such as a 48-megapixel photo, comes at half size.
 void tst_ImageViewer::picturesWithinTheBoundDecode()
 {
-    for (const char* kind : {"jpeg", "png", "gif", "gifFrame", "bmp"}) {
+    for (const char* kind : {"jpeg", "progressiveJpeg", "jpegScans", "png", "gif", "gifFrame", "bmp"}) {
         const QImage image = outsidepicture::fromData(standin::pictureDeclaring(kind, QSize(300, 200)));
         QVERIFY2(image.size() == QSize(300, 200), kind);
     }
@@ -446,6 +447,9 @@ void tst_ImageViewer::picturesWithinTheBoundDecode()
     QCOMPARE(outsidepicture::read(path).size(), QSize(300, 200));
     QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("jpeg", QSize(8000, 6000))).size(), QSize(4000, 3000));
     QVERIFY(outsidepicture::fromData(standin::pictureDeclaring("png", QSize(6000, 4001))).isNull());
+    // A progressive one is decoded within the bound at its full size.
+    QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("progressiveJpeg", QSize(4000, 3000))).size(),
+             QSize(4000, 3000));
 }
 
 void tst_ImageViewer::onlyOwnCopiesAreRenamed_data()
