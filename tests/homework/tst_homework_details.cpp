@@ -103,6 +103,9 @@ QString tst_HomeworkDetails::attach(const QString& name, qint64 bytes, const cha
         return QString();
     UIDetailsInput::setFileChooser([path](QWidget*) { return path; });
     m_page->input()->addImage();
+    // The photo is read off the GUI thread.
+    if (!QTest::qWaitFor([this] { return !m_page->input()->isPreparingImage(); }, 20000))
+        return QString();
     return path;
 }
 
@@ -297,6 +300,7 @@ void tst_HomeworkDetails::unreadablePhoto()
     file.close();
     UIDetailsInput::setFileChooser([path](QWidget*) { return path; });
     m_page->input()->addImage();
+    QTRY_VERIFY(!m_page->input()->isPreparingImage());
     QCOMPARE(m_fx->boxes, QStringList{"图片加载异常"});
     QVERIFY(m_page->input()->noImage());
     QVERIFY(m_page->input()->imagePath().isEmpty());
@@ -398,6 +402,7 @@ void tst_HomeworkDetails::submitWhileReencodingSendsNothing()
     m_page->input()->addImage();
     QVERIFY(clickedWhilePreparing);
     QCOMPARE(toastText(m_page.get()), QStringLiteral("图片处理中，请稍后提交"));
+    QTRY_VERIFY(!m_page->input()->isPreparingImage());
     QVERIFY(!m_page->input()->noImage());
     QTest::qWait(200); // no submit goes out within this time
     QVERIFY(m_fx->server.requestsTo("/api/user_text_submit.php").isEmpty());
