@@ -1,5 +1,6 @@
 #include "web/CtrlWebView.h"
 
+#include "web/ChatPictures.h"
 #include "web/CtrlHtmlObj.h"
 #include "web/CtrlWebPage.h"
 
@@ -20,10 +21,17 @@ const char* const kPage = "qrc:/mainwindow_tutor_msghtml/Resources/Skins/MainWin
 const char* const kNoDrag = " ondragstart=\"return false; \" onselectstart=\"return false; \""
                             " onselect=\"document.selection.empty();\"";
 
-// The chat pages keep nothing on disk.
+// The chat pages keep nothing on disk, and load nothing but their own files
+// and the pictures the client hands them.
 QWebEngineProfile* chatProfile()
 {
-    static QWebEngineProfile* profile = new QWebEngineProfile;
+    static QWebEngineProfile* profile = [] {
+        ChatPictures::registerScheme();
+        auto* made = new QWebEngineProfile;
+        made->installUrlSchemeHandler(ChatPictures::scheme(), new ChatPictures(made));
+        made->setUrlRequestInterceptor(new ChatRequestFilter(made));
+        return made;
+    }();
     return profile;
 }
 
@@ -118,9 +126,10 @@ CtrlWebView::CtrlWebView(QWidget* parent)
 
 QString CtrlWebView::pictureElement(const QString& address)
 {
+    // The page asks the client for the picture; it never fetches one itself.
     return QStringLiteral("<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return "
                           "false; \" onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />")
-        .arg(address.toHtmlEscaped());
+        .arg(ChatPictures::pageAddress(address).toHtmlEscaped());
 }
 
 QString CtrlWebView::xmlCharactersOnly(const QString& text)

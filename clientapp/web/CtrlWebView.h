@@ -32,8 +32,9 @@ public:
     // for the new page.
     void reload();
 
-    // The picture element of a picture message: 100 x 60, clickable, with the
-    // address escaped for its attribute.
+    // The picture element of a picture message: 100 x 60, clickable, its
+    // picture asked of the client (ChatPictures), with the address escaped
+    // for its attribute.
     static QString pictureElement(const QString& address);
     // `text` without the characters no XML document may hold (controls but
     // tab and line ends, U+FFFE, U+FFFF, surrogates out of a pair): a body
