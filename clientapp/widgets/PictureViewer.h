@@ -1,6 +1,7 @@
 #pragma once
 // A picture fitted into its area, with zoom, quarter turns, drag and reset.
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>

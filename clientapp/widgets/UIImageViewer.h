@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide picture preview window.
+// The process-wide picture preview window. Its pictures are decoded off the
+// GUI thread, and of several asked for meanwhile the latest is the one shown.
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +16,8 @@ public:
     // True when the picture at `path` (or, after a rename that matches a common
     // mix-up of ".png" and ".jpg", at its new name) can be read; `readable`
     // receives the path to use, or an empty text. Only files inside the
-    // application folder are renamed.
+    // application folder are renamed. It decodes the picture, for as long as
+    // that takes: windows open pictures with openFile instead.
     static bool checkImageFile(const QString& path, QString* readable);
     // The same check, for a picture thread: the readable path (empty when
     // there is none) and the picture decoded there, once.
@@ -35,7 +36,7 @@ public:
     // and the picture shows when it has decoded. A file that does not read
     // ends in `refused` (while `context` is there) instead, the window left
     // as it was with `check`. A later showImage or openFile replaces this
-    // one: its picture never shows then.
+    // one: nothing of it arrives then, neither its picture nor `refused`.
     void openFile(const QString& path, bool check, QObject* context, std::function<void()> refused);
     // Opens the window, as openFile with `check` does, on what `prepare`
     // makes on a picture thread for a view of the size it is given; a null

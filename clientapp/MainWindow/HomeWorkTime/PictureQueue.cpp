@@ -1,12 +1,10 @@
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include "BusinessLogicLayer/Requests.h"
+#include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
-#include "NetWorkLayer/NetworkCookie.h"
 #include "Platform.h"
 #include "log/Logger.h"
 #include "widgets/OutsidePicture.h"
@@ -77,10 +75,7 @@ void PictureQueue::next()
         prepare(QByteArray());
         return;
     }
-    QNetworkAccessManager* manager = fileTransferAccessManager();
-    NetworkCookie::attachTo(manager);
-    m_reply = manager->get(QNetworkRequest(QUrl(url)));
-    limitReplySize(m_reply);
+    m_reply = FileTransfer::get(url);
     connect(m_reply, &QNetworkReply::finished, this, &PictureQueue::onFinished);
     m_bound.start(waitMs());
 }
