@@ -92,13 +92,13 @@ UIImageViewer::UIImageViewer(QWidget* parent)
 
 bool UIImageViewer::checkImageFile(const QString& path, QString* readable)
 {
-    const Checked checked = checkedPicture(path);
+    const Checked checked = checkedPicture(path, Utils::isInAppDir(path));
     if (readable)
         *readable = checked.readable;
     return !checked.readable.isEmpty();
 }
 
-UIImageViewer::Checked UIImageViewer::checkedPicture(const QString& path)
+UIImageViewer::Checked UIImageViewer::checkedPicture(const QString& path, bool ownCopy)
 {
     QImage picture = readImage(path);
     if (!picture.isNull())
@@ -118,7 +118,7 @@ UIImageViewer::Checked UIImageViewer::checkedPicture(const QString& path)
         return Checked();
     // Only the client's own copies may be renamed: a file outside its folder
     // (the student's photo itself) is read and nothing else.
-    if (!Utils::isInAppDir(path))
+    if (!ownCopy)
         return Checked();
 
     // QFile::rename never replaces an existing file, so nothing is lost here.
@@ -153,8 +153,12 @@ void UIImageViewer::showImage(const QString& path)
 void UIImageViewer::openFile(const QString& path, bool check, QObject* context, std::function<void()> refused)
 {
     if (check) {
-        openPrepared([path](const QSize& view) { return PictureViewer::prepare(checkedPicture(path).picture, view); },
-                     context, std::move(refused));
+        const bool ownCopy = Utils::isInAppDir(path);
+        openPrepared(
+            [path, ownCopy](const QSize& view) {
+                return PictureViewer::prepare(checkedPicture(path, ownCopy).picture, view);
+            },
+            context, std::move(refused));
         return;
     }
     const QPointer<QObject> asker(context);

@@ -20,12 +20,13 @@ public:
     // that takes: windows open pictures with openFile instead.
     static bool checkImageFile(const QString& path, QString* readable);
     // The same check, for a picture thread: the readable path (empty when
-    // there is none) and the picture decoded there, once.
+    // there is none) and the picture decoded there, once. `ownCopy` (asked
+    // of Utils::isInAppDir on the GUI thread) allows the rename.
     struct Checked {
         QString readable;
         QImage picture;
     };
-    static Checked checkedPicture(const QString& path);
+    static Checked checkedPicture(const QString& path, bool ownCopy);
 
     // Sizes and centres the window and loads the picture, which shows once
     // it has decoded off the GUI thread; the caller shows the window.

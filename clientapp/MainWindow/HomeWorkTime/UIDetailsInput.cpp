@@ -179,9 +179,10 @@ void UIDetailsInput::addImage()
         return;
     // The readability check decodes the photo, once and off the GUI thread,
     // and the preview is made of it there.
+    const bool ownCopy = Utils::isInAppDir(copy);
     m_checking->start(
-        [copy] {
-            const UIImageViewer::Checked checked = UIImageViewer::checkedPicture(copy);
+        [copy, ownCopy] {
+            const UIImageViewer::Checked checked = UIImageViewer::checkedPicture(copy, ownCopy);
             return std::make_pair(checked.readable, previewOf(checked.picture));
         },
         [this](std::pair<QString, Preview> checked) {
