@@ -583,6 +583,7 @@ void tst_HomeworkWait::questionView_data()
     QTest::newRow("not a picture") << "text.png" << true << "1700000000" << QSize() << asked;
     QTest::newRow("missing picture") << "gone.png" << false << "1700000000" << QSize() << asked;
     QTest::newRow("a picture declaring more than the bound") << "huge.png" << true << "1700000000" << QSize() << asked;
+    QTest::newRow("a picture a pixel wide") << "thin.png" << true << "1700000000" << QSize(2, 16384) << asked;
     QTest::newRow("time not a number") << "" << false << "yesterday" << QSize()
                                        << QDateTime::fromSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm");
 }
@@ -599,6 +600,9 @@ void tst_HomeworkWait::questionView()
     m_fx->server.on("GET", "/q/wide.png",
                     [](const HttpRequest&) { return HttpResponse::text(standin::demoPicturePng(460, 300, 0x3366aa), "image/png"); });
     m_fx->server.on("GET", "/q/text.png", [](const HttpRequest&) { return HttpResponse::text("no picture"); });
+    m_fx->server.on("GET", "/q/thin.png", [](const HttpRequest&) {
+        return HttpResponse::text(standin::pictureDeclaring("png", QSize(1, 8000)), "image/png");
+    });
     UIQuestionInfPage page;
     QSignalSpy downloaded(page.findChild<FileTransfer*>(), &FileTransfer::sigDownLoadFinished);
     ViewQuestionInf q;

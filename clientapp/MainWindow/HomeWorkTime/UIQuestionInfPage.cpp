@@ -96,8 +96,10 @@ void UIQuestionInfPage::on_img_download_finished(bool _bsuccess, QString _conten
     if (!_bsuccess)
         return;
     const QString path = _content;
-    // As wide as the page shows it, its height as its sides say.
-    const outsidepicture::Shown shown{QSize(kPictureWidth, QWIDGETSIZE_MAX), Qt::KeepAspectRatio,
+    // As wide as the page shows it, its height as its sides say, but no
+    // longer than any side of a picture from outside: a picture of a pixel's
+    // width would otherwise be shown a few gigabytes tall.
+    const outsidepicture::Shown shown{QSize(kPictureWidth, outsidepicture::kMaxSide), Qt::KeepAspectRatio,
                                       Qt::FastTransformation};
     m_picture->start([path, shown] { return outsidepicture::read(path, shown); },
                      [this, path](QImage picture) {
