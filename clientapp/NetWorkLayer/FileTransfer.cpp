@@ -67,16 +67,22 @@ void FileTransfer::download(QString url, QString folder)
     m_fileName = name;
     m_folder = folder;
 
-    QNetworkAccessManager* manager = fileTransferAccessManager();
-    NetworkCookie::attachTo(manager);
-    QNetworkReply* reply = manager->get(QNetworkRequest(QUrl(url)));
-    // Counted before each chunk is written, so an oversize body stops at the limit.
-    limitReplySize(reply);
+    QNetworkReply* reply = get(url);
     m_downloads.append(reply);
     // Each reply keeps its own target, so two downloads on one object stay apart.
     reply->setProperty(kNameProperty, QDir(folder).filePath(name));
     connect(reply, &QNetworkReply::readyRead, this, &FileTransfer::on_download_readyread);
     connect(reply, &QNetworkReply::finished, this, &FileTransfer::on_download_finished);
+}
+
+QNetworkReply* FileTransfer::get(const QString& url)
+{
+    QNetworkAccessManager* manager = fileTransferAccessManager();
+    NetworkCookie::attachTo(manager);
+    QNetworkReply* reply = manager->get(QNetworkRequest(QUrl(url)));
+    // Counted as each chunk arrives, so an oversize body stops at the limit.
+    limitReplySize(reply);
+    return reply;
 }
 
 void FileTransfer::on_download_readyread()
@@ -275,4 +281,48 @@ void FileTransfer::on_upload_text_finished()
 void FileTransfer::on_upload_video_finished()
 {
     onSubmitReply(SubmitKind::Video);
+}
+
+PictureFetch::PictureFetch(const QString& url, QObject* parent)
+    : QObject(parent)
+{
+    fetch(QUrl(url));
+}
+
+PictureFetch::~PictureFetch()
+{
+    if (QNetworkReply* reply = m_reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void PictureFetch::fetch(const QUrl& url)
+{
+    m_reply = FileTransfer::get(url.toString(QUrl::FullyEncoded));
+    connect(m_reply, &QNetworkReply::finished, this, &PictureFetch::onFinished);
+}
+
+void PictureFetch::onFinished()
+{
+    QNetworkReply* reply = m_reply;
+    m_reply.clear();
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const QUrl next = reply->url().resolved(target.toUrl());
+    if (replyFailed(reply)) {
+        emit finished(false, QByteArray());
+    } else if (status < 300 || status >= 400) {
+        emit finished(true, reply->readAll());
+    } else if (target.isValid() && m_redirects < kMostRedirects && !Requests::webAddressOnly(next.toString()).isEmpty()) {
+        // Each step goes to a web address, with a limit of its own.
+        ++m_redirects;
+        fetch(next);
+    } else {
+        emit finished(false, QByteArray());
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Downloads one file into a folder and posts multipart forms with one file.
-// All transfers share the process-wide cookie jar, so the login's session
-// cookies travel with them. No time-out, no retry.
+// Downloads one file into a folder and posts multipart forms with one file;
+// fetches a picture into memory (PictureFetch). All transfers share the
+// process-wide cookie jar, so the login's session cookies travel with them.
+// No time-out, no retry.
 
 #include <QList>
 #include <QMap>
@@ -14,6 +15,7 @@
 
 class QIODevice;
 class QNetworkReply;
+class QUrl;
 
 class FileTransfer : public QObject {
     Q_OBJECT
@@ -48,6 +50,10 @@ public:
     // The download's file name: the last URL segment reduced to a plain name;
     // empty when nothing safe is left.
     static QString safeFileName(const QString& url);
+    // A GET of a file from outside, as every download sends it: on the
+    // file-transfer manager with the session's cookies, its body under the
+    // reply size limit. A redirect is not followed.
+    static QNetworkReply* get(const QString& url);
 
 signals:
     void sigUpLoadFinished(bool, QString);
@@ -70,4 +76,28 @@ private:
     QString m_folder;
     QList<QPointer<QNetworkReply>> m_downloads;
     QPointer<QNetworkReply> m_submitReply;
+};
+
+// One picture from outside fetched into memory. A redirect is followed to a
+// web address only, at most kMostRedirects times, each step a GET of its own
+// under the reply size limit; anything else ends the fetch as failed. The
+// fetch goes with its parent.
+class PictureFetch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMostRedirects = 5;
+
+    PictureFetch(const QString& url, QObject* parent);
+    ~PictureFetch() override;
+
+signals:
+    // `body` is the picture's bytes when `ok`.
+    void finished(bool ok, QByteArray body);
+
+private:
+    void fetch(const QUrl& url);
+    void onFinished();
+
+    QPointer<QNetworkReply> m_reply;
+    int m_redirects = 0;
 };

@@ -127,6 +127,7 @@ kobalu_layer_sources(kobalu_ui_pages MainWindow/HomeWorkTimeStudio
   HomeWorkTimeStudio.cpp HomeWorkTimeStudio.h)
 # The rooms' chat view: a web page on Qt WebEngine with its channel to the client.
 kobalu_layer_sources(kobalu_ui_pages web
+  ChatPictures.cpp ChatPictures.h
   CtrlWebPage.cpp CtrlWebPage.h
   CtrlHtmlObj.cpp CtrlHtmlObj.h
   CtrlWebView.cpp CtrlWebView.h

@@ -1,5 +1,6 @@
 #include "web/CtrlWebView.h"
 
+#include "web/ChatPictures.h"
 #include "web/CtrlHtmlObj.h"
 #include "web/CtrlWebPage.h"
 
@@ -20,10 +21,17 @@ const char* const kPage = "qrc:/mainwindow_tutor_msghtml/Resources/Skins/MainWin
 const char* const kNoDrag = " ondragstart=\"return false; \" onselectstart=\"return false; \""
                             " onselect=\"document.selection.empty();\"";
 
-// The chat pages keep nothing on disk.
+// The chat pages keep nothing on disk, and load nothing but their own files
+// and the pictures the client hands them.
 QWebEngineProfile* chatProfile()
 {
-    static QWebEngineProfile* profile = new QWebEngineProfile;
+    static QWebEngineProfile* profile = [] {
+        ChatPictures::registerScheme();
+        auto* made = new QWebEngineProfile;
+        made->installUrlSchemeHandler(ChatPictures::scheme(), new ChatPictures(made));
+        made->setUrlRequestInterceptor(new ChatRequestFilter(made));
+        return made;
+    }();
     return profile;
 }
 
@@ -42,7 +50,7 @@ void collectSpans(const QDomNode& node, QStringList& parts)
 QString bodyMarkup(const QString& html)
 {
     QDomDocument document;
-    if (!document.setContent(html))
+    if (!document.setContent(CtrlWebView::xmlCharactersOnly(html)))
         return QString();
     QStringList parts;
     collectSpans(document.documentElement().firstChildElement(QStringLiteral("body")), parts);
@@ -118,9 +126,32 @@ CtrlWebView::CtrlWebView(QWidget* parent)
 
 QString CtrlWebView::pictureElement(const QString& address)
 {
+    // The page asks the client for the picture; it never fetches one itself.
     return QStringLiteral("<img onclick= onClickon(this) src=\"%1\" width=\"100\" height=\"60\"  ondragstart=\"return "
                           "false; \" onselectstart=\"return false; \" onselect=\"document.selection.empty();\"   />")
-        .arg(address.toHtmlEscaped());
+        .arg(ChatPictures::pageAddress(address).toHtmlEscaped());
+}
+
+QString CtrlWebView::xmlCharactersOnly(const QString& text)
+{
+    const auto refused = [&text](int i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
+        const ushort u = c.unicode();
+        return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF;
+    };
+    QString kept;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!refused(i))
+            continue;
+        kept += text.midRef(from, i - from);
+        from = i + 1;
+    }
+    return from == 0 ? text : kept + text.midRef(from);
 }
 
 QString CtrlWebView::engineRefusal()

@@ -32,9 +32,14 @@ public:
     // for the new page.
     void reload();
 
-    // The picture element of a picture message: 100 x 60, clickable, with the
-    // address escaped for its attribute.
+    // The picture element of a picture message: 100 x 60, clickable, its
+    // picture asked of the client (ChatPictures), with the address escaped
+    // for its attribute.
     static QString pictureElement(const QString& address);
+    // `text` without the characters no XML document may hold (controls but
+    // tab and line ends, U+FFFE, U+FFFF, surrogates out of a pair): a body
+    // goes through an XML parse, which one of them fails whole.
+    static QString xmlCharactersOnly(const QString& text);
     // Why the web engine cannot start in this process, or an empty text when
     // it can. The engine ends the whole process when its sandbox cannot run,
     // so no view may be made before this is asked.

@@ -11,18 +11,47 @@
 
 PictureViewer::PictureViewer(QWidget* parent)
     : QWidget(parent)
+    , m_loader(new outsidepicture::Loader(this))
 {
 }
 
-void PictureViewer::loadImage(const QString& path)
+PictureViewer::Loaded PictureViewer::prepare(const QImage& picture, const QSize& view)
 {
-    m_scale = 1.0;
-    m_offsetX = 0;
-    m_offsetY = 0;
-    m_angle = 0;
-    update();
+    Loaded loaded;
+    loaded.picture = outsidepicture::scaled(picture, outsidepicture::Shown());
+    const QSize fitted = fittedSize(picture.size(), view);
+    if (!fitted.isEmpty())
+        loaded.fitted = outsidepicture::scaled(
+            picture, outsidepicture::Shown{fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation});
+    return loaded;
+}
+
+void PictureViewer::loadImage(const QString& path, std::function<void(bool decoded)> done)
+{
+    resetView();
+    m_picture.setSource(QPixmap());
+    const QSize view = size();
+    m_loader->start([path, view] { return prepare(outsidepicture::read(path), view); },
+                    [this, done = std::move(done)](Loaded loaded) {
+                        const bool decoded = !loaded.picture.isNull();
+                        setPicture(std::move(loaded));
+                        if (done)
+                            done(decoded);
+                    });
+}
+
+void PictureViewer::setPicture(Loaded loaded)
+{
+    resetView();
     // Not through the pixmap cache, which would keep every photo viewed.
-    m_picture.setSource(QPixmap::fromImage(outsidepicture::read(path)));
+    const QPixmap fitted = outsidepicture::toPixmap(std::move(loaded.fitted));
+    m_picture.setSource(outsidepicture::toPixmap(std::move(loaded.picture)), fitted, Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
+bool PictureViewer::isLoading() const
+{
+    return m_loader->isBusy();
 }
 
 void PictureViewer::zoomIn()
@@ -58,13 +87,17 @@ void PictureViewer::resetView()
 
 QSize PictureViewer::fittedSize() const
 {
-    const QPixmap& photo = m_picture.source();
-    if (photo.isNull())
+    return fittedSize(m_picture.source().size(), size());
+}
+
+QSize PictureViewer::fittedSize(const QSize& picture, const QSize& view)
+{
+    if (picture.isEmpty())
         return QSize();
-    const int viewW = width();
-    const int viewH = height();
-    const int w0 = photo.width();
-    const int h0 = photo.height();
+    const int viewW = view.width();
+    const int viewH = view.height();
+    const int w0 = picture.width();
+    const int h0 = picture.height();
     const double ratio = double(w0) / double(h0);
     const int w1 = std::min(w0, viewW);
     const int h = std::min(int(w1 / ratio), viewH);

@@ -1,11 +1,18 @@
 #pragma once
 // A picture fitted into its area, with zoom, quarter turns, drag and reset.
 
+#include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 #include "widgets/ScaledPixmap.h"
 
 class QMenu;
+
+namespace outsidepicture {
+class Loader;
+}
 
 class PictureViewer : public QWidget {
     Q_OBJECT
@@ -14,7 +21,26 @@ public:
 
     explicit PictureViewer(QWidget* parent = nullptr);
 
-    void loadImage(const QString& path);
+    // A picture as the view takes it: the picture itself, for the zoom, and
+    // its copy fitted into the view, for the first paint.
+    struct Loaded {
+        QImage picture;
+        QImage fitted;
+    };
+    // Runs off the GUI thread: the copy of `picture` that a view of `view`'s
+    // size draws at scale 1.0.
+    static Loaded prepare(const QImage& picture, const QSize& view);
+
+    // Resets the view at once and shows the picture file once it has decoded
+    // off the GUI thread (nothing while it does, nor for a file that does not
+    // decode); `done` then learns whether it did, unless a later load came.
+    void loadImage(const QString& path, std::function<void(bool decoded)> done = {});
+    // Shows a picture prepared off the GUI thread, and resets the view.
+    void setPicture(Loaded loaded);
+    // The one place through which pictures reach the view: whatever loads
+    // one goes through it, so the latest load is the one that shows.
+    outsidepicture::Loader* loader() const { return m_loader; }
+    bool isLoading() const;
 
     void zoomIn();
     // Never below the smallest step: the picture must not shrink to nothing.
@@ -28,6 +54,7 @@ public:
     QPoint offset() const { return QPoint(m_offsetX, m_offsetY); }
     // The picture's size at scale 1.0: at most its own width, kept inside the view.
     QSize fittedSize() const;
+    static QSize fittedSize(const QSize& picture, const QSize& view);
     // What a paint draws, turned by the painter only: scaled once per zoom
     // step and view size, so dragging and repaints are plain copies.
     const QPixmap& drawnPicture();
@@ -44,6 +71,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    outsidepicture::Loader* m_loader;
     // The photo itself, and its copy at the zoom shown.
     ScaledPixmap m_picture;
     double m_scale = 1.0;

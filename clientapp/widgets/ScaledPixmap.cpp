@@ -9,6 +9,16 @@ void ScaledPixmap::setSource(const QPixmap& source)
     m_scaled = QPixmap();
 }
 
+void ScaledPixmap::setSource(const QPixmap& source, const QPixmap& scaled, Qt::AspectRatioMode aspect,
+                             Qt::TransformationMode transform)
+{
+    m_source = source;
+    m_scaled = scaled;
+    m_size = scaled.size();
+    m_aspect = aspect;
+    m_transform = transform;
+}
+
 const QPixmap& ScaledPixmap::at(const QSize& size, Qt::AspectRatioMode aspect, Qt::TransformationMode transform)
 {
     if (m_source.isNull())

@@ -13,6 +13,10 @@ public:
     explicit ScaledPixmap(const QPixmap& source) : m_source(source) {}
 
     void setSource(const QPixmap& source);
+    // The source with its copy at `scaled`'s size in these modes, made
+    // already (off the GUI thread, say): at() answers it without scaling.
+    void setSource(const QPixmap& source, const QPixmap& scaled, Qt::AspectRatioMode aspect,
+                   Qt::TransformationMode transform);
     const QPixmap& source() const { return m_source; }
     bool hasSource() const { return !m_source.isNull(); }
     // The source, or without one the copy last made.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -28,10 +29,11 @@ void deleteViewerWindow()
     viewerWindow() = nullptr;
 }
 
-bool readsAsImage(const QString& path)
+// The picture at `path` when it decodes with a size.
+QImage readImage(const QString& path)
 {
-    const QSize size = outsidepicture::read(path).size();
-    return size.width() > 0 && size.height() > 0;
+    QImage picture = outsidepicture::read(path);
+    return picture.width() > 0 && picture.height() > 0 ? picture : QImage();
 }
 
 QPushButton* toolButton(const char* name, const QString& tip, QWidget* parent)
@@ -90,17 +92,21 @@ UIImageViewer::UIImageViewer(QWidget* parent)
 
 bool UIImageViewer::checkImageFile(const QString& path, QString* readable)
 {
+    const Checked checked = checkedPicture(path, Utils::isInAppDir(path));
     if (readable)
-        readable->clear();
-    if (readsAsImage(path)) {
-        if (readable)
-            *readable = path;
-        return true;
-    }
+        *readable = checked.readable;
+    return !checked.readable.isEmpty();
+}
+
+UIImageViewer::Checked UIImageViewer::checkedPicture(const QString& path, bool ownCopy)
+{
+    QImage picture = readImage(path);
+    if (!picture.isNull())
+        return Checked{path, picture};
 
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
-        return false;
+        return Checked();
     const QString extension = path.mid(dot);
     const QString stem = path.left(dot);
     QString renamed;
@@ -109,33 +115,82 @@ bool UIImageViewer::checkImageFile(const QString& path, QString* readable)
     else if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
         renamed = stem + QLatin1String(".png");
     else
-        return false;
+        return Checked();
     // Only the client's own copies may be renamed: a file outside its folder
     // (the student's photo itself) is read and nothing else.
-    if (!Utils::isInAppDir(path))
-        return false;
+    if (!ownCopy)
+        return Checked();
 
     // QFile::rename never replaces an existing file, so nothing is lost here.
     if (!QFile::rename(path, renamed))
-        return false;
-    if (readsAsImage(renamed)) {
-        if (readable)
-            *readable = renamed;
-        return true;
-    }
+        return Checked();
+    picture = readImage(renamed);
+    if (!picture.isNull())
+        return Checked{renamed, picture};
     // Unreadable under both names: the caller's path keeps pointing at the file.
     QFile::rename(renamed, path);
-    return false;
+    return Checked();
 }
 
-void UIImageViewer::showImage(const QString& path)
+void UIImageViewer::placeWindow()
 {
     resize(600, 540);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.x() + (desk.width() - width()) / 2, desk.y() + (desk.height() - height()) / 2);
     }
+    // A hidden window lays itself out only when shown; the picture is fitted
+    // to the view before that, off the GUI thread.
+    layout()->activate();
+}
+
+void UIImageViewer::showImage(const QString& path)
+{
+    placeWindow();
     m_view->loadImage(path);
+}
+
+void UIImageViewer::openFile(const QString& path, bool check, QObject* context, std::function<void()> refused)
+{
+    if (check) {
+        const bool ownCopy = Utils::isInAppDir(path);
+        openPrepared(
+            [path, ownCopy](const QSize& view) {
+                return PictureViewer::prepare(checkedPicture(path, ownCopy).picture, view);
+            },
+            context, std::move(refused));
+        return;
+    }
+    const QPointer<QObject> asker(context);
+    hide();
+    placeWindow();
+    m_view->loadImage(path, [asker, refused = std::move(refused)](bool decoded) {
+        if (!decoded && asker && refused)
+            refused();
+    });
+    show();
+}
+
+void UIImageViewer::openPrepared(Prepare prepare, QObject* context, std::function<void()> refused)
+{
+    // A window on show keeps its size: the picture is fitted to the view it
+    // will be shown in.
+    if (!isVisible())
+        placeWindow();
+    const QSize view = m_view->size();
+    const QPointer<QObject> asker(context);
+    m_view->loader()->start([prepare = std::move(prepare), view] { return prepare(view); },
+                            [this, asker, refused = std::move(refused)](PictureViewer::Loaded loaded) {
+                                if (loaded.picture.isNull()) {
+                                    if (asker && refused)
+                                        refused();
+                                    return;
+                                }
+                                hide();
+                                placeWindow();
+                                m_view->setPicture(std::move(loaded));
+                                show();
+                            });
 }
 
 void UIImageViewer::on_enlarge_btn_clicked()

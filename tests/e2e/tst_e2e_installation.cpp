@@ -1432,6 +1432,7 @@ void tst_E2eInstallation::step06_homeworkQuestionWithPhoto()
     UIDetailsInput::setFileChooser([photo](QWidget*) { return photo; });
     QTest::mousePress(details->input()->addImageLabel(), Qt::LeftButton);
     UIDetailsInput::setFileChooser({});
+    QTRY_VERIFY(!details->input()->isPreparingImage());
     QVERIFY(!details->input()->noImage());
 
     typeInto(m_main, titleAt, title);

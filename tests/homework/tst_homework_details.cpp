@@ -12,6 +12,8 @@
 
 #include "BusinessLogicLayer/Requests.h"
 #include "HomeworkFixture.h"
+#include "HostilePictures.h"
+#include "LatencyProbe.h"
 #include "MainWindow/HomeWorkTime/UIDetailsInput.h"
 #include "MainWindow/HomeWorkTime/UIDetailsPage.h"
 #include "Utils/Utils.h"
@@ -53,6 +55,7 @@ private slots:
     void photoCopiedOrReencoded();
     void photoNameTaken();
     void unreadablePhoto();
+    void largePhotoAttachesWithoutHoldingTheWindow();
     void submissionEnds_data();
     void submissionEnds();
     void secondSubmitSendsNothing();
@@ -103,6 +106,9 @@ QString tst_HomeworkDetails::attach(const QString& name, qint64 bytes, const cha
         return QString();
     UIDetailsInput::setFileChooser([path](QWidget*) { return path; });
     m_page->input()->addImage();
+    // The photo is read off the GUI thread.
+    if (!QTest::qWaitFor([this] { return !m_page->input()->isPreparingImage(); }, 20000))
+        return QString();
     return path;
 }
 
@@ -297,9 +303,30 @@ void tst_HomeworkDetails::unreadablePhoto()
     file.close();
     UIDetailsInput::setFileChooser([path](QWidget*) { return path; });
     m_page->input()->addImage();
+    QTRY_VERIFY(!m_page->input()->isPreparingImage());
     QCOMPARE(m_fx->boxes, QStringList{"图片加载异常"});
     QVERIFY(m_page->input()->noImage());
     QVERIFY(m_page->input()->imagePath().isEmpty());
+}
+
+// A photo that takes a second to decode is read for its check and its
+// preview while the page keeps answering.
+void tst_HomeworkDetails::largePhotoAttachesWithoutHoldingTheWindow()
+{
+    makePage("文字辅导", "初三", "数学");
+    const QString path = QDir(m_fx->env->dir()).filePath("large.jpg");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(standin::pictureDeclaring("jpeg", QSize(12000, 8000)));
+    file.close();
+    UIDetailsInput::setFileChooser([path](QWidget*) { return path; });
+    standin::LatencyProbe probe;
+    probe.start();
+    m_page->input()->addImage();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->input()->noImage(), 30000);
+    const qint64 heldMs = probe.stop();
+    QCOMPARE(m_page->input()->preview()->size(), QSize(150, 100));
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the page %1 ms").arg(heldMs)));
 }
 
 void tst_HomeworkDetails::submissionEnds_data()
@@ -398,6 +425,7 @@ void tst_HomeworkDetails::submitWhileReencodingSendsNothing()
     m_page->input()->addImage();
     QVERIFY(clickedWhilePreparing);
     QCOMPARE(toastText(m_page.get()), QStringLiteral("图片处理中，请稍后提交"));
+    QTRY_VERIFY(!m_page->input()->isPreparingImage());
     QVERIFY(!m_page->input()->noImage());
     QTest::qWait(200); // no submit goes out within this time
     QVERIFY(m_fx->server.requestsTo("/api/user_text_submit.php").isEmpty());

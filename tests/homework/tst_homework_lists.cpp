@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImageReader>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@
 #include "MainWindow/HomeWorkTime/DetailWidgets.h"
 #include "MainWindow/HomeWorkTime/IssueAnswersItem.h"
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
+#include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 #include "MainWindow/HomeWorkTime/UIRelatedCoursesPage.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssueDetail.h"
 #include "MainWindow/HomeWorkTime/UISimilarIssuesPage.h"
@@ -37,6 +40,7 @@
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
 #include "NetWorkLayer/NetWork.h"
 #include "Utils/Utils.h"
+#include "widgets/OutsidePicture.h"
 #include "widgets/UIImageViewer.h"
 
 using namespace homeworktest;
@@ -150,6 +154,8 @@ private slots:
     void longRepliesBuildOnePage();
     void hostilePictures_data();
     void hostilePictures();
+    void largePicturesLoadWithoutHoldingTheWindow_data();
+    void largePicturesLoadWithoutHoldingTheWindow();
 
 private:
     void toSimilar(UIHomeWorkTime& tab);
@@ -287,10 +293,13 @@ void tst_HomeworkLists::openedPicturesAreNumbered()
     for (int i = 0; i < 2; ++i)
         QTest::mousePress(entry->answerPicture(), Qt::LeftButton);
     QTest::mousePress(entry->questionPicture(), Qt::LeftButton);
+    // Written off the GUI thread; the viewer opens on the last one pressed.
+    QTRY_VERIFY(UIImageViewer::instance()->isVisible());
+    QVERIFY(outsidepicture::threads()->waitForDone(20000));
     QCOMPARE(images.entryList({"ans_*.png"}), (QStringList{"ans_0.png", "ans_1.png"}));
     QCOMPARE(images.entryList({"ask_*.png"}), QStringList{"ask_0.png"});
     QCOMPARE(QImage(images.filePath("ans_1.png")).size(), QSize(160, 120)); // the full-size picture
-    QVERIFY(UIImageViewer::instance()->isVisible());
+    QCOMPARE(UIImageViewer::instance()->view()->image().size(), QSize(160, 120));
     UIImageViewer::instance()->hide();
     // A press on a picture opens it; it does not open the entry's detail.
     QTest::qWait(100);
@@ -901,6 +910,9 @@ void tst_HomeworkLists::hostilePictures()
         QSignalSpy asked(logic, &BusinessLogicManager::sigSimilarAskSphoto);
         QSignalSpy answered(logic, &BusinessLogicManager::sigSimilarAnswerSphoto);
         QTRY_VERIFY(asked.count() == 1 && answered.count() == 1);
+        // Read off the GUI thread: what that finds has arrived once its threads are idle.
+        QVERIFY(outsidepicture::threads()->waitForDone(20000));
+        QCoreApplication::processEvents();
         QVERIFY(!hasPicture(entry.questionPicture()) && !hasPicture(entry.answerPicture()));
     } else {
         UISimilarIssueDetail page;
@@ -923,6 +935,75 @@ void tst_HomeworkLists::hostilePictures()
     QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
     QVERIFY2(memory.grownBy() < 64 * 1024 * 1024,
              qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(memory.grownBy())));
+}
+
+void tst_HomeworkLists::largePicturesLoadWithoutHoldingTheWindow_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("declared");
+    // Within the bound, and seconds to decode: a JPEG of twice the bound's
+    // sides (decoded at half size) and a progressive one at the bound.
+    QTest::newRow("a page of ten covers") << "covers" << "jpeg" << QSize(12000, 8000);
+    QTest::newRow("similar question's pictures") << "thumbnails" << "progressiveJpeg" << QSize(6000, 4000);
+    QTest::newRow("detail pictures") << "detail" << "jpeg" << QSize(12000, 8000);
+    QTest::newRow("question view") << "question" << "progressiveJpeg" << QSize(6000, 4000);
+}
+
+// Pictures that take seconds to decode arrive while the window keeps
+// answering, and none of them stands in the way of the others' requests.
+void tst_HomeworkLists::largePicturesLoadWithoutHoldingTheWindow()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, kind);
+    QFETCH(QSize, declared);
+    const QByteArray picture = standin::pictureDeclaring(kind, declared);
+    m_fx->server.onPrefix("GET", "/large/", [picture](const HttpRequest&) { return HttpResponse::text(picture, "image/jpeg"); });
+    const QString base = m_fx->server.baseUrl();
+    const QImage fallback(":/mainwindo_homework_vlc/cover_video");
+
+    standin::LatencyProbe probe;
+    probe.start();
+    if (reader == "covers") {
+        UIRelatedCoursesPage page;
+        QStringList covers;
+        for (int i = 1; i <= 10; ++i)
+            covers << base + QStringLiteral("/large/cover_%1.jpg").arg(i);
+        RelatedVideoList list = courses(base, covers);
+        QString title = QStringLiteral("题");
+        page.setCourseList(1, list, title);
+        for (UIVideoCoursesItem* tile : page.tiles()) {
+            QTRY_VERIFY_WITH_TIMEOUT(hasPicture(tile->coverLabel()), 60000);
+            QCOMPARE(tile->coverLabel()->pixmap(Qt::ReturnByValue).size(), QSize(227, 143));
+            QVERIFY(tile->coverLabel()->pixmap(Qt::ReturnByValue).toImage() != fallback);
+        }
+    } else if (reader == "thumbnails") {
+        SimilarIssueItem item;
+        item.id = 1;
+        item.titles = QStringLiteral("题");
+        item.ask_sphoto = base + "/large/ask.jpg";
+        item.answer_sphoto = base + "/large/answer.jpg";
+        IssueAnswersItem entry(item);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(entry.questionPicture()) && hasPicture(entry.answerPicture()), 60000);
+    } else if (reader == "detail") {
+        UISimilarIssueDetail page;
+        IssueDetailData detail = detailWith(base, 1, "/large/ask.jpg");
+        detail.answer_list[0].answer_pic = base + "/large/answer.jpg";
+        page.setDetail(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.picturesLoading(), 60000);
+        QCOMPARE(QImageReader(page.questionPicturePath()).size(), QSize(6000, 4000));
+        QVERIFY(hasPicture(page.frame()->findChild<ShowPicture*>("questionPicture")));
+        QVERIFY(hasPicture(page.frame()->findChild<ShowPicture*>("answerPicture")));
+    } else {
+        UIQuestionInfPage page;
+        ViewQuestionInf question;
+        question.ask_pic = base + "/large/question.jpg";
+        page.setQuestion(question);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(page.imageLabel()), 60000);
+        QCOMPARE(page.imageLabel()->size(), QSize(230, 153));
+    }
+    const qint64 heldMs = probe.stop();
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
 }
 
 QTEST_MAIN(tst_HomeworkLists)

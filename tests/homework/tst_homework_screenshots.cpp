@@ -81,6 +81,7 @@ void tst_HomeworkScreenshots::pages()
     UIDetailsInput::setFileChooser([&](QWidget*) { return photo; });
     details->input()->addImage();
     UIDetailsInput::setFileChooser({});
+    QTRY_VERIFY(!details->input()->isPreparingImage());
     QVERIFY(!details->input()->noImage());
     details->titleEdit()->setText(QStringLiteral("三角形的内角和是多少度"));
     details->input()->editor()->setPlainText(QStringLiteral("如图，∠A = 50°，∠B = 60°，求∠C。"));

@@ -21,6 +21,7 @@
 #include "MainWindow/HomeWorkTime/ListenStudioLink.h"
 #include "MainWindow/HomeWorkTime/UIQuestionInfPage.h"
 #include "MainWindow/HomeWorkTime/UIWaitPage.h"
+#include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
 #include "NetWorkLayer/NetworkCookie.h"
 #include "Utils/Utils.h"
@@ -574,7 +575,7 @@ void tst_HomeworkWait::questionView_data()
     QTest::addColumn<QString>("picture"); // the picture's name below /q/, empty for none
     QTest::addColumn<bool>("arrives");    // the picture's file is downloaded
     QTest::addColumn<QString>("time");
-    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QSize>("shown");     // invalid: no picture, and its file does not stay
     QTest::addColumn<QString>("date");
     const QString asked = QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-dd hh:mm");
     QTest::newRow("460 x 300 picture") << "wide.png" << true << "1700000000" << QSize(230, 150) << asked;
@@ -582,6 +583,7 @@ void tst_HomeworkWait::questionView_data()
     QTest::newRow("not a picture") << "text.png" << true << "1700000000" << QSize() << asked;
     QTest::newRow("missing picture") << "gone.png" << false << "1700000000" << QSize() << asked;
     QTest::newRow("a picture declaring more than the bound") << "huge.png" << true << "1700000000" << QSize() << asked;
+    QTest::newRow("a picture a pixel wide") << "thin.png" << true << "1700000000" << QSize(2, 16384) << asked;
     QTest::newRow("time not a number") << "" << false << "yesterday" << QSize()
                                        << QDateTime::fromSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm");
 }
@@ -598,7 +600,11 @@ void tst_HomeworkWait::questionView()
     m_fx->server.on("GET", "/q/wide.png",
                     [](const HttpRequest&) { return HttpResponse::text(standin::demoPicturePng(460, 300, 0x3366aa), "image/png"); });
     m_fx->server.on("GET", "/q/text.png", [](const HttpRequest&) { return HttpResponse::text("no picture"); });
+    m_fx->server.on("GET", "/q/thin.png", [](const HttpRequest&) {
+        return HttpResponse::text(standin::pictureDeclaring("png", QSize(1, 8000)), "image/png");
+    });
     UIQuestionInfPage page;
+    QSignalSpy downloaded(page.findChild<FileTransfer*>(), &FileTransfer::sigDownLoadFinished);
     ViewQuestionInf q;
     q.ask_title = QStringLiteral("题目");
     q.ask_content = QStringLiteral("内容\n第二行");
@@ -612,14 +618,20 @@ void tst_HomeworkWait::questionView()
     if (!picture.isEmpty()) // fetched over plain http
         QTRY_COMPARE(m_fx->server.requestsTo(("/q/" + picture).toUtf8()).size(), 1);
     if (arrives)
-        QTRY_VERIFY(!page.picturePath().isEmpty());
-    QTest::qWait(100);
-    QCOMPARE(hasPicture(page.imageLabel()), shown.isValid());
+        QTRY_VERIFY(downloaded.count() == 1 && downloaded.at(0).at(0).toBool());
+    const QString file = QDir(Utils::appDir() + "/TempFiles/Images").filePath(picture);
     if (shown.isValid()) {
+        QTRY_VERIFY(!page.picturePath().isEmpty());
         QCOMPARE(page.imageLabel()->size(), shown);
         QCOMPARE(page.imageLabel()->pixmap(Qt::ReturnByValue).size(), shown);
-        QCOMPARE(page.picturePath(), QDir(Utils::appDir() + "/TempFiles/Images").filePath(picture));
+        QCOMPARE(page.picturePath(), file);
+    } else if (arrives) {
+        // A download that is no picture does not stay.
+        QTRY_VERIFY(!QFile::exists(file));
     }
+    QTest::qWait(100);
+    QCOMPARE(hasPicture(page.imageLabel()), shown.isValid());
+    QCOMPARE(page.picturePath().isEmpty(), !shown.isValid());
     // A double click opens the picture only when there is one.
     UIImageViewer::instance()->hide();
     QTest::mouseDClick(page.imageLabel(), Qt::LeftButton);

@@ -75,7 +75,7 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
     FileTransfer transfer;
     QBuffer photo;
     photo.setData("photo");
-    homework::PictureQueue pictures(QPixmap(1, 1), nullptr);
+    homework::PictureQueue pictures(QImage(1, 1, QImage::Format_RGB32), nullptr);
     QObject::connect(bridge.businessLogicManager(), &BusinessLogicManager::sigCoursePicture,
                      [&](bool ok, QString text, QByteArray body, int) {
                          outcome = {ok, text, body.size(), 0};
@@ -99,10 +99,13 @@ Outcome tst_ReplyLimits::request(const QString& channel, const QString& url)
         outcome = {!page.isEmpty(), page.isEmpty() ? QStringLiteral("empty") : QString(), page.size(), 0};
         done = true;
     } else if (channel == QLatin1String("picture")) {
-        pictures.add(url + "/ask.png", QStringLiteral("downloadQuestionPicture"), [&](const QPixmap&, bool fetched) {
-            outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
-            done = true;
-        });
+        pictures.add(
+            url + "/ask.png", QStringLiteral("downloadQuestionPicture"),
+            [](const QImage& picture) { return homework::PictureQueue::Picture{picture, QString()}; },
+            [&](const homework::PictureQueue::Picture&, bool fetched) {
+                outcome = {fetched, fetched ? QString() : QStringLiteral("fallback"), -1, 0};
+                done = true;
+            });
     } else if (channel == QLatin1String("chat picture")) {
         QDir().mkpath(imagesFolder);
         transfer.download(url + "/chat.png", imagesFolder);

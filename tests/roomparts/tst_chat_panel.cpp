@@ -70,6 +70,8 @@ private slots:
     void reloadViewEmptiesThePage();
     void pictureCharacterShowsNothing_data();
     void pictureCharacterShowsNothing();
+    void charactersAPageCannotHoldGo_data();
+    void charactersAPageCannotHoldGo();
     void inputHoldsABoundedText_data();
     void inputHoldsABoundedText();
     void pastedPictureIsNotTaken();
@@ -337,6 +339,44 @@ void tst_ChatPanel::pictureCharacterShowsNothing_data()
 // A pasted picture reaches others as a bare placeholder character: it shows
 // nothing, and a message of nothing else is no empty bubble.
 void tst_ChatPanel::pictureCharacterShowsNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    m_chat->appendMessage(message(text));
+    m_chat->appendMessage(message(QStringLiteral("marker")));
+    QTRY_VERIFY(!lines(m_chat->view()).isEmpty() && lines(m_chat->view()).last().text == QStringLiteral("marker"));
+    const QList<chatpage::Line> all = lines(m_chat->view());
+    QCOMPARE(all.size(), shown.isEmpty() ? 1 : 2);
+    if (!shown.isEmpty())
+        QCOMPARE(all.first().text, shown);
+}
+
+void tst_ChatPanel::charactersAPageCannotHoldGo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // empty: no line at all
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE42));
+    QTest::newRow("U+FFFE") << QStringLiteral("老师") + QChar(0xFFFE) + QStringLiteral("好") << QStringLiteral("老师好");
+    QTest::newRow("U+FFFF") << QStringLiteral("a") + QChar(0xFFFF) + QStringLiteral("b") << QStringLiteral("ab");
+    QString controls = QStringLiteral("a");
+    for (ushort control : {0x0, 0x1, 0x8, 0xB, 0xC, 0x1F})
+        controls += QChar(control) + QStringLiteral("b");
+    QTest::newRow("control characters") << controls << QStringLiteral("abbbbbb");
+    QTest::newRow("a lone high surrogate") << QStringLiteral("a") + high + QStringLiteral("b") << QStringLiteral("ab");
+    QTest::newRow("a lone low surrogate") << QStringLiteral("a") + low + QStringLiteral("b") << QStringLiteral("ab");
+    QTest::newRow("a pair the wrong way round") << QStringLiteral("a") + low + high + QStringLiteral("b")
+                                                << QStringLiteral("ab");
+    QTest::newRow("a high surrogate last") << QStringLiteral("ab") + high << QStringLiteral("ab");
+    QTest::newRow("nothing else") << QString(QChar(0xFFFE)) + QChar(0x1) << QString();
+    // Characters past U+FFFF, a tab and the characters around the refused ones stay.
+    QTest::newRow("what stays") << QStringLiteral("看") + high + low + QStringLiteral("\t") + QChar(0xFFFD) + QChar(0xE000)
+                                << QStringLiteral("看") + high + low + QStringLiteral("\t") + QChar(0xFFFD) + QChar(0xE000);
+}
+
+// A line from outside may hold characters that no XML document holds (the
+// body goes through one on its way to the page): they go, the rest shows.
+void tst_ChatPanel::charactersAPageCannotHoldGo()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);

@@ -19,6 +19,9 @@
 
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
+#include "FloodServer.h"
+#include "HostilePictures.h"
+#include "MemoryPeak.h"
 #include "StandinHttpServer.h"
 #include "EngineSandbox.h"
 #include "web/CtrlHtmlObj.h"
@@ -75,6 +78,11 @@ private slots:
     void keepsTheNewestLines();
     void burstOfLinesShowsSoon();
     void picturesOnlyFromTheWeb();
+    void manyLargePicturesKeepThePageSmall();
+    void aRedirectChainToAHugeBodyIsRefused();
+    void redirectsLeadToTheWebOnly_data();
+    void redirectsLeadToTheWebOnly();
+    void thePageFetchesNothingFromOutside();
     void latinTextInTheChatFace();
     void engineRefusal_data();
     void engineRefusal();
@@ -381,7 +389,9 @@ void tst_ChatView::burstOfLinesShowsSoon()
     QCOMPARE(eval(m_view, "document.querySelectorAll('#placeholder style').length").toInt(), 0);
 }
 
-// The page shows pictures of its own and from the web, never a local file.
+// A chat picture shows from a web address only, fetched by the client and
+// handed to the page at its bubble's size; never a local file, nor one of
+// the client's resources.
 void tst_ChatView::picturesOnlyFromTheWeb()
 {
     QTemporaryDir dir;
@@ -403,7 +413,143 @@ void tst_ChatView::picturesOnlyFromTheWeb()
     const QString widths = "Array.from(document.querySelectorAll('.msg img')).map(function (i) {"
                            "  return i.complete ? String(i.naturalWidth) : 'loading'; }).join(' ')";
     QTRY_VERIFY(!eval(m_view, widths).toString().contains("loading"));
-    QCOMPARE(eval(m_view, widths).toString(), QStringLiteral("%1 40 0").arg(QImage(":/mainwindow_tutor_msghtml/student_head").width()));
+    QCOMPARE(eval(m_view, widths).toString(), QStringLiteral("0 100 0"));
+}
+
+// Many large pictures: the client fetches and decodes them itself, and the
+// page gets each only at the size its bubble shows, so the page's renderer
+// holds next to nothing of them.
+void tst_ChatView::manyLargePicturesKeepThePageSmall()
+{
+    const int pictures = 10;
+    const QByteArray photo = standin::pictureDeclaring("png", QSize(6000, 4000));
+    standin::StandinHttpServer web;
+    web.onPrefix("GET", "/photo/", [&](const standin::HttpRequest&) { return standin::HttpResponse::text(photo, "image/png"); });
+    QVERIFY(web.listen());
+    // Tall enough that every bubble shows at once.
+    m_view->resize(240, 1050);
+    const auto restore = qScopeGuard([this] { m_view->resize(240, 500); });
+    const qint64 renderer = m_view->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    standin::PeakSinceReset memory(renderer);
+    QVERIFY(memory.wasReset());
+
+    for (int i = 0; i < pictures; ++i) {
+        const QString address = web.baseUrl() + QStringLiteral("/photo/%1.png").arg(i);
+        m_view->appendMsg(false, "pc", false, false, "a", body({CtrlWebView::pictureElement(address)}));
+    }
+    QVERIFY(chatpage::waitLines(m_view, pictures));
+    const QString widths = "Array.from(document.querySelectorAll('.msg img')).map(function (i) {"
+                           "  return i.complete ? String(i.naturalWidth) : 'loading'; }).join(' ')";
+    QTRY_VERIFY_WITH_TIMEOUT(!eval(m_view, widths).toString().contains("loading"), 180000);
+    // Drawn as well: a frame after the pictures have come.
+    eval(m_view, "window.__drawn = false; requestAnimationFrame(function () {"
+                 "  requestAnimationFrame(function () { window.__drawn = true; }); }); true");
+    QTRY_VERIFY(eval(m_view, "window.__drawn").toBool());
+    QCOMPARE(eval(m_view, widths).toString(), QStringList(QVector<QString>(pictures, "100").toList()).join(' '));
+    const qint64 grown = memory.grownBy();
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QStringLiteral("the renderer grew by %1 MB").arg(grown >> 20)));
+    QCOMPARE(web.requests().size(), pictures);
+    for (const standin::HttpRequest& request : web.requests())
+        QVERIFY2(!request.header("User-Agent").contains("QtWebEngine"), request.target.constData());
+}
+
+// A picture's address may redirect, over http or https at every step; the
+// body at the end counts against the reply limit like any other and is
+// refused long before its end, even where it starts as a small picture.
+void tst_ChatView::aRedirectChainToAHugeBodyIsRefused()
+{
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    standin::FloodOptions endless;
+    endless.bodyBytes = 1024LL * 1024 * 1024;
+    endless.announceLength = false;
+    endless.contentType = "image/png";
+    endless.prefix = buffer.data();
+    standin::FloodServer huge(endless);
+    QVERIFY(huge.listen());
+    standin::StandinHttpServer first;
+    standin::StandinHttpServer second;
+    QVERIFY(first.listen() && second.listen());
+    first.on("GET", "/start.png", [&](const standin::HttpRequest&) {
+        return standin::HttpResponse::text("moved", "text/plain", 302).setHeader("Location", (second.baseUrl() + "/hop.png").toUtf8());
+    });
+    second.on("GET", "/hop.png", [&](const standin::HttpRequest&) {
+        return standin::HttpResponse::text("moved", "text/plain", 302).setHeader("Location", (huge.baseUrl() + "/huge.png").toUtf8());
+    });
+    m_view->appendMsg(false, "pc", false, false, "a", body({CtrlWebView::pictureElement(first.baseUrl() + "/start.png")}));
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(eval(m_view, "document.querySelector('.msg img').complete").toBool(), 60000);
+    QCOMPARE(eval(m_view, "document.querySelector('.msg img').naturalWidth").toInt(), 0);
+    QCOMPARE(second.requests().size(), 1);
+    QCOMPARE(huge.requestCount(), 1);
+    QVERIFY2(huge.bytesSent() < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes sent").arg(huge.bytesSent())));
+}
+
+void tst_ChatView::redirectsLeadToTheWebOnly_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("shown"); // the picture's natural width; 0: none
+    QTest::newRow("five steps") << "/hop/5" << 100;
+    QTest::newRow("six steps") << "/hop/6" << 0;
+    QTest::newRow("to a local picture") << "/local" << 0;
+}
+
+// A picture's address may lead on a few times, to web addresses only.
+void tst_ChatView::redirectsLeadToTheWebOnly()
+{
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(dir.filePath("local.png")));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    standin::StandinHttpServer web;
+    web.onPrefix("GET", "/hop/", [&](const standin::HttpRequest& request) {
+        const int left = request.path.mid(5).toInt();
+        if (left == 0)
+            return standin::HttpResponse::text(png, "image/png");
+        return standin::HttpResponse::text("moved", "text/plain", 302).setHeader("Location", "/hop/" + QByteArray::number(left - 1));
+    });
+    web.on("GET", "/local", [&](const standin::HttpRequest&) {
+        return standin::HttpResponse::text("moved", "text/plain", 302)
+            .setHeader("Location", QUrl::fromLocalFile(dir.filePath("local.png")).toEncoded());
+    });
+    QVERIFY(web.listen());
+    m_view->appendMsg(false, "pc", false, false, "a", body({CtrlWebView::pictureElement(web.baseUrl() + start)}));
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(eval(m_view, "document.querySelector('.msg img').complete").toBool(), 30000);
+    QTEST(eval(m_view, "document.querySelector('.msg img').naturalWidth").toInt(), "shown");
+}
+
+// Whatever markup the page holds, it reaches no address outside the client.
+void tst_ChatView::thePageFetchesNothingFromOutside()
+{
+    standin::StandinHttpServer web;
+    web.setFallback([](const standin::HttpRequest&) { return standin::HttpResponse::text("x", "text/plain"); });
+    QVERIFY(web.listen());
+    m_view->appendSysMsg("a", "b");
+    QVERIFY(chatpage::waitLines(m_view, 1));
+    eval(m_view, QStringLiteral("var i = document.createElement('img'); i.id = 'direct'; i.src = '%1/direct.png';"
+                                "document.body.appendChild(i);"
+                                "var l = document.createElement('link'); l.rel = 'stylesheet'; l.href = '%1/style.css';"
+                                "document.head.appendChild(l);"
+                                "window.__fetched = 'waiting';"
+                                "fetch('%1/fetch').then(function () { window.__fetched = 'answered'; },"
+                                "                       function () { window.__fetched = 'refused'; }); true")
+                     .arg(web.baseUrl()));
+    QTRY_VERIFY(eval(m_view, "document.getElementById('direct').complete").toBool());
+    QTRY_VERIFY(eval(m_view, "window.__fetched").toString() != QStringLiteral("waiting"));
+    QCOMPARE(eval(m_view, "document.getElementById('direct').naturalWidth").toInt(), 0);
+    QCOMPARE(eval(m_view, "window.__fetched").toString(), QStringLiteral("refused"));
+    QCOMPARE(web.requests().size(), 0);
+    eval(m_view, "document.getElementById('direct').remove(); true");
 }
 
 // Latin text in a bubble is drawn in the client's face, the CJK sans face

@@ -268,6 +268,24 @@ private slots:
         closeWithOk();
     }
 
+    // This room opens a chat picture at once, unchecked: one that is no
+    // picture shows nothing, asks nothing and does not stay on disk.
+    void chatDownloadThatIsNoPictureGoes()
+    {
+        m_fx->http.on("GET", "/chat/page.png",
+                      [](const standin::HttpRequest&) { return standin::HttpResponse::text("<html>a page</html>", "text/html"); });
+        enter();
+        const QString file = m_fx->env->dir() + QStringLiteral("/TempFiles/Images/page.png");
+        emit m_room->chat()->sigImageView(m_fx->http.baseUrl() + QStringLiteral("/chat/page.png"));
+        QTRY_VERIFY(UIImageViewer::instance()->isVisible());
+        QTRY_VERIFY(!UIImageViewer::instance()->view()->isLoading());
+        QTRY_VERIFY(!QFile::exists(file));
+        QVERIFY(UIImageViewer::instance()->view()->image().isNull());
+        QCOMPARE(m_fx->boxes, QStringList());
+        UIImageViewer::instance()->hide();
+        closeWithOk();
+    }
+
     // The web engine ends the whole process where its sandbox cannot run, as
     // for the superuser with the sandbox on: the room makes no chat view
     // then, starts nothing of the visit, says so and lets the student go back.

@@ -12,12 +12,16 @@
 
 #include "ChatPage.h"
 #include "ClientTestEnv.h"
+#include "HostilePictures.h"
+#include "LatencyProbe.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
 #include "MainWindow/RoomParts/UIMicQueue.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
 #include "MainWindow/TutorStudio/UITutorStudio.h"
 #include "RoomFixture.h"
+#include "widgets/PictureViewer.h"
+#include "widgets/UIImageViewer.h"
 
 class tst_TutorRoom : public QObject {
     Q_OBJECT
@@ -279,6 +283,53 @@ private slots:
         QCOMPARE(chatLines().size(), before + (shown ? 2 : 1));
         if (shown)
             QVERIFY(chatLines().at(before).html.contains(address));
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+    }
+
+    void chatPictureOpensInTheViewer_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("a picture seconds to decode") << QByteArray("large.jpg") << true;
+        QTest::newRow("not a picture") << QByteArray("page.png") << false;
+        QTest::newRow("a redirect's body") << QByteArray("moved.png") << false;
+    }
+    // A clicked chat picture is fetched into "TempFiles/Images", checked and
+    // decoded off the GUI thread, and opens in the viewer while the room
+    // keeps answering; a download that is no picture is refused and removed.
+    void chatPictureOpensInTheViewer()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, picture);
+        const QByteArray large = standin::pictureDeclaring(QStringLiteral("jpeg"), QSize(12000, 8000));
+        m_fx->http.onPrefix("GET", "/chat/", [large](const standin::HttpRequest& request) -> standin::HttpResponse {
+            if (request.path.endsWith("large.jpg"))
+                return standin::HttpResponse::text(large, "image/jpeg");
+            if (request.path.endsWith("moved.png"))
+                return standin::HttpResponse::text("<html>moved</html>", "text/html", 302)
+                    .setHeader("Location", "/chat/large.jpg");
+            return standin::HttpResponse::text("<html>a page</html>", "text/html");
+        });
+        enter();
+        UIImageViewer* viewer = UIImageViewer::instance();
+        viewer->hide();
+        const QString file = m_fx->env->dir() + QStringLiteral("/TempFiles/Images/") + QString::fromUtf8(name);
+        standin::LatencyProbe probe;
+        probe.start();
+        emit m_room->chat()->sigImageView(m_fx->http.baseUrl() + QStringLiteral("/chat/") + QString::fromUtf8(name));
+        if (picture) {
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible() && viewer->view()->image().size() == QSize(6000, 4000), 60000);
+            QVERIFY(QFile::exists(file));
+        } else {
+            QTRY_COMPARE(m_fx->boxes, QStringList{QStringLiteral("图片加载异常")});
+            QVERIFY(!viewer->isVisible());
+            QVERIFY(!QFile::exists(file));
+        }
+        const qint64 heldMs = probe.stop();
+        QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the room %1 ms").arg(heldMs)));
+        viewer->hide();
         m_fx->onBox = [](DialogMessage*) { return 1; };
         m_room->close();
         QTRY_VERIFY(!m_room->isVisible());

@@ -115,6 +115,12 @@ private:
         }
         socket->write(head);
         auto left = std::make_shared<qint64>(m_options.bodyBytes);
+        if (!m_options.prefix.isEmpty()) {
+            socket->write(m_options.prefix);
+            m_sent->fetchAndAddOrdered(m_options.prefix.size());
+            if (*left >= 0)
+                *left = qMax<qint64>(0, *left - m_options.prefix.size());
+        }
         QPointer<QTcpSocket> guard(socket);
         auto feed = [this, guard, left](qint64 most) {
             if (!guard || guard->state() != QAbstractSocket::ConnectedState)

@@ -2,9 +2,10 @@
 // A hostile HTTP server on 127.0.0.1, in a thread of its own so that the GUI
 // thread under test does not carry its work: it answers every request with a
 // body far larger than any real reply, one that never ends, or one that
-// trickles in a few bytes at a time. As a WebSocket server it takes the
-// handshake and sends the body as one text frame, whose header declares it
-// whole before its payload comes.
+// trickles in a few bytes at a time; a body may start with bytes of the
+// test's own, such as a small picture that the rest then trails. As a
+// WebSocket server it takes the handshake and sends the body as one text
+// frame, whose header declares it whole before its payload comes.
 
 #include <QAtomicInteger>
 #include <QByteArray>
@@ -19,7 +20,8 @@ class FloodWorker;
 struct FloodOptions {
     qint64 bodyBytes = 100LL * 1024 * 1024;    // -1: the body never ends
     bool announceLength = true;                // send Content-Length (never for an endless body)
-    QByteArray filler = "0123456789abcdef";    // repeated to make the body
+    QByteArray prefix;                         // the body's first bytes (a whole picture, say)
+    QByteArray filler = "0123456789abcdef";    // repeated to make the rest of the body
     int trickleBytes = 0;                      // > 0: this many bytes per tick instead of full speed
     int trickleMs = 100;
     QByteArray contentType = "application/json";

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 namespace standin {
@@ -41,19 +42,34 @@ void appendPngChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBig32(out, crc32(typed));
 }
 
-QByteArray jpeg(const QSize& size)
+// A small JPEG of three colours whose frame header says `size`.
+QByteArray jpeg(const QSize& size, bool progressive)
 {
     QImage tile(16, 16, QImage::Format_RGB32);
     tile.fill(Qt::blue);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "JPG");
-    // The baseline frame header: marker, length, precision, height, width.
-    const int frame = bytes.indexOf("\xFF\xC0");
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(tile);
+    // The frame header: marker, length, precision, height, width.
+    const int frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
     qToBigEndian<quint16>(quint16(size.height()), bytes.data() + frame + 5);
     qToBigEndian<quint16>(quint16(size.width()), bytes.data() + frame + 7);
     return bytes;
+}
+
+// A baseline JPEG whose first scan carries one colour of three: the others
+// would follow in scans of their own.
+QByteArray jpegScans(const QSize& size)
+{
+    QByteArray bytes = jpeg(size, false);
+    const int scan = bytes.indexOf("\xFF\xDA");
+    // Marker, length, the number of colours, then a selector and tables per colour.
+    const QByteArray oneColour = QByteArray("\xFF\xDA\x00\x08\x01", 5) + bytes.mid(scan + 5, 2)
+        + QByteArray("\x00\x3F\x00", 3);
+    return bytes.left(scan) + oneColour + bytes.mid(scan + 2 + 12);
 }
 
 QByteArray png(const QSize& size)
@@ -123,7 +139,11 @@ QByteArray svg(const QSize& size)
 QByteArray pictureDeclaring(const QString& kind, const QSize& size)
 {
     if (kind == QLatin1String("jpeg"))
-        return jpeg(size);
+        return jpeg(size, false);
+    if (kind == QLatin1String("progressiveJpeg"))
+        return jpeg(size, true);
+    if (kind == QLatin1String("jpegScans"))
+        return jpegScans(size);
     if (kind == QLatin1String("png"))
         return png(size);
     if (kind == QLatin1String("gif"))
@@ -139,7 +159,12 @@ QByteArray pictureDeclaring(const QString& kind, const QSize& size)
 
 QSize sizePastPictureBound(const QString& kind)
 {
-    return kind == QLatin1String("jpeg") ? QSize(10000, 10000) : QSize(5000, 5000);
+    if (kind == QLatin1String("jpeg"))
+        return QSize(10000, 10000);
+    // Within twice the bound's sides, where a baseline JPEG decodes at half size.
+    if (kind == QLatin1String("progressiveJpeg") || kind == QLatin1String("jpegScans"))
+        return QSize(8000, 6000);
+    return QSize(5000, 5000);
 }
 
 } // namespace standin

@@ -11,6 +11,8 @@
 namespace standin {
 
 // "jpeg": a JPEG whose frame header says `size` and whose data ends at once.
+// "progressiveJpeg": the same, progressive.
+// "jpegScans": the same, whose colours come in scans of their own.
 // "png": a grey PNG of `size`, all black, deflated.
 // "gif": a GIF whose logical screen says `size`, around a frame of one pixel.
 // "gifFrame": a GIF without a screen size, whose one frame says `size`.
@@ -20,7 +22,8 @@ QByteArray pictureDeclaring(const QString& kind, const QSize& size);
 
 // A size the client decodes no picture from outside at: past its bound of 24
 // megapixels, and for a JPEG, which it decodes at half size up to four times
-// that, past 96.
+// that, past 96; for a JPEG that does not decode in one pass (progressive, or
+// in scans per colour), which counts at full size, 48.
 QSize sizePastPictureBound(const QString& kind);
 
 } // namespace standin

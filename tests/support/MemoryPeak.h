@@ -1,5 +1,6 @@
 #pragma once
-// The most resident memory this process has held, as the kernel records it.
+// The most resident memory a process has held, as the kernel records it: this
+// process, or another one of the same user (the web engine's renderer, say).
 // The record can be started afresh, so that a step of a test sees its own
 // peak and not one left by an earlier step.
 
@@ -7,10 +8,19 @@
 
 namespace standin {
 
-// A value of /proc/self/status in bytes ("VmHWM" the peak, "VmRSS" now); 0 when unknown.
-inline qint64 memoryStatus(const QByteArray& key)
+namespace detail {
+inline QString procFile(qint64 pid, const char* name)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    return pid > 0 ? QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name))
+                   : QStringLiteral("/proc/self/%1").arg(QLatin1String(name));
+}
+} // namespace detail
+
+// A value of /proc/<pid>/status in bytes ("VmHWM" the peak, "VmRSS" now); 0
+// when unknown. A pid of 0 is this process.
+inline qint64 memoryStatus(const QByteArray& key, qint64 pid = 0)
+{
+    QFile status(detail::procFile(pid, "status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -20,30 +30,32 @@ inline qint64 memoryStatus(const QByteArray& key)
     return 0;
 }
 
-inline qint64 peakMemory()
+inline qint64 peakMemory(qint64 pid = 0)
 {
-    return memoryStatus("VmHWM");
+    return memoryStatus("VmHWM", pid);
 }
 
 // Lowers the recorded peak to the memory held now (Linux 4.0 and later).
-inline bool resetPeakMemory()
+inline bool resetPeakMemory(qint64 pid = 0)
 {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    QFile refs(detail::procFile(pid, "clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // How far the peak rose above the memory held when it was last reset.
 class PeakSinceReset {
 public:
-    PeakSinceReset()
-        : m_reset(resetPeakMemory())
-        , m_base(m_reset ? memoryStatus("VmRSS") : peakMemory())
+    explicit PeakSinceReset(qint64 pid = 0)
+        : m_pid(pid)
+        , m_reset(resetPeakMemory(pid))
+        , m_base(m_reset ? memoryStatus("VmRSS", pid) : peakMemory(pid))
     {
     }
-    qint64 grownBy() const { return peakMemory() - m_base; }
+    qint64 grownBy() const { return peakMemory(m_pid) - m_base; }
     bool wasReset() const { return m_reset; }
 
 private:
+    qint64 m_pid;
     bool m_reset;
     qint64 m_base;
 };

@@ -11,6 +11,7 @@
 
 #include "BusinessLogicLayer/Requests.h"
 #include "HostilePictures.h"
+#include "LatencyProbe.h"
 #include "MainWindow/FullTimeTutor/TutorClock.h"
 #include "MainWindow/FullTimeTutor/UIFreeAppointment.h"
 #include "MainWindow/FullTimeTutor/UIFullTimeTutor.h"
@@ -94,6 +95,7 @@ private slots:
     void refusedEntry();
     void pictures();
     void hostilePicture();
+    void largePictureLoadsWithoutHoldingTheWindow();
     void reloadWhilePictureLoads();
 
 private:
@@ -774,6 +776,27 @@ void tst_TutorPages::hostilePicture()
     QVERIFY(!picture(rowsOf(table).at(0)).isNull()); // the default head first
     QVERIFY(m_fx->server.waitForRequests("/login/v/", 1));
     QTRY_VERIFY(picture(rowsOf(table).at(0)).isNull());
+}
+
+// A tutor's picture that takes seconds to decode arrives while the window
+// keeps answering.
+void tst_TutorPages::largePictureLoadsWithoutHoldingTheWindow()
+{
+    const standin::HttpResponse served = m_fx->pictureReply;
+    const auto restore = qScopeGuard([&] { m_fx->pictureReply = served; });
+    m_fx->pictureReply =
+        standin::HttpResponse::text(standin::pictureDeclaring("jpeg", QSize(12000, 8000)), "image/jpeg");
+    UIHomePage page;
+    UIAppTimeTable* table = showLessons(page, {lesson("L1", 1, QString(), QStringLiteral("/upload/l.png?v=1"))});
+    QVERIFY(table);
+    QWidget* row = rowsOf(table).at(0);
+    const QImage head = picture(row);
+    standin::LatencyProbe probe;
+    probe.start();
+    QVERIFY(m_fx->server.waitForRequests("/login/v/", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(picture(row) != head && !picture(row).isNull(), 30000);
+    const qint64 heldMs = probe.stop();
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
 }
 
 void tst_TutorPages::reloadWhilePictureLoads()

@@ -11,6 +11,7 @@
 #include "MemoryPeak.h"
 
 #include <QMenu>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -35,7 +36,7 @@ bool showSolid(PictureViewer& view, const QString& path, QSize picture, QSize vi
         return false;
     view.resize(viewSize);
     view.loadImage(path);
-    return true;
+    return QTest::qWaitFor([&view] { return !view.isLoading(); }, 10000);
 }
 
 // The view painted over white; the picture is drawn in solid red.
@@ -139,6 +140,10 @@ private slots:
     void picturesWithinTheBoundDecode();
     void onlyOwnCopiesAreRenamed_data();
     void onlyOwnCopiesAreRenamed();
+    void largePicturesOpenWithoutHoldingTheWindow_data();
+    void largePicturesOpenWithoutHoldingTheWindow();
+    void theLatestPictureShows();
+    void nothingReachesAReceiverGone();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -287,7 +292,7 @@ void tst_ImageViewer::windowControls()
     window->showImage(path);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->size(), QSize(600, 540));
-    QVERIFY(!window->view()->image().isNull());
+    QTRY_VERIFY(!window->view()->image().isNull());
     QCOMPARE(window->windowTitle(), QString("图片预览"));
 
     auto* zoomIn = window->findChild<QPushButton*>("zoomInButton");
@@ -388,8 +393,9 @@ void tst_ImageViewer::hostilePicturesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reader");
-    const QList<QPair<QString, QString>> kinds{{"jpeg", "jpg"}, {"png", "png"}, {"gif", "gif"},
-                                               {"gifFrame", "gif"}, {"bmp", "bmp"}, {"svg", "svg"}};
+    const QList<QPair<QString, QString>> kinds{{"jpeg", "jpg"}, {"progressiveJpeg", "jpg"}, {"jpegScans", "jpg"},
+                                               {"png", "png"}, {"gif", "gif"}, {"gifFrame", "gif"},
+                                               {"bmp", "bmp"}, {"svg", "svg"}};
     for (const auto& kind : kinds) {
         for (const char* reader : {"bytes", "file"})
             QTest::addRow("%s %s", qPrintable(kind.first), reader) << kind.first << reader;
@@ -407,7 +413,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
     const QSize declared = kind == "svg" ? QSize(100, 100) : standin::sizePastPictureBound(kind);
     const QByteArray bytes = standin::pictureDeclaring(kind, declared);
     QVERIFY(bytes.size() < 64 * 1024);
-    const QString extension = kind.startsWith("gif") ? "gif" : kind == "jpeg" ? "jpg" : kind;
+    const QString extension = kind.startsWith("gif") ? "gif" : kind.contains("peg") ? "jpg" : kind;
     const QString path = write(QStringLiteral("hostile_%1_%2.%3").arg(kind, reader.left(4), extension), bytes);
 
     standin::PeakSinceReset memory;
@@ -424,6 +430,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
     } else {
         PictureViewer view;
         view.loadImage(path);
+        QTRY_VERIFY(!view.isLoading());
         refused = view.image().isNull();
     }
     const qint64 heldMs = probe.stop();
@@ -438,7 +445,7 @@ void tst_ImageViewer::hostilePicturesAreRefused()
 // twice the bound's sides, such as a 48-megapixel photo, comes at half size.
 void tst_ImageViewer::picturesWithinTheBoundDecode()
 {
-    for (const char* kind : {"jpeg", "png", "gif", "gifFrame", "bmp"}) {
+    for (const char* kind : {"jpeg", "progressiveJpeg", "jpegScans", "png", "gif", "gifFrame", "bmp"}) {
         const QImage image = outsidepicture::fromData(standin::pictureDeclaring(kind, QSize(300, 200)));
         QVERIFY2(image.size() == QSize(300, 200), kind);
     }
@@ -446,6 +453,9 @@ void tst_ImageViewer::picturesWithinTheBoundDecode()
     QCOMPARE(outsidepicture::read(path).size(), QSize(300, 200));
     QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("jpeg", QSize(8000, 6000))).size(), QSize(4000, 3000));
     QVERIFY(outsidepicture::fromData(standin::pictureDeclaring("png", QSize(6000, 4001))).isNull());
+    // A progressive one is decoded within the bound at its full size.
+    QCOMPARE(outsidepicture::fromData(standin::pictureDeclaring("progressiveJpeg", QSize(4000, 3000))).size(),
+             QSize(4000, 3000));
 }
 
 void tst_ImageViewer::onlyOwnCopiesAreRenamed_data()
@@ -477,6 +487,85 @@ void tst_ImageViewer::onlyOwnCopiesAreRenamed()
     QTEST(changes.names(), "changes");
     QVERIFY(readable.isEmpty());
     QVERIFY(QFile::remove(path));
+}
+
+void tst_ImageViewer::largePicturesOpenWithoutHoldingTheWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("check"); // opened as the rooms open a chat picture
+    QTest::newRow("progressive JPEG at the bound") << "progressiveJpeg" << QSize(6000, 4000) << QSize(6000, 4000) << true;
+    QTest::newRow("JPEG of twice the bound's sides") << "jpeg" << QSize(12000, 8000) << QSize(6000, 4000) << false;
+}
+
+// A picture within the bound takes seconds to decode: the window keeps
+// answering meanwhile, receives it decoded, and paints it from a copy made
+// to its size.
+void tst_ImageViewer::largePicturesOpenWithoutHoldingTheWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, declared);
+    QFETCH(QSize, decoded);
+    QFETCH(bool, check);
+    const QString path = write(QStringLiteral("large_%1.jpg").arg(kind), standin::pictureDeclaring(kind, declared));
+    UIImageViewer* window = UIImageViewer::instance();
+    window->hide();
+    bool refused = false;
+    standin::LatencyProbe probe;
+    probe.start();
+    window->openFile(path, check, this, [&refused] { refused = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->view()->image().size() == decoded, 60000);
+    window->view()->repaint();
+    const qint64 heldMs = probe.stop();
+    window->hide();
+    QVERIFY(!refused);
+    QVERIFY2(heldMs < 100, qPrintable(QStringLiteral("held the window %1 ms").arg(heldMs)));
+}
+
+// Opened again before its picture has decoded, the viewer shows the picture
+// opened last, whichever way either was opened.
+void tst_ImageViewer::theLatestPictureShows()
+{
+    const QString large = write("latest_large.jpg", standin::pictureDeclaring("progressiveJpeg", QSize(6000, 4000)));
+    const QString small = m_dir.filePath("latest_small.png");
+    QVERIFY(solid(300, 200).save(small));
+    UIImageViewer* window = UIImageViewer::instance();
+    for (bool checkFirst : {true, false}) {
+        window->hide();
+        if (checkFirst) {
+            window->openFile(large, true, this, {});
+            window->showImage(small);
+            window->show();
+        } else {
+            window->showImage(large);
+            window->show();
+            window->openFile(small, true, this, {});
+        }
+        QTRY_VERIFY(!window->view()->isLoading());
+        QCOMPARE(window->view()->image().size(), QSize(300, 200));
+        // The large one's decoding ends too, and what it finds goes nowhere.
+        QVERIFY(outsidepicture::threads()->waitForDone(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(window->view()->image().size(), QSize(300, 200));
+    }
+    window->hide();
+}
+
+// A window or page closed before its picture has decoded gets nothing.
+void tst_ImageViewer::nothingReachesAReceiverGone()
+{
+    const QString large = write("gone_large.jpg", standin::pictureDeclaring("progressiveJpeg", QSize(6000, 4000)));
+    auto* view = new PictureViewer;
+    view->loadImage(large, [](bool) { QFAIL("a view gone got its picture"); });
+    auto* page = new QObject;
+    bool reached = false;
+    outsidepicture::later(page, [large] { return outsidepicture::read(large); }, [&reached](QImage) { reached = true; });
+    delete view;
+    delete page;
+    QVERIFY(outsidepicture::threads()->waitForDone(60000));
+    QCoreApplication::processEvents();
+    QVERIFY(!reached);
 }
 
 QTEST_MAIN(tst_ImageViewer)

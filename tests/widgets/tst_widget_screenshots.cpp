@@ -105,6 +105,7 @@ void tst_WidgetScreenshots::viewer()
     window->showImage(readable);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(!window->view()->isLoading());
     QVERIFY(saveShot(window, "viewer"));
     window->on_turnright_btn_clicked();
     window->on_enlarge_btn_clicked();

@@ -426,12 +426,18 @@ void UITimeTableItem::onAvatarReply()
     if (!reply)
         return;
     reply->deleteLater();
-    QPixmap picture;
-    if (!replyFailed(reply))
-        picture = QPixmap::fromImage(outsidepicture::fromData(reply->readAll()));
-    else
+    if (replyFailed(reply)) {
         LOG_INFO(L"avatar : download failed, code %d", static_cast<int>(reply->error()));
-    showAvatar(picture);
+        showAvatar(QPixmap());
+        return;
+    }
+    // Decoded and scaled to the circle off the GUI thread; the row may go meanwhile.
+    const QByteArray bytes = reply->readAll();
+    const outsidepicture::Shown circle{QSize(2 * m_avatarRadius, 2 * m_avatarRadius), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation};
+    outsidepicture::later(
+        this, [bytes, circle] { return outsidepicture::fromData(bytes, circle); },
+        [this](QImage picture) { showAvatar(outsidepicture::toPixmap(std::move(picture))); });
 }
 
 QPixmap UITimeTableItem::roundPixmap(const QPixmap& picture, int radius)

@@ -144,13 +144,24 @@ void IssueAnswersItem::setOpened(bool opened)
 
 // ---- Thumbnails and pictures -------------------------------------------------------
 
-void IssueAnswersItem::showThumbnail(QLabel* label, QPixmap* keep, bool ok, const QByteArray& bytes)
+void IssueAnswersItem::showThumbnail(QLabel* label, QImage* keep, bool ok, const QByteArray& bytes)
 {
-    const QPixmap picture = ok ? QPixmap::fromImage(outsidepicture::fromData(bytes)) : QPixmap();
-    if (picture.isNull())
+    if (!ok)
         return;
-    *keep = picture;
-    label->setPixmap(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const outsidepicture::Shown shown{label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation};
+    // The whole picture is kept for a press, which opens it.
+    outsidepicture::later(
+        this,
+        [bytes, shown] {
+            const QImage picture = outsidepicture::fromData(bytes);
+            return std::make_pair(picture, outsidepicture::scaled(picture, shown));
+        },
+        [label, keep](std::pair<QImage, QImage> pictures) {
+            if (pictures.first.isNull())
+                return;
+            *keep = std::move(pictures.first);
+            label->setPixmap(outsidepicture::toPixmap(std::move(pictures.second)));
+        });
 }
 
 void IssueAnswersItem::on_similar_ask_sphoto(bool ok, QString, QByteArray bytes, int)
@@ -180,7 +191,7 @@ bool IssueAnswersItem::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-void IssueAnswersItem::openPicture(const QPixmap& picture, const QString& pattern, int& counter)
+void IssueAnswersItem::openPicture(const QImage& picture, const QString& pattern, int& counter)
 {
     // Nothing to open before the picture has arrived.
     if (picture.isNull())
@@ -188,12 +199,11 @@ void IssueAnswersItem::openPicture(const QPixmap& picture, const QString& patter
     const QString folder = Utils::appDir() + QStringLiteral("/TempFiles/Images");
     Utils::makePath(folder);
     const QString path = folder + pattern.arg(counter++);
-    if (!picture.save(path, "PNG"))
-        return;
-    UIImageViewer* viewer = UIImageViewer::instance();
-    viewer->hide();
-    viewer->showImage(path);
-    viewer->show();
+    // Written and fitted to the viewer off the GUI thread; a file that cannot
+    // be written opens nothing.
+    UIImageViewer::instance()->openPrepared([picture, path](const QSize& view) {
+        return picture.save(path, "PNG") ? PictureViewer::prepare(picture, view) : PictureViewer::Loaded();
+    }, this);
 }
 
 // ---- The detail and the answer video -------------------------------------------------

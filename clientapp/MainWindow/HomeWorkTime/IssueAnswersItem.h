@@ -6,7 +6,7 @@
 // tab; a press on a picture saves it and opens it in the picture viewer.
 
 #include <QFrame>
-#include <QPixmap>
+#include <QImage>
 
 #include "BusinessLogicLayer/Records.h"
 #include "MainWindow/HomeWorkTime/HomeWorkVisits.h"
@@ -51,9 +51,9 @@ private:
     QLabel* textLabel(const QString& text);
     QLabel* pictureLabel();
     QLabel* markLabel(const QString& resource);
-    void showThumbnail(QLabel* label, QPixmap* keep, bool ok, const QByteArray& bytes);
+    void showThumbnail(QLabel* label, QImage* keep, bool ok, const QByteArray& bytes);
     // Saves the picture as TempFiles/Images/<pattern with the next number> and opens it.
-    void openPicture(const QPixmap& picture, const QString& pattern, int& counter);
+    void openPicture(const QImage& picture, const QString& pattern, int& counter);
 
     SimilarIssueItem m_entry;
     Bridge* m_bridge;
@@ -62,8 +62,8 @@ private:
     QLabel* m_answer;
     QLabel* m_ansPic;
     UIVideoCoursesItem* m_video = nullptr;
-    QPixmap m_askPicture;
-    QPixmap m_ansPicture;
+    QImage m_askPicture;
+    QImage m_ansPicture;
     homework::Visits m_visits;
     homework::Visits::Stamp m_askedAt = 0;
     qint64 m_lastClick = 0;

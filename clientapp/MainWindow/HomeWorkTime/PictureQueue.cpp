@@ -1,12 +1,10 @@
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include "BusinessLogicLayer/Requests.h"
+#include "NetWorkLayer/FileTransfer.h"
 #include "NetWorkLayer/NetWork.h"
-#include "NetWorkLayer/NetworkCookie.h"
 #include "Platform.h"
 #include "log/Logger.h"
 #include "widgets/OutsidePicture.h"
@@ -33,9 +31,10 @@ void PictureQueue::setWaitMs(int ms)
 }
 #endif
 
-PictureQueue::PictureQueue(QPixmap fallback, QObject* parent)
+PictureQueue::PictureQueue(QImage fallback, QObject* parent)
     : QObject(parent)
     , m_fallback(std::move(fallback))
+    , m_preparing(new outsidepicture::Loader(this))
 {
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
@@ -54,27 +53,31 @@ PictureQueue::~PictureQueue()
     }
 }
 
-void PictureQueue::add(const QString& address, const QString& name, Done done)
+bool PictureQueue::isIdle() const
 {
-    m_jobs.append(Job{address, name, std::move(done)});
+    return !m_working && m_jobs.isEmpty();
+}
+
+void PictureQueue::add(const QString& address, const QString& name, Prepare prepare, Done done)
+{
+    m_jobs.append(Job{address, name, std::move(prepare), std::move(done)});
     next();
 }
 
 void PictureQueue::next()
 {
-    while (!m_reply && !m_jobs.isEmpty()) {
-        const QString url = Requests::pictureAddress(m_jobs.first().address);
-        if (url.isEmpty()) {
-            deliver(m_jobs.takeFirst(), QPixmap());
-            continue;
-        }
-        QNetworkAccessManager* manager = fileTransferAccessManager();
-        NetworkCookie::attachTo(manager);
-        m_reply = manager->get(QNetworkRequest(QUrl(url)));
-        limitReplySize(m_reply);
-        connect(m_reply, &QNetworkReply::finished, this, &PictureQueue::onFinished);
-        m_bound.start(waitMs());
+    if (m_working || m_jobs.isEmpty())
+        return;
+    m_working = true;
+    m_current = m_jobs.takeFirst();
+    const QString url = Requests::pictureAddress(m_current.address);
+    if (url.isEmpty()) {
+        prepare(QByteArray());
+        return;
     }
+    m_reply = FileTransfer::get(url);
+    connect(m_reply, &QNetworkReply::finished, this, &PictureQueue::onFinished);
+    m_bound.start(waitMs());
 }
 
 void PictureQueue::onFinished()
@@ -82,24 +85,38 @@ void PictureQueue::onFinished()
     QNetworkReply* reply = m_reply;
     m_reply.clear();
     m_bound.stop();
-    QPixmap picture;
+    QByteArray bytes;
     if (reply && !replyFailed(reply))
-        picture = QPixmap::fromImage(outsidepicture::fromData(reply->readAll()));
+        bytes = reply->readAll();
     if (reply)
         reply->deleteLater();
-    if (!m_jobs.isEmpty())
-        deliver(m_jobs.takeFirst(), picture);
-    next();
+    prepare(bytes);
 }
 
-void PictureQueue::deliver(const Job& job, const QPixmap& picture)
+void PictureQueue::prepare(const QByteArray& bytes)
 {
-    const bool fetched = !picture.isNull();
+    const QImage fallback = m_fallback;
+    const Prepare make = m_current.prepare;
+    m_preparing->start(
+        [bytes, fallback, make] {
+            const QImage picture = bytes.isEmpty() ? QImage() : outsidepicture::fromData(bytes);
+            const bool fetched = !picture.isNull();
+            return std::make_pair(make(fetched ? picture : fallback), fetched);
+        },
+        [this](std::pair<Picture, bool> made) { deliver(made.first, made.second); });
+}
+
+void PictureQueue::deliver(const Picture& picture, bool fetched)
+{
+    const Job job = m_current;
+    m_current = Job();
+    m_working = false;
     const QString line = job.name + (fetched ? QStringLiteral(" success!!") : QStringLiteral(" failed!!"));
     if (!fetched)
         platform::debugOutput(line + QLatin1Char('\n'));
     LOG_INFO(L"%s", W(line).c_str());
-    job.done(fetched ? picture : m_fallback, fetched);
+    job.done(picture, fetched);
+    next();
 }
 
 } // namespace homework

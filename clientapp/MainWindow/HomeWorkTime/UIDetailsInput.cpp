@@ -64,6 +64,7 @@ UIDetailsInput::UIDetailsInput(QWidget* parent)
     , m_addImageText(actionLabel("addImageLabel", this))
     , m_addSymbolIcon(actionLabel("addSymbolLogoLabel", this))
     , m_addSymbolText(actionLabel("addSymbolLabel", this))
+    , m_checking(new outsidepicture::Loader(this))
 {
     setFixedSize(720, 180);
     m_editor->setObjectName(QStringLiteral("problemDetailTEdit"));
@@ -138,8 +139,8 @@ bool UIDetailsInput::eventFilter(QObject* watched, QEvent* event)
 {
     const bool press = event->type() == QEvent::MouseButtonPress;
     if (press && (watched == m_addImageIcon || watched == m_addImageText)) {
-        // A photo still being re-encoded is settled first; the press is spent.
-        if (!m_preparing)
+        // A photo still being re-encoded or read is settled first; the press is spent.
+        if (!isPreparingImage())
             m_noImage ? addImage() : removeImage();
         return true;
     }
@@ -159,6 +160,11 @@ bool UIDetailsInput::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool UIDetailsInput::isPreparingImage() const
+{
+    return m_preparing || m_checking->isBusy();
+}
+
 void UIDetailsInput::addImage()
 {
     const QString source = fileChooser()
@@ -171,16 +177,24 @@ void UIDetailsInput::addImage()
     const QString copy = prepareCopy(source);
     if (!self || generation != m_generation || copy.isEmpty())
         return;
-    QString readable;
-    const bool ok = UIImageViewer::checkImageFile(copy, &readable);
-    m_imagePath = readable;
-    if (!ok) {
-        DialogMessage::showMessage(tr("图片加载异常"), DialogMessage::OkButton);
-        return;
-    }
-    showPreview();
-    m_hint->show();
-    setImageState(1);
+    // The readability check decodes the photo, once and off the GUI thread,
+    // and the preview is made of it there.
+    const bool ownCopy = Utils::isInAppDir(copy);
+    m_checking->start(
+        [copy, ownCopy] {
+            const UIImageViewer::Checked checked = UIImageViewer::checkedPicture(copy, ownCopy);
+            return std::make_pair(checked.readable, previewOf(checked.picture));
+        },
+        [this](std::pair<QString, Preview> checked) {
+            m_imagePath = checked.first;
+            if (m_imagePath.isEmpty()) {
+                DialogMessage::showMessage(tr("图片加载异常"), DialogMessage::OkButton);
+                return;
+            }
+            showPreview(std::move(checked.second));
+            m_hint->show();
+            setImageState(1);
+        });
 }
 
 // The photo's copy in "TempFiles/Images": copied as it is, or re-encoded when
@@ -208,14 +222,22 @@ QString UIDetailsInput::prepareCopy(const QString& source)
     return Utils::fromLocal8BitStdString(written);
 }
 
-void UIDetailsInput::showPreview()
+UIDetailsInput::Preview UIDetailsInput::previewOf(const QImage& picture)
 {
-    const QPixmap picture = QPixmap::fromImage(outsidepicture::read(m_imagePath));
     if (picture.height() <= 0)
-        return;
+        return Preview();
     const int width = qMin(picture.width() * kPreviewHeight / picture.height(), kPreviewMaxWidth);
-    m_preview->setFixedSize(width, kPreviewHeight);
-    m_preview->setPixmap(picture.scaled(width, kPreviewHeight, Qt::KeepAspectRatio, Qt::FastTransformation));
+    const QSize size(width, kPreviewHeight);
+    return Preview{outsidepicture::scaled(picture, outsidepicture::Shown{size, Qt::KeepAspectRatio, Qt::FastTransformation}),
+                   size};
+}
+
+void UIDetailsInput::showPreview(Preview preview)
+{
+    if (preview.picture.isNull())
+        return;
+    m_preview->setFixedSize(preview.size);
+    m_preview->setPixmap(outsidepicture::toPixmap(std::move(preview.picture)));
 }
 
 void UIDetailsInput::removeImage()
@@ -242,6 +264,7 @@ void UIDetailsInput::setImageState(int state)
 void UIDetailsInput::clear()
 {
     ++m_generation;
+    m_checking->cancel();
     m_editor->clear();
     m_addImageText->setText(tr("添加图片（选填）"));
     removeImage();

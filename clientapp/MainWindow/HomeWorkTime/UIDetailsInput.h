@@ -4,11 +4,15 @@
 // is re-encoded on a worker thread before it is attached; the window stays
 // usable meanwhile.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
 class QTextEdit;
+namespace outsidepicture {
+class Loader;
+}
 
 class UIDetailsInput : public QWidget {
     Q_OBJECT
@@ -18,8 +22,8 @@ public:
     QString detailText() const;
     QString imagePath() const { return m_imagePath; }
     bool noImage() const { return m_noImage; }
-    // True while a chosen photo is still being re-encoded.
-    bool isPreparingImage() const { return m_preparing; }
+    // True while a chosen photo is still being re-encoded or read.
+    bool isPreparingImage() const;
 
     // Appends the text at the end, wherever the cursor stands.
     void insertSymbol(const QString& symbol);
@@ -54,7 +58,14 @@ protected:
 
 private:
     QString prepareCopy(const QString& source);
-    void showPreview();
+    // The preview: the picture within 100 high, on a label of `size`.
+    struct Preview {
+        QImage picture;
+        QSize size;
+    };
+    // Runs off the GUI thread.
+    static Preview previewOf(const QImage& picture);
+    void showPreview(Preview preview);
 
     QTextEdit* m_editor;
     QLabel* m_preview;
@@ -69,4 +80,5 @@ private:
     // Counts clear() calls, so a photo that finished re-encoding after the
     // editor was emptied is not attached to the next question.
     int m_generation = 0;
+    outsidepicture::Loader* m_checking;
 };

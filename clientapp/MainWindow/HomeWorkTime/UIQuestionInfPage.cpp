@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -38,6 +39,7 @@ UIQuestionInfPage::UIQuestionInfPage(QWidget* parent)
     , m_image(homework::label("ImageLabel", QString(), this))
     , m_date(homework::label("dateLabel", QString(), this))
     , m_transfer(new FileTransfer(this))
+    , m_picture(new outsidepicture::Loader(this))
 {
     m_title->setWordWrap(true);
     m_content->setObjectName(QStringLiteral("askContentEdit"));
@@ -79,6 +81,7 @@ void UIQuestionInfPage::setQuestion(ViewQuestionInf question)
 
     // The picture of an earlier question, still on its way, is not wanted any more.
     m_transfer->abandonDownloads();
+    m_picture->cancel();
     const QString folder = Utils::appDir() + QStringLiteral("/TempFiles/Images");
     Utils::makePath(folder);
     // Only a web address is fetched; FileTransfer sends nothing for an empty one.
@@ -92,14 +95,23 @@ void UIQuestionInfPage::on_img_download_finished(bool _bsuccess, QString _conten
 {
     if (!_bsuccess)
         return;
-    m_picturePath = _content;
-    const QImage image = outsidepicture::read(_content);
-    if (image.width() == 0)
-        return;
-    const int height = image.height() * kPictureWidth / image.width();
-    m_image->setFixedSize(kPictureWidth, height);
-    m_image->setPixmap(QPixmap::fromImage(image).scaled(kPictureWidth, height, Qt::KeepAspectRatio,
-                                                         Qt::FastTransformation));
+    const QString path = _content;
+    // As wide as the page shows it, its height as its sides say, but no
+    // longer than any side of a picture from outside: a picture of a pixel's
+    // width would otherwise be shown a few gigabytes tall.
+    const outsidepicture::Shown shown{QSize(kPictureWidth, outsidepicture::kMaxSide), Qt::KeepAspectRatio,
+                                      Qt::FastTransformation};
+    m_picture->start([path, shown] { return outsidepicture::read(path, shown); },
+                     [this, path](QImage picture) {
+                         if (picture.isNull()) {
+                             // Not a picture (a page instead, say): nothing of it stays.
+                             QFile::remove(path);
+                             return;
+                         }
+                         m_picturePath = path;
+                         m_image->setFixedSize(picture.size());
+                         m_image->setPixmap(outsidepicture::toPixmap(std::move(picture)));
+                     });
 }
 
 bool UIQuestionInfPage::eventFilter(QObject* watched, QEvent* event)

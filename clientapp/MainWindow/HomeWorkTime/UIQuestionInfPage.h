@@ -1,7 +1,8 @@
 #pragma once
 // Page 6 of the homework tab: the student's pending question, read-only: its
 // title, its text, its picture (230 px wide; a double click opens it in the
-// picture viewer) and when it was asked.
+// picture viewer) and when it was asked. A download that is no picture is
+// removed again.
 
 #include <QWidget>
 
@@ -9,6 +10,9 @@
 
 class FileTransfer;
 class QLabel;
+namespace outsidepicture {
+class Loader;
+}
 class QTextEdit;
 
 class UIQuestionInfPage : public QWidget {
@@ -37,4 +41,5 @@ private:
     QLabel* m_date;
     QString m_picturePath;
     FileTransfer* m_transfer;
+    outsidepicture::Loader* m_picture;
 };

@@ -14,6 +14,7 @@
 #include "MainWindow/HomeWorkTime/PictureQueue.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 #include "Utils/Utils.h"
+#include "widgets/OutsidePicture.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void UISimilarIssueDetail::setDetail(IssueDetailData& detail)
     shadow->setBlurRadius(8);
     m_frame->setGraphicsEffect(shadow);
     homework::markRetirable(m_frame);
-    m_pictures = new homework::PictureQueue(QPixmap(QStringLiteral(":/mianwindow_tutor/teacher_head")), m_frame);
+    m_pictures = new homework::PictureQueue(QImage(QStringLiteral(":/mianwindow_tutor/teacher_head")), m_frame);
     m_column = new QVBoxLayout(m_frame);
     m_column->setSpacing(0);
     m_column->setContentsMargins(58, 28, 58, 0);
@@ -144,10 +145,17 @@ void UISimilarIssueDetail::addAnswer(IssueAnswerData& answer, bool last)
     nameRow->addStretch();
     m_column->addLayout(nameRow);
     QPointer<QLabel> avatarLabel(avatar);
-    m_pictures->add(answer.answer_head, QStringLiteral("loadingPictureTeacher"), [avatarLabel](const QPixmap& p, bool) {
-        if (avatarLabel)
-            avatarLabel->setPixmap(roundPixmap(p, 20));
-    });
+    m_pictures->add(
+        answer.answer_head, QStringLiteral("loadingPictureTeacher"),
+        [](const QImage& picture) {
+            // Scaled as roundPixmap scales it, so that it has nothing left to scale.
+            const outsidepicture::Shown circle{QSize(40, 40), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation};
+            return homework::PictureQueue::Picture{outsidepicture::scaled(picture, circle), QString()};
+        },
+        [avatarLabel](const homework::PictureQueue::Picture& p, bool) {
+            if (avatarLabel)
+                avatarLabel->setPixmap(roundPixmap(outsidepicture::toPixmap(p.shown), 20));
+        });
 
     m_column->addSpacing(15);
     m_column->addWidget(textLabel(answer.answer_content, kPlain, kTextWidth));
@@ -185,29 +193,43 @@ void UISimilarIssueDetail::addAnswer(IssueAnswerData& answer, bool last)
 void UISimilarIssueDetail::downloadQuestionPicture(ShowPicture* label, const QString& url)
 {
     QPointer<ShowPicture> target(label);
-    m_pictures->add(url, QStringLiteral("downloadQuestionPicture"), [this, target](const QPixmap& p, bool) {
-        if (!target)
-            return;
-        placePicture(target, p, QStringLiteral("/ask.png"));
-        m_questionPicturePath = target->path();
-    });
+    m_pictures->add(url, QStringLiteral("downloadQuestionPicture"), savedPicture(imagesFolder() + QStringLiteral("/ask.png")),
+                    [this, target](const homework::PictureQueue::Picture& p, bool) {
+                        if (!target)
+                            return;
+                        placePicture(target, p);
+                        m_questionPicturePath = target->path();
+                    });
 }
 
 void UISimilarIssueDetail::downloadTeacherAnswerPicture(ShowPicture* label, const QString& url)
 {
     QPointer<ShowPicture> target(label);
-    m_pictures->add(url, QStringLiteral("downloadTeacherAnswerPicture"), [this, target](const QPixmap& p, bool) {
-        if (target)
-            placePicture(target, p, QStringLiteral("/answer_%1.png").arg(++answerPictureCounter()));
-    });
+    const QString path = imagesFolder() + QStringLiteral("/answer_%1.png").arg(++answerPictureCounter());
+    m_pictures->add(url, QStringLiteral("downloadTeacherAnswerPicture"), savedPicture(path),
+                    [target](const homework::PictureQueue::Picture& p, bool) {
+                        if (target)
+                            placePicture(target, p);
+                    });
 }
 
-void UISimilarIssueDetail::placePicture(ShowPicture* label, const QPixmap& picture, const QString& name)
+homework::PictureQueue::Prepare UISimilarIssueDetail::savedPicture(const QString& path)
 {
-    const QString path = imagesFolder() + name;
-    if (picture.save(path, "PNG"))
-        label->setPath(path);
-    label->setPixmap(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return [path](const QImage& picture) {
+        homework::PictureQueue::Picture out;
+        if (picture.save(path, "PNG"))
+            out.file = path;
+        out.shown = outsidepicture::scaled(
+            picture, outsidepicture::Shown{kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation});
+        return out;
+    };
+}
+
+void UISimilarIssueDetail::placePicture(ShowPicture* label, const homework::PictureQueue::Picture& picture)
+{
+    if (!picture.file.isEmpty())
+        label->setPath(picture.file);
+    label->setPixmap(outsidepicture::toPixmap(picture.shown));
 }
 
 QPixmap UISimilarIssueDetail::roundPixmap(const QPixmap& picture, int radius)

@@ -13,16 +13,13 @@
 #include <QWidget>
 
 #include "BusinessLogicLayer/Records.h"
+#include "MainWindow/HomeWorkTime/PictureQueue.h"
 #include "MainWindow/HomeWorkTime/UIVideoCoursesItem.h"
 
 class QFrame;
 class QLabel;
 class QVBoxLayout;
 class ShowPicture;
-
-namespace homework {
-class PictureQueue;
-}
 
 class UISimilarIssueDetail : public QWidget {
     Q_OBJECT
@@ -53,8 +50,10 @@ private:
     void addAnswer(IssueAnswerData& answer, bool last);
     void downloadQuestionPicture(ShowPicture* label, const QString& url);
     void downloadTeacherAnswerPicture(ShowPicture* label, const QString& url);
-    // Saves the picture as TempFiles/Images/<name> and shows it on the label.
-    void placePicture(ShowPicture* label, const QPixmap& picture, const QString& name);
+    // Saves the picture at `path` and scales it to the label's size, off the GUI thread.
+    static homework::PictureQueue::Prepare savedPicture(const QString& path);
+    // Shows the picture on the label, which opens its saved file when pressed.
+    static void placePicture(ShowPicture* label, const homework::PictureQueue::Picture& picture);
 
     QVBoxLayout* m_frameSlot;
     QPointer<QFrame> m_frame;

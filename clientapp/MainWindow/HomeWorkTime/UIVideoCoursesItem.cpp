@@ -96,12 +96,19 @@ void UIVideoCoursesItem::showDefaultCover()
 
 void UIVideoCoursesItem::onCoursePic(bool ok, QString, QByteArray bytes, int)
 {
-    const QImage picture = ok ? outsidepicture::fromData(bytes) : QImage();
-    if (picture.isNull()) {
+    if (!ok) {
         showDefaultCover();
         return;
     }
-    m_coverLabel->setPixmap(QPixmap::fromImage(picture).scaled(m_coverLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const outsidepicture::Shown shown{m_coverLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation};
+    outsidepicture::later(
+        this, [bytes, shown] { return outsidepicture::fromData(bytes, shown); },
+        [this](QImage cover) {
+            if (cover.isNull())
+                showDefaultCover();
+            else
+                m_coverLabel->setPixmap(outsidepicture::toPixmap(std::move(cover)));
+        });
 }
 
 bool UIVideoCoursesItem::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -727,15 +728,14 @@ void LiveStudio::on_download_finished(bool ok, QString path)
         showBox(path);
         return;
     }
-    QString readable = path;
-    if (checksDownloadedPicture() && !UIImageViewer::checkImageFile(path, &readable)) {
-        showBox(QStringLiteral("图片加载异常"));
-        return;
-    }
-    UIImageViewer* viewer = UIImageViewer::instance();
-    viewer->hide();
-    viewer->showImage(readable);
-    viewer->show();
+    // Checked and decoded off the GUI thread; a download that is no picture
+    // (a page instead, say) does not stay.
+    const bool check = checksDownloadedPicture();
+    UIImageViewer::instance()->openFile(path, check, this, [this, path, check] {
+        QFile::remove(path);
+        if (check && visitAlive())
+            showBox(QStringLiteral("图片加载异常"));
+    });
 }
 
 // ---- Centre stack and window events ---------------------------------------------

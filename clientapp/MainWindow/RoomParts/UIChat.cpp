@@ -95,12 +95,14 @@ namespace {
 // The body as rich text the way the input writes it, each non-empty line one
 // "span", written directly: a text document for a long line costs far more
 // than the line. A pasted picture's placeholder character stands for nothing
-// that reaches the page and goes. Empty when no line is left.
+// that reaches the page and goes, and so do characters the page's way
+// through XML cannot carry. Empty when no line is left.
 QString bodyHtml(const QString& body)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\\x{2028}\\x{2029}]"));
     QString spans;
     for (QString line : body.split(lineBreak)) {
+        line = CtrlWebView::xmlCharactersOnly(line);
         line.remove(QChar::ObjectReplacementCharacter);
         if (!line.isEmpty())
             spans += QStringLiteral("<p><span>") + line.toHtmlEscaped() + QStringLiteral("</span></p>");

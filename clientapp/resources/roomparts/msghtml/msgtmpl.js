@@ -45,8 +45,14 @@ function clear() {
     $("#placeholder").html("");
 }
 
+// A picture's address in the page is the client's scheme followed by the
+// picture's own address, which is what a click hands on.
+var pictureScheme = "kobalu-picture:";
+
 function onClickon(img) {
     var src = img.src;
+    if (src.indexOf(pictureScheme) === 0)
+        src = src.slice(pictureScheme.length);
     try {
         src = decodeURIComponent(src);
     } catch (e) {
