@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "OutsideAddress.h"
+
 CtrlWebPage::CtrlWebPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
 {
@@ -15,7 +17,7 @@ bool CtrlWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
         return true;
     // Only web addresses go out: a file, a script, data or a custom scheme
     // handed to the desktop could open or run anything.
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (outsideaddress::isWebAddress(url.toString()))
         QDesktopServices::openUrl(url);
     return false;
 }
