@@ -2,9 +2,9 @@
 // the scripted live layer: a voice-only help that never opens the camera, the
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
-// that keeps the room, toasts for the failures that end a visit, the status
-// popup going with a move of the room, and a chat whose web engine cannot
-// start.
+// that keeps the room, invitations accepted while a leave waits for its
+// answer, toasts for the failures that end a visit, the status popup going
+// with a move of the room, and a chat whose web engine cannot start.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
@@ -19,6 +19,7 @@
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
 #include "MainWindow/RoomParts/UIToolBar.h"
+#include "NetWorkLayer/NetWork.h"
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
@@ -61,6 +62,7 @@ private:
     HomeWorkTimeStudio* m_room = nullptr;
     std::unique_ptr<QSignalSpy> m_hide;
     int m_visit = 0;
+    const int m_timeoutMs = NetWork::timeoutMs();
 
     // Accepts an invitation into `room` as the main window does.
     CoachFormat invite(HomeWorkTimeStudio* room, const QString& status = QStringLiteral("1"))
@@ -100,6 +102,30 @@ private:
             logs << QUrl::fromPercentEncoding(QByteArray(request.body).replace('+', ' '));
         return logs;
     }
+    // What the service and the echo server were told about this channel: room
+    // requests, room logs and group joins.
+    int traces(const QString& channel) const
+    {
+        int count = m_fx->echo.received().filter(QStringLiteral("\"group\":\"%1\"").arg(channel)).size();
+        for (const standin::HttpRequest& request : m_fx->http.requestsTo("/kbtv/homework_action.php"))
+            count += request.formValue(QStringLiteral("channel")) == channel;
+        return count + roomLogs().filter(QStringLiteral("\"channel\":\"%1\"").arg(channel)).size();
+    }
+    int hangUps(const QString& channel) const
+    {
+        return m_fx->roomActions(QStringLiteral("closeMic")).filter(QStringLiteral("channel=%1&").arg(channel)).size();
+    }
+    QStringList pushesTo(const QString& channel) const
+    {
+        return m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).filter(QStringLiteral("/%1_").arg(channel));
+    }
+    QString onAir()
+    {
+        const QString stream = enter();
+        m_fx->tutor(QStringLiteral("agree"));
+        [&] { QTRY_VERIFY(!pushesTo(stream).isEmpty()); }();
+        return stream;
+    }
     void closeWithOk()
     {
         m_fx->onBox = [](DialogMessage*) { return 1; };
@@ -128,6 +154,8 @@ private slots:
         m_fx->onBox = {};
         m_fx->boxes.clear();
         m_fx->backend.takeCalls();
+        m_fx->answerRoomActions();
+        NetWork::setTimeoutMs(m_timeoutMs);
         m_hide->clear();
     }
 
@@ -252,6 +280,79 @@ private slots:
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
         QCOMPARE(m_fx->boxes, QStringList());
         closeWithOk();
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // Invitations accepted while the running visit's leave waits for its
+    // answer: the newest replaces the one still waiting, which never joins,
+    // queues or publishes; the running visit's place is given up once, and
+    // the newest begins from the leave's answer, whatever that answer is.
+    void invitationsWhileTheLeaveWaits_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("given up, late") << "late";
+        QTest::newRow("session lost") << "unLogin";
+        QTest::newRow("timed out") << "stall";
+    }
+    void invitationsWhileTheLeaveWaits()
+    {
+        const QString first = onAir();
+        QFETCH(QString, answer);
+        NetWork::setTimeoutMs(1000);
+        m_fx->answerRoomActions([answer](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) != QLatin1String("closeMic"))
+                return;
+            reply.delayMs = 700;
+            reply.stall = answer == QLatin1String("stall");
+            if (answer == QLatin1String("unLogin"))
+                reply.body = R"({"message":"unLogin","chinese_message":"请先登录"})";
+        });
+        m_fx->backend.takeCalls();
+        const int joins = m_fx->roomActions(QStringLiteral("joinMicQueue")).size();
+        QString third;
+        // Accepted while the leave waits: were the room to wait in an event
+        // loop of its own, inside that wait.
+        QTimer::singleShot(300, this, [&] { third = invite(m_room).stream; });
+        const QString second = invite(m_room).stream;
+        QTRY_VERIFY(!third.isEmpty());
+        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("joinMicQueue")).size(), joins + 1);
+        QVERIFY(m_fx->roomActions(QStringLiteral("joinMicQueue")).last().contains(QStringLiteral("channel=%1&").arg(third)));
+        QCOMPARE(m_room->channel(), third);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(hangUps(first), 1);
+        QCOMPARE(traces(second), 0);
+        QVERIFY(pushesTo(first).isEmpty() && pushesTo(second).isEmpty());
+        QCOMPARE(m_fx->boxes, QStringList());
+        QCOMPARE(m_hide->count(), 0);
+
+        // The visit that remains goes on undisturbed.
+        m_fx->answerRoomActions();
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY(!pushesTo(third).isEmpty());
+        closeWithOk();
+        QCOMPARE(hangUps(third), 1);
+        QCOMPARE(traces(second), 0);
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The student closes the room while the next visit waits for the leave of
+    // the one before: the next one is given up before it began.
+    void closedWhileTheNextVisitWaits()
+    {
+        const QString first = onAir();
+        m_fx->answerRoomActions([](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("closeMic"))
+                reply.delayMs = 600;
+        });
+        const QString second = invite(m_room).stream;
+        QVERIFY(m_room->isInRoom());
+        closeWithOk();
+        QTest::qWait(800); // the leave's answer comes within this time, and begins nothing
+        QVERIFY(!m_room->isVisible() && !m_room->isInRoom());
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
+        QCOMPARE(hangUps(first), 1);
+        QCOMPARE(traces(second), 0);
         QCOMPARE(m_hide->count(), 1);
     }
 

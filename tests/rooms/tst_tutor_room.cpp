@@ -2,7 +2,8 @@
 // stand-in echo server, on the scripted live layer: a visit from the group
 // join to the tutor's end, the queues as the service changes them, chat both
 // ways, a lost session, the tutor's commands, and the leave protocol: one
-// sigHideMainWnd per leaving, nothing handled while leaving or after it.
+// sigHideMainWnd per leaving, nothing handled while leaving or after it, each
+// leave's own answer.
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "MainWindow/RoomParts/UIMicQueue.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
 #include "MainWindow/TutorStudio/UITutorStudio.h"
+#include "NetWorkLayer/NetWork.h"
 #include "RoomFixture.h"
 
 class tst_TutorRoom : public QObject {
@@ -26,6 +28,7 @@ private:
     UITutorStudio* m_room = nullptr;
     std::unique_ptr<QSignalSpy> m_hide;
     int m_visit = 0;
+    const int m_timeoutMs = NetWork::timeoutMs();
 
     // Enters a fresh channel and waits until the room has found its place in the queue.
     void enter(const QString& roomId = QStringLiteral("R1"))
@@ -89,6 +92,8 @@ private slots:
         m_fx->onBox = {};
         m_fx->boxes.clear();
         m_fx->backend.takeCalls();
+        m_fx->answerRoomActions();
+        NetWork::setTimeoutMs(m_timeoutMs);
         m_hide->clear();
     }
 
@@ -182,6 +187,41 @@ private slots:
         QVERIFY2(m_fx->boxes.contains(box), qPrintable(m_fx->boxes.join('|')));
         QVERIFY2(onAir.isEmpty(), qPrintable(onAir.join('|')));
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The answer to the hang-up of a visit the student closed before it came
+    // is not the answer to the next visit's hang-up.
+    void eachLeaveHasItsOwnAnswer()
+    {
+        NetWork::setTimeoutMs(10000);
+        enter();
+        agreeAndWaitForPush();
+        const QString first = m_room->channel();
+        // The first hang-up is granted late; the second is refused later still.
+        m_fx->answerRoomActions([first](const standin::HttpRequest& request, standin::HttpResponse& answer) {
+            if (request.formValue(QStringLiteral("method")) != QLatin1String("closeMic"))
+                return;
+            answer.delayMs = 4000;
+            if (request.formValue(QStringLiteral("channel")) != first)
+                answer.body = R"({"message":"wrong","chinese_message":"网络繁忙"})";
+        });
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        const int hangUps = m_fx->roomActions(QStringLiteral("closeMic")).size();
+        m_room->close();
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("closeMic")).size(), hangUps + 1);
+        // Closed again before the answer: the room goes at once.
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+        QCOMPARE(m_hide->count(), 1);
+
+        enter();
+        agreeAndWaitForPush();
+        m_fx->boxes.clear();
+        m_room->close();
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("closeMic")).size(), hangUps + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room->isVisible(), 10000);
+        QCOMPARE(m_fx->boxes, (QStringList{QStringLiteral("是否要退出直播间？"), QStringLiteral("网络繁忙[close_mic]")}));
+        QCOMPARE(m_hide->count(), 2);
     }
 
     // A stopped stream starts again from the address the room was given: the

@@ -42,8 +42,12 @@ void HomeWorkTimeStudio::enterRoom(QString stream, QString roomKey, QString ques
     m_teacherName = fromName;
     m_videoType = status;
     m_micState = 1;
-    camera()->refreshDevices();
     beginVisit();
+}
+
+void HomeWorkTimeStudio::prepareVisit()
+{
+    camera()->refreshDevices();
 }
 
 NetMessage HomeWorkTimeStudio::joinMicQueueRequest() const

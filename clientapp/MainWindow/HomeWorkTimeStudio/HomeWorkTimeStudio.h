@@ -33,6 +33,7 @@ public:
     int state() const { return m_micState; }
 
 protected:
+    void prepareVisit() override;
     NetMessage joinMicQueueRequest() const override;
     NetMessage leaveRequest() const override;
     void showEndingNotice(const QString& text) override;
