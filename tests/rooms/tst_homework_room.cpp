@@ -2,7 +2,7 @@
 // the scripted live layer: a voice-only help that never opens the camera, the
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
-// that keeps the room, invitations accepted while a leave waits for its
+// that keeps the room live, invitations accepted while a leave waits for its
 // answer, toasts for the failures that end a visit, the status popup going
 // with a move of the room, and a chat whose web engine cannot start.
 #include <QDialogButtonBox>
@@ -219,12 +219,13 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
     }
 
-    // Queued, the leave leaves the queue; a refused leave keeps the room with
-    // its clean-up done, and the next close asks and leaves again.
+    // Queued, the leave leaves the queue. A refused leave keeps the room as it
+    // was: the tutor's streams play on, the group and the echo connections stay,
+    // and the next close asks and leaves again.
     void refusedLeaveKeepsTheRoom()
     {
         const QString stream = enter();
-        QTest::qWait(200);
+        QTRY_COMPARE(m_fx->backend.calls().filter(QStringLiteral("player.startPlay(")).size(), 2);
         // Someone else took the student out of the queue meanwhile.
         m_fx->sendAsStudent(Requests::unregMic(Requests::Room::HomeworkHelp, stream));
         const int unregs = m_fx->roomActions(QStringLiteral("unRegMic")).size();
@@ -235,9 +236,13 @@ private slots:
         QCOMPARE(m_fx->boxes, (QStringList{QStringLiteral("是否要退出直播间？"), QStringLiteral("操作失败[unreg_mic]")}));
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 1);
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
-        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
-        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves);
+        QVERIFY(m_fx->backend.calls().filter(QStringLiteral("stopPlay")).isEmpty());
         QCOMPARE(m_hide->count(), 0);
+        // Still the room's: the group's commands are followed.
+        const int queues = m_fx->roomActions(QStringLiteral("getMicQueue")).size();
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        QTRY_VERIFY(m_fx->roomActions(QStringLiteral("getMicQueue")).size() > queues);
 
         m_fx->sendAsStudent(Requests::joinMicQueueHomework(stream, QStringLiteral("1"), QStringLiteral("4001")));
         m_fx->boxes.clear();
@@ -246,6 +251,7 @@ private slots:
         QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 2);
         QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
+        QCOMPARE(m_fx->backend.calls().filter(QStringLiteral("player.stopPlay()")).size(), 2);
         QCOMPARE(m_hide->count(), 1);
     }
 

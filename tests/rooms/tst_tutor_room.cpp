@@ -2,8 +2,8 @@
 // stand-in echo server, on the scripted live layer: a visit from the group
 // join to the tutor's end, the queues as the service changes them, chat both
 // ways, a lost session, the tutor's commands, and the leave protocol: one
-// sigHideMainWnd per leaving, nothing handled while leaving or after it, each
-// leave's own answer.
+// sigHideMainWnd per leaving, nothing handled while leaving or after it, a
+// refused cancel that keeps the room live, each leave's own answer.
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -186,6 +186,43 @@ private slots:
         QFETCH(QString, box);
         QVERIFY2(m_fx->boxes.contains(box), qPrintable(m_fx->boxes.join('|')));
         QVERIFY2(onAir.isEmpty(), qPrintable(onAir.join('|')));
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The service refuses "取消" (it had lost the student's place): the room
+    // stays, and stays live. From the student's OK to the answer he is off
+    // air, while the tutor's streams play on.
+    void refusedCancelKeepsTheRoomLive()
+    {
+        enter();
+        agreeAndWaitForPush();
+        const QString push = m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).last();
+        m_fx->sendAsStudent(Requests::unregMic(Requests::Room::Tutor, m_room->channel()));
+        m_fx->backend.takeCalls();
+        QStringList whileAsking;
+        QMetaObject::Connection asked = connect(&m_fx->http, &standin::StandinHttpServer::requestReceived, this,
+                                                [&](const standin::HttpRequest& request) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("unRegMic"))
+                whileAsking = m_fx->backend.calls();
+        });
+        emit m_room->camera()->sigCancelMic();
+        QTRY_COMPARE(m_fx->boxes.size(), 2);
+        disconnect(asked);
+        QCOMPARE(m_fx->boxes,
+                 (QStringList{QStringLiteral("是否要取消连麦并退出直播间？"), QStringLiteral("操作失败[unreg_mic]")}));
+        QVERIFY2(!pushing(whileAsking) && whileAsking.filter(QStringLiteral("stopPlay")).isEmpty(),
+                 qPrintable(whileAsking.join('|')));
+        const QStringList calls = m_fx->backend.calls();
+        QVERIFY2(pushing(calls) && calls.filter(QStringLiteral("pusher.startPush(")).last() == push,
+                 qPrintable(calls.join('|')));
+        QVERIFY(calls.filter(QStringLiteral("stopPlay")).isEmpty());
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_hide->count(), 0);
+
+        // Still the room's: the tutor's end is followed.
+        m_fx->tutor(QStringLiteral("end"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QVERIFY(!pushing(m_fx->backend.calls()));
         QCOMPARE(m_hide->count(), 1);
     }
 
@@ -447,7 +484,7 @@ private slots:
         m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=ok"));
         QTRY_COMPARE(chatLines().size(), lines + 1);
 
-        // OK: the clean-up, then "close_mic"; the reply closes the room, quietly on success.
+        // OK: off air, then "close_mic"; the reply ends the visit, quietly on success.
         m_fx->boxes.clear();
         m_fx->onBox = [](DialogMessage*) { return 1; };
         const int closes = m_fx->roomActions(QStringLiteral("closeMic")).size();

@@ -556,13 +556,18 @@ void LiveStudio::on_get_message(bool ok, QString text, QString address, int)
         return;
     if (ok) {
         m_pushAddress = address;
-        m_camera->setCameraOn(cameraOnForPush());
-        m_camera->startPush(address);
+        startPush();
     } else if (text == QLatin1String("error")) {
         endVisit(QStringLiteral("直播间状态异常，获取推流地址为空!"));
     } else {
         showBox(text);
     }
+}
+
+void LiveStudio::startPush()
+{
+    m_camera->setCameraOn(cameraOnForPush());
+    m_camera->startPush(m_pushAddress);
 }
 
 void LiveStudio::on_ask_action(bool ok, QString text, int)
@@ -586,9 +591,14 @@ void LiveStudio::askLeave(const QString& question, const NetMessage& request)
     const int answer = DialogMessage::showMessage(question, DialogMessage::OkButton | DialogMessage::CancelButton);
     if (answer != 1 || visit != m_visit || !visitAlive())
         return;
+    leave(request);
+}
+
+void LiveStudio::leave(const NetMessage& request)
+{
     m_state = State::Leaving;
-    // Off air before the reply, which may be slow or a box.
-    stopMedia();
+    m_toolBar->showStatusPopup(false);
+    m_camera->stopPush();
     sendLeave(request);
 }
 
@@ -647,10 +657,12 @@ void LiveStudio::on_unreg_mic(bool ok, QString text, int)
     if (takeLeaveAnswer())
         return;
     if (!ok && text == QStringLiteral("操作失败[unreg_mic]")) {
-        // The room stays; a later close asks and sends again.
+        // The room stays as it was, the student back on air; a later close
+        // asks and sends again.
         m_state = State::InRoom;
-        m_offAir = false;
-        DialogMessage::showMessage(text, DialogMessage::OkButton);
+        if (!m_pushAddress.isEmpty())
+            startPush();
+        showBox(text);
         return;
     }
     endVisitOnReply(ok, text);
@@ -705,10 +717,7 @@ void LiveStudio::closeEvent(QCloseEvent* event)
             if (answer != 1)
                 return;
             if (!m_nextPending) {
-                m_state = State::Leaving;
-                cleanUp();
-                m_toolBar->showStatusPopup(false);
-                sendLeave(leaveRequest());
+                leave(leaveRequest());
                 return;
             }
             // The visit waiting for its turn had not begun: nothing of it to undo.

@@ -194,6 +194,11 @@ private:
     void cleanUp();
     void stopMedia();
     void askLeave(const QString& question, const NetMessage& request);
+    // The student has confirmed leaving: he goes off air at once, and the
+    // answer decides the rest. The tutor's streams play on until then, as a
+    // refusal keeps him in the room.
+    void leave(const NetMessage& request);
+    void startPush();
     // Each leave asks on a bridge of its own: whatever comes back on it (the
     // reply, its network error or time-out, a lost session) is this leave's
     // answer, and an answer to a leave the room has let go of changes nothing.
@@ -223,8 +228,7 @@ private:
     State m_state = State::Closed;
     int m_visit = 0;
     bool m_cleanedUp = false;
-    // This visit's streams are stopped for its ending (a refused leave that
-    // keeps the room clears it again).
+    // This visit's streams are stopped for its ending, which stops them once.
     bool m_offAir = false;
     // The leave on its way (its own bridge); only its answer may close the room now.
     Bridge* m_leave = nullptr;

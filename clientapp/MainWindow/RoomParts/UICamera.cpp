@@ -193,11 +193,16 @@ void UICamera::startPush(const QString& url)
     m_pusherPage->startPush(url);
 }
 
+void UICamera::stopPush()
+{
+    m_ownStack->setCurrentWidget(m_pusherPage);
+    m_pusherPage->stopPush();
+}
+
 void UICamera::stopVideo()
 {
     m_playerStack->setCurrentWidget(m_playerPage);
-    m_ownStack->setCurrentWidget(m_pusherPage);
-    m_pusherPage->stopPush();
+    stopPush();
     m_playerPage->stopPlay(false);
 }
 

@@ -44,6 +44,8 @@ public:
     // Off (a voice-only help) never opens the camera: only the microphone goes out.
     void setCameraOn(bool on);
     void startPush(const QString& url);
+    // Shows the pusher page and stops the student's push; the tutor's camera plays on.
+    void stopPush();
     // Shows the player and the pusher pages, then stops the push and the play.
     void stopVideo();
     void setSpeakerVolume(int volume);
