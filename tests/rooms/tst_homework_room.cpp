@@ -362,6 +362,27 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
     }
 
+    // A reply to the visit before that is slower than its leave does nothing
+    // in the next visit: the room left is never published to.
+    void slowReplyOfTheVisitBefore()
+    {
+        const QString first = enter();
+        m_fx->answerRoomActions([first](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("getMessage")
+                && request.formValue(QStringLiteral("channel")) == first)
+                reply.delayMs = 800;
+        });
+        const int asked = m_fx->roomActions(QStringLiteral("getMessage")).size();
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("getMessage")).size(), asked + 1);
+        const QString second = enter();
+        QTest::qWait(1000); // the first room's push address arrives within this time
+        QVERIFY(pushesTo(first).isEmpty());
+        QCOMPARE(m_room->channel(), second);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        closeWithOk();
+    }
+
     // The popup stands where the room's toolbar was; the window manager moves
     // the room without telling of a press on its title bar.
     void statusPopupGoesWhenTheRoomMoves()

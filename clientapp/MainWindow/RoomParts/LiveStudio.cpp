@@ -23,6 +23,7 @@
 #include "MainWindow/RoomParts/UIToolBar.h"
 #include "MainWindow/RoomParts/VideoStack.h"
 #include "NetWorkLayer/FileTransfer.h"
+#include "NetWorkLayer/NetWork.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -234,6 +235,7 @@ void LiveStudio::startVisit()
     m_teacherCameraAddress.clear();
     m_documentAddress.clear();
     m_pushAddress.clear();
+    renewBridge();
     if (!m_chat->view()) {
         refuseVisit();
         return;
@@ -245,6 +247,19 @@ void LiveStudio::startVisit()
     connectEcho();
     beforeJoinGroup();
     SslEchoWebSocket::instance()->joinGroup(m_channel);
+}
+
+// A reply to the visit before, slower than its leave, reaches no slot of this
+// one. The old bridge goes once each of its requests has its answer, which the
+// HTTP layer gives within its time-out.
+void LiveStudio::renewBridge()
+{
+    disconnect(m_bridge->businessLogicManager(), nullptr, this, nullptr);
+    QTimer::singleShot(NetWork::timeoutMs() + 1000, m_bridge, &QObject::deleteLater);
+    m_bridge = new Bridge(this);
+    connectReplies();
+    m_micRefresh = {};
+    m_watchRefresh = {};
 }
 
 void LiveStudio::endRunningVisit()

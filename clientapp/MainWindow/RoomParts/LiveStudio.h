@@ -57,6 +57,7 @@ public:
     UIToolBar* toolBar() const { return m_toolBar; }
     UIIllustrate* illustrate() const { return m_illustrate; }
     VideoStack* centreStack() const { return m_centre; }
+    // The running visit's: each visit asks on a bridge of its own.
     Bridge* bridge() const { return m_bridge; }
 
     // What answers the picture dialog in tests (none: the dialog itself).
@@ -180,6 +181,8 @@ private:
     // visit is handled from here on.
     void closeRoom();
     void startVisit();
+    // Each visit asks on a bridge of its own.
+    void renewBridge();
     // Marks the visit as leaving before a box that precedes closeRoom.
     void beginLeaving();
     // In the room, or entered and waiting for its turn: a close asks first.
