@@ -20,6 +20,7 @@
 #include "MainWindow/RoomParts/UIChat.h"
 #include "MainWindow/RoomParts/UIToolBar.h"
 #include "NetWorkLayer/NetWork.h"
+#include "Socket/SslEchoWebSocket.h"
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
@@ -201,8 +202,10 @@ private slots:
         const QString stream = enter();
         QTRY_VERIFY(!roomLogs().filter(QStringLiteral("join_mic")).isEmpty());
         QVERIFY(roomLogs().filter(QStringLiteral("join_group")).last().contains(stream));
+        const int agreed = roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).size();
         m_fx->tutor(QStringLiteral("agree"));
-        QTRY_VERIFY(!roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).isEmpty());
+        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).size(), agreed + 1);
+        QTRY_VERIFY(!pushesTo(stream).isEmpty());
 
         // The tutor ends the help: a toast on the owner, the room closes, then "discon" and "end".
         m_fx->tutor(QStringLiteral("end"));
@@ -380,6 +383,32 @@ private slots:
         QVERIFY(pushesTo(first).isEmpty());
         QCOMPARE(m_room->channel(), second);
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        closeWithOk();
+    }
+
+    // The room logs of a visit's end tell of that visit, also when the next
+    // visit begins before they go out.
+    void endLogsTellOfTheirOwnVisit()
+    {
+        QString second;
+        // Ahead of the room's own connection: the next invitation is accepted
+        // as soon as the room has handled the tutor's end.
+        QMetaObject::Connection next = connect(SslEchoWebSocket::instance(), &SslEchoWebSocket::sigEchoCommand, this,
+                                               [&](QString command) {
+            if (command == QLatin1String("closeMic"))
+                QTimer::singleShot(0, this, [&] { second = invite(m_room).stream; });
+        });
+        const QString first = onAir();
+        const int ends = roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size();
+        m_fx->tutor(QStringLiteral("end"));
+        QTRY_VERIFY(!second.isEmpty());
+        disconnect(next);
+        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size(), ends + 1);
+        for (const QString& state : {QStringLiteral("discon"), QStringLiteral("end")}) {
+            const QString log = roomLogs().filter(QStringLiteral("\"state\":\"%1\"").arg(state)).last();
+            QVERIFY2(log.contains(QStringLiteral("\"groupId\":\"%1\"").arg(first)), qPrintable(log));
+        }
+        QTRY_VERIFY(m_room->isVisible() && m_room->isInRoom());
         closeWithOk();
     }
 

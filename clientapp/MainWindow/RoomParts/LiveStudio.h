@@ -147,6 +147,8 @@ protected:
     bool showBox(const QString& text);
     // In the room and not yet cleaned up: replies and frames still count.
     bool visitAlive() const { return m_state == State::InRoom && !m_cleanedUp; }
+    // Tells visits apart across a wait: each entry counts one up.
+    int visitNumber() const { return m_visit; }
     void statusLine(MsgType type, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
