@@ -4,13 +4,15 @@
 // in them), the leave request chosen by the student's state, a refused leave
 // that keeps the room live, invitations accepted while a leave waits for its
 // answer, toasts for the failures that end a visit, the status popup going
-// with a move of the room, and a chat whose web engine cannot start.
+// with a move of the room, the captions over the videos, and a chat whose
+// web engine cannot start.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
@@ -18,12 +20,17 @@
 #include "MainWindow/RoomParts/NetStatusUi.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UISuperChild.h"
 #include "MainWindow/RoomParts/UIToolBar.h"
 #include "NetWorkLayer/NetWork.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
+
+// Xlib only here, for the stacking order of the windows, which only the X
+// server knows; its names (Window, None, Bool) clash with Qt's.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -51,6 +58,30 @@ void answerFileDialog(std::function<void(QFileDialog*)> answer)
         }
     });
     poll->start(20);
+}
+
+// Whether `upper` lies above `lower` among the top-level windows of the
+// display without a window manager.
+bool stackedAbove(WId upper, WId lower)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    int upperAt = -1;
+    int lowerAt = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) { // bottom to top
+            upperAt = children[i] == upper ? int(i) : upperAt;
+            lowerAt = children[i] == lower ? int(i) : lowerAt;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return lowerAt >= 0 && upperAt > lowerAt;
 }
 
 } // namespace
@@ -410,6 +441,53 @@ private slots:
         }
         QTRY_VERIFY(m_room->isVisible() && m_room->isInRoom());
         closeWithOk();
+    }
+
+    // The captions are windows of their own over the videos. They come only
+    // once the room's window is on screen, on every visit: a window manager
+    // keeps a window above the room only when it knows the room by then. And
+    // whatever raised the room over them, they are on top again once the
+    // picture chooser has closed over it, or the room is active again.
+    void captionsOverTheVideos()
+    {
+        auto room = std::make_unique<HomeWorkTimeStudio>(m_owner.get());
+        QList<UISuperChild*> captions{room->camera()->teacherCaption(), room->camera()->studentCaption()};
+        auto captionsOnTop = [&] {
+            return std::all_of(captions.cbegin(), captions.cend(), [&](UISuperChild* caption) {
+                return caption->isVisible() && stackedAbove(caption->winId(), room->winId());
+            });
+        };
+        for (int visit = 0; visit < 2; ++visit) {
+            const int infos = m_fx->requestCount("/kbtv/get_room_info.php");
+            room->setUserInfo(CoachFormat(), QStringLiteral("作业辅导"));
+            room->enterRoom(QStringLiteral("caption_room_%1").arg(visit), QStringLiteral("H9"), QStringLiteral("4001"),
+                            QStringLiteral("9001"), QStringLiteral("王老师"), QStringLiteral("1"));
+            QVERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            room->show();
+            QVERIFY(QTest::qWaitForWindowExposed(room.get()));
+            QTRY_VERIFY(captionsOnTop());
+            QCOMPARE(captions[0]->geometry().topLeft(), room->camera()->playerStack()->mapToGlobal(QPoint(0, 0)));
+            // Queued (the leave below is then the service's to grant), the tutor's camera on its way.
+            QTRY_VERIFY(m_fx->requestCount("/kbtv/get_room_info.php") > infos);
+
+            // Raised by someone else, then the picture chooser over it, cancelled.
+            room->raise();
+            QTRY_VERIFY(stackedAbove(room->winId(), captions[0]->winId()));
+            answerFileDialog([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+            emit room->chat()->sigImageAction();
+            QTRY_VERIFY(captionsOnTop());
+            // Raised again, then active again as the window system reports it.
+            room->raise();
+            QTRY_VERIFY(stackedAbove(room->winId(), captions[0]->winId()));
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(room.get());
+            QTRY_VERIFY(captionsOnTop());
+
+            m_fx->onBox = [](DialogMessage*) { return 1; };
+            room->close();
+            QTRY_VERIFY(!room->isVisible());
+            QVERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+        }
     }
 
     // The popup stands where the room's toolbar was; the window manager moves
