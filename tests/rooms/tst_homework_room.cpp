@@ -548,7 +548,7 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
     }
 
-    // Last: the application's event loop runs here, and ends. Windows of the
+    // Last but one: the application's event loop runs here, and ends. Windows of the
     // room's pictures that close (the chooser cancelled or answered, the
     // preview closed) ask nothing and leave the visit running, while the
     // owner (the main window) is hidden.
@@ -584,6 +584,24 @@ private slots:
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), leaves);
         QCOMPARE(m_hide->count(), 0);
+    }
+
+    // Last, in the visit of the test before: the client quits while the next
+    // visit waits for the leave of the running one; when that leave's answer
+    // comes, nothing of the next one begins.
+    void quittingWhileTheNextVisitWaits()
+    {
+        QVERIFY(m_room->isInRoom());
+        m_fx->answerRoomActions([](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("unRegMic"))
+                reply.delayMs = 500;
+        });
+        const int leaves = m_fx->roomActions(QStringLiteral("unRegMic")).size();
+        QString next;
+        inMainLoop([&] { next = invite(m_room).stream; });
+        QTest::qWait(800); // the leave's answer comes within this time
+        QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), leaves + 1);
+        QCOMPARE(traces(next), 0);
     }
 };
 
