@@ -483,10 +483,13 @@ private slots:
             QApplication::setActiveWindow(room.get());
             QTRY_VERIFY(captionsOnTop());
 
+            // Left: a move in the window's last moments brings back no caption.
             m_fx->onBox = [](DialogMessage*) { return 1; };
             room->close();
-            QTRY_VERIFY(!room->isVisible());
+            QTRY_VERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            room->move(room->pos() + QPoint(10, 10));
             QVERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            QTRY_VERIFY(!room->isVisible());
         }
     }
 

@@ -853,7 +853,9 @@ void LiveStudio::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     m_toolBar->showStatusPopup(false);
-    if (isVisible())
+    // The captions follow the room while its visit runs; a visit that has
+    // left (the window's last moments) or waits for its turn shows none.
+    if (isVisible() && visitAlive())
         m_camera->placeOverlays();
 }
 

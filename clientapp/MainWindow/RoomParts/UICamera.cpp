@@ -143,8 +143,9 @@ QPushButton* UICamera::reloadButton() const
 void UICamera::placeOverlays()
 {
     m_overlaysWanted = true;
+    // Exposed lags behind a hide: visible tells that at once.
     const QWindow* room = window()->windowHandle();
-    const bool onScreen = room && room->isExposed();
+    const bool onScreen = window()->isVisible() && room && room->isExposed();
     placeCaption(m_teacherCaption, m_playerStack, onScreen);
     placeCaption(m_studentCaption, m_ownStack, onScreen);
 }
