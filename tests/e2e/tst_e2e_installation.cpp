@@ -298,6 +298,8 @@ struct Layout {
     QRect listenPlayer;
     QSize room;
     QRect roomTutorCamera, roomDocument, roomChatView;
+    // Where the names over the videos stand: the corners of both videos.
+    QList<QPoint> roomCaptions;
     QPoint roomChatInput, roomChatSend;
     QSize okBox;
     QPoint okBoxOk;
@@ -496,11 +498,15 @@ private:
     Window acceptInvitation(const QString& fromId, const QString& stream = QStringLiteral("demo_stream"));
     // The student queues (after `queuedBefore` queue joins of the run), the
     // tutor agrees, both videos of the room move and the student publishes
-    // (`playsWhileQueued`: the videos move already before the agreement);
-    // then a chat line each way. Pictures "<shotStem>" and "<shotStem>-chat".
+    // (`playsWhileQueued`: the videos move already before the agreement),
+    // the names standing over the videos; then a chat line each way.
+    // Pictures "<shotStem>" and "<shotStem>-chat".
     void checkRoomInUse(const Window& room, int queuedBefore, bool playsWhileQueued, const QString& shotStem);
     void checkRoomLive(const Window& room, int queuedBefore, bool playsWhileQueued);
     void checkRoomVideos(const Window& room);
+    // Both names stand over the videos: the client's two caption windows at
+    // the videos' corners, above the room.
+    void checkRoomCaptions(const Window& room);
     // The student's line reaches the service intact and comes back through
     // the room's group, the tutor's shows too.
     void checkRoomChat(const Window& room);
@@ -803,6 +809,7 @@ void tst_E2eInstallation::computeLayout()
         m_l.roomTutorCamera = rectIn(room.camera()->playerPage());
         m_l.roomDocument = rectIn(room.illustrate()->renderArea());
         m_l.roomChatView = rectIn(room.chat()->view());
+        m_l.roomCaptions = {rectIn(room.camera()->playerStack()).topLeft(), rectIn(room.camera()->ownStack()).topLeft()};
         m_l.roomChatInput = centreIn(room.chat()->input(), &room);
         m_l.roomChatSend = centreIn(room.chat()->sendButton(), &room);
         m_l.roomImageButton = centreIn(room.chat()->imageButton(), &room);
@@ -963,6 +970,26 @@ void tst_E2eInstallation::checkRoomVideos(const Window& room)
     QVERIFY2(waitMoving(room, m_l.roomDocument, 30000), "the document camera does not play");
 }
 
+void tst_E2eInstallation::checkRoomCaptions(const Window& room)
+{
+    QStringList captions;
+    const auto shown = [&] {
+        const QPoint origin = screenRectOf(room.id).topLeft();
+        captions.clear();
+        int found = 0;
+        for (const Window& w : windowsOf(m_client)) {
+            if (w.rect.size() != QSize(110, 25))
+                continue;
+            const QPoint at = w.rect.topLeft() - origin;
+            const bool above = stackedAbove(w.id, room.id);
+            captions << QStringLiteral("%1,%2%3").arg(at.x()).arg(at.y()).arg(above ? "" : " under the room");
+            found += m_l.roomCaptions.contains(at) && above;
+        }
+        return found == m_l.roomCaptions.size();
+    };
+    QVERIFY2(waitFor(shown), qPrintable("the names over the videos are not there; captions: " + captions.join("; ")));
+}
+
 void tst_E2eInstallation::checkRoomLive(const Window& room, int queuedBefore, bool playsWhileQueued)
 {
     if (playsWhileQueued) {
@@ -981,6 +1008,7 @@ void tst_E2eInstallation::checkRoomLive(const Window& room, int queuedBefore, bo
     QVERIFY2(waitFor([&] { return !studentStream().isEmpty() && rtmpPublishingVideoAndAudio(studentStream()); },
                      30000),
              "the student's stream is not published with video and audio");
+    checkRoomCaptions(room);
 }
 
 void tst_E2eInstallation::checkRoomInUse(const Window& room, int queuedBefore, bool playsWhileQueued,
@@ -1778,7 +1806,8 @@ void tst_E2eInstallation::step13_invitationRefusedAndAccepted()
 // In a room while on air, the chat's picture windows close as a student
 // closes them: the chooser cancelled with Escape and with its button, then a
 // picture chosen and sent, and the tutor's picture opened in the preview and
-// closed by the window's close. None of them asks whether to leave the room.
+// closed by the window's close. None of them asks whether to leave the room,
+// and the names over the videos stay.
 void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
 {
     if (!m_streams)
@@ -1815,6 +1844,7 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
             QVERIFY2(m_http.waitForRequests("/kbtv/ask_image_action.php", uploads + 1, kWaitMs),
                      "the chosen picture was not sent");
         checkRoomStays(room, leaves);
+        checkRoomCaptions(room);
         if (QTest::currentTestFailed())
             return;
     }
@@ -1840,6 +1870,7 @@ void tst_E2eInstallation::step13a_roomPictureWindowsAskNothing()
         QVERIFY(askWindowToClose(preview.id));
     QVERIFY2(waitWindowGone(m_client, preview), "the preview stays");
     checkRoomStays(room, leaves);
+    checkRoomCaptions(room);
 }
 
 // While on air in a room, another tutor's invitation is accepted: the first

@@ -38,6 +38,7 @@ public:
         demo.echo = &echo;
         demo.streamBase = streamBase;
         standin::installDemoService(http, demo);
+        m_roomActions = http.handler("POST", "/kbtv/homework_action.php");
         env = std::make_unique<standin::ClientTestEnv>(http.baseUrl());
         if (scripted)
             liveav::LiveBackend::setInstance(&backend);
@@ -95,6 +96,20 @@ public:
         QTest::qWait(100);
     }
 
+    // The service acts on every room request at once, as the demo service
+    // does; `change` alters how the answer reaches the client (a delay, a
+    // stall, another body) for the requests it is given. None: as the demo.
+    void answerRoomActions(std::function<void(const standin::HttpRequest&, standin::HttpResponse&)> change = {})
+    {
+        standin::Handler demo = m_roomActions;
+        http.on("POST", "/kbtv/homework_action.php", [demo, change](const standin::HttpRequest& request) {
+            standin::HttpResponse answer = demo(request);
+            if (change)
+                change(request, answer);
+            return answer;
+        });
+    }
+
     // The form bodies (decoded) of the room requests with this method word, in order.
     QStringList roomActions(const QString& method) const
     {
@@ -121,4 +136,7 @@ public:
     QStringList boxes;
     // Answers a box (1 OK, 0 Cancel); none: OK.
     std::function<int(DialogMessage*)> onBox;
+
+private:
+    standin::Handler m_roomActions;
 };

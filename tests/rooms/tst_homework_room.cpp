@@ -2,15 +2,17 @@
 // the scripted live layer: a voice-only help that never opens the camera, the
 // tutor's streams while the student waits, the room logs (the push key never
 // in them), the leave request chosen by the student's state, a refused leave
-// that keeps the room, toasts for the failures that end a visit, the status
-// popup going with a move of the room, and a chat whose web engine cannot
-// start.
+// that keeps the room live, invitations accepted while a leave waits for its
+// answer, toasts for the failures that end a visit, the status popup going
+// with a move of the room, the captions over the videos, and a chat whose
+// web engine cannot start.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "MainWindow/HomeWorkTimeStudio/HomeWorkTimeStudio.h"
@@ -18,10 +20,17 @@
 #include "MainWindow/RoomParts/NetStatusUi.h"
 #include "MainWindow/RoomParts/UICamera.h"
 #include "MainWindow/RoomParts/UIChat.h"
+#include "MainWindow/RoomParts/UISuperChild.h"
 #include "MainWindow/RoomParts/UIToolBar.h"
+#include "NetWorkLayer/NetWork.h"
+#include "Socket/SslEchoWebSocket.h"
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
+
+// Xlib only here, for the stacking order of the windows, which only the X
+// server knows; its names (Window, None, Bool) clash with Qt's.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -51,6 +60,30 @@ void answerFileDialog(std::function<void(QFileDialog*)> answer)
     poll->start(20);
 }
 
+// Whether `upper` lies above `lower` among the top-level windows of the
+// display without a window manager.
+bool stackedAbove(WId upper, WId lower)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    int upperAt = -1;
+    int lowerAt = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) { // bottom to top
+            upperAt = children[i] == upper ? int(i) : upperAt;
+            lowerAt = children[i] == lower ? int(i) : lowerAt;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return lowerAt >= 0 && upperAt > lowerAt;
+}
+
 } // namespace
 
 class tst_HomeworkRoom : public QObject {
@@ -61,6 +94,7 @@ private:
     HomeWorkTimeStudio* m_room = nullptr;
     std::unique_ptr<QSignalSpy> m_hide;
     int m_visit = 0;
+    const int m_timeoutMs = NetWork::timeoutMs();
 
     // Accepts an invitation into `room` as the main window does.
     CoachFormat invite(HomeWorkTimeStudio* room, const QString& status = QStringLiteral("1"))
@@ -100,6 +134,30 @@ private:
             logs << QUrl::fromPercentEncoding(QByteArray(request.body).replace('+', ' '));
         return logs;
     }
+    // What the service and the echo server were told about this channel: room
+    // requests, room logs and group joins.
+    int traces(const QString& channel) const
+    {
+        int count = m_fx->echo.received().filter(QStringLiteral("\"group\":\"%1\"").arg(channel)).size();
+        for (const standin::HttpRequest& request : m_fx->http.requestsTo("/kbtv/homework_action.php"))
+            count += request.formValue(QStringLiteral("channel")) == channel;
+        return count + roomLogs().filter(QStringLiteral("\"channel\":\"%1\"").arg(channel)).size();
+    }
+    int hangUps(const QString& channel) const
+    {
+        return m_fx->roomActions(QStringLiteral("closeMic")).filter(QStringLiteral("channel=%1&").arg(channel)).size();
+    }
+    QStringList pushesTo(const QString& channel) const
+    {
+        return m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).filter(QStringLiteral("/%1_").arg(channel));
+    }
+    QString onAir()
+    {
+        const QString stream = enter();
+        m_fx->tutor(QStringLiteral("agree"));
+        [&] { QTRY_VERIFY(!pushesTo(stream).isEmpty()); }();
+        return stream;
+    }
     void closeWithOk()
     {
         m_fx->onBox = [](DialogMessage*) { return 1; };
@@ -128,6 +186,8 @@ private slots:
         m_fx->onBox = {};
         m_fx->boxes.clear();
         m_fx->backend.takeCalls();
+        m_fx->answerRoomActions();
+        NetWork::setTimeoutMs(m_timeoutMs);
         m_hide->clear();
     }
 
@@ -173,8 +233,10 @@ private slots:
         const QString stream = enter();
         QTRY_VERIFY(!roomLogs().filter(QStringLiteral("join_mic")).isEmpty());
         QVERIFY(roomLogs().filter(QStringLiteral("join_group")).last().contains(stream));
+        const int agreed = roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).size();
         m_fx->tutor(QStringLiteral("agree"));
-        QTRY_VERIFY(!roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).isEmpty());
+        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"agree\"")).size(), agreed + 1);
+        QTRY_VERIFY(!pushesTo(stream).isEmpty());
 
         // The tutor ends the help: a toast on the owner, the room closes, then "discon" and "end".
         m_fx->tutor(QStringLiteral("end"));
@@ -191,12 +253,13 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
     }
 
-    // Queued, the leave leaves the queue; a refused leave keeps the room with
-    // its clean-up done, and the next close asks and leaves again.
+    // Queued, the leave leaves the queue. A refused leave keeps the room as it
+    // was: the tutor's streams play on, the group and the echo connections stay,
+    // and the next close asks and leaves again.
     void refusedLeaveKeepsTheRoom()
     {
         const QString stream = enter();
-        QTest::qWait(200);
+        QTRY_COMPARE(m_fx->backend.calls().filter(QStringLiteral("player.startPlay(")).size(), 2);
         // Someone else took the student out of the queue meanwhile.
         m_fx->sendAsStudent(Requests::unregMic(Requests::Room::HomeworkHelp, stream));
         const int unregs = m_fx->roomActions(QStringLiteral("unRegMic")).size();
@@ -207,9 +270,13 @@ private slots:
         QCOMPARE(m_fx->boxes, (QStringList{QStringLiteral("是否要退出直播间？"), QStringLiteral("操作失败[unreg_mic]")}));
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 1);
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
-        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
-        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves);
+        QVERIFY(m_fx->backend.calls().filter(QStringLiteral("stopPlay")).isEmpty());
         QCOMPARE(m_hide->count(), 0);
+        // Still the room's: the group's commands are followed.
+        const int queues = m_fx->roomActions(QStringLiteral("getMicQueue")).size();
+        m_fx->echo.sendCommand(QStringLiteral("joinMicQueue"));
+        QTRY_VERIFY(m_fx->roomActions(QStringLiteral("getMicQueue")).size() > queues);
 
         m_fx->sendAsStudent(Requests::joinMicQueueHomework(stream, QStringLiteral("1"), QStringLiteral("4001")));
         m_fx->boxes.clear();
@@ -218,6 +285,7 @@ private slots:
         QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), unregs + 2);
         QCOMPARE(m_fx->framesOf(QStringLiteral("leave_group")), leaves + 1);
+        QCOMPARE(m_fx->backend.calls().filter(QStringLiteral("player.stopPlay()")).size(), 2);
         QCOMPARE(m_hide->count(), 1);
     }
 
@@ -253,6 +321,176 @@ private slots:
         QCOMPARE(m_fx->boxes, QStringList());
         closeWithOk();
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // Invitations accepted while the running visit's leave waits for its
+    // answer: the newest replaces the one still waiting, which never joins,
+    // queues or publishes; the running visit's place is given up once, and
+    // the newest begins from the leave's answer, whatever that answer is.
+    void invitationsWhileTheLeaveWaits_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("given up, late") << "late";
+        QTest::newRow("session lost") << "unLogin";
+        QTest::newRow("timed out") << "stall";
+    }
+    void invitationsWhileTheLeaveWaits()
+    {
+        const QString first = onAir();
+        QFETCH(QString, answer);
+        NetWork::setTimeoutMs(1000);
+        m_fx->answerRoomActions([answer](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) != QLatin1String("closeMic"))
+                return;
+            reply.delayMs = 700;
+            reply.stall = answer == QLatin1String("stall");
+            if (answer == QLatin1String("unLogin"))
+                reply.body = R"({"message":"unLogin","chinese_message":"请先登录"})";
+        });
+        m_fx->backend.takeCalls();
+        const int joins = m_fx->roomActions(QStringLiteral("joinMicQueue")).size();
+        QString third;
+        // Accepted while the leave waits: were the room to wait in an event
+        // loop of its own, inside that wait.
+        QTimer::singleShot(300, this, [&] { third = invite(m_room).stream; });
+        const QString second = invite(m_room).stream;
+        QTRY_VERIFY(!third.isEmpty());
+        QVERIFY(m_fx->backend.calls().contains(QStringLiteral("pusher.stopPush()")));
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("joinMicQueue")).size(), joins + 1);
+        QVERIFY(m_fx->roomActions(QStringLiteral("joinMicQueue")).last().contains(QStringLiteral("channel=%1&").arg(third)));
+        QCOMPARE(m_room->channel(), third);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(hangUps(first), 1);
+        QCOMPARE(traces(second), 0);
+        QVERIFY(pushesTo(first).isEmpty() && pushesTo(second).isEmpty());
+        QCOMPARE(m_fx->boxes, QStringList());
+        QCOMPARE(m_hide->count(), 0);
+
+        // The visit that remains goes on undisturbed.
+        m_fx->answerRoomActions();
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_VERIFY(!pushesTo(third).isEmpty());
+        closeWithOk();
+        QCOMPARE(hangUps(third), 1);
+        QCOMPARE(traces(second), 0);
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The student closes the room while the next visit waits for the leave of
+    // the one before: the next one is given up before it began.
+    void closedWhileTheNextVisitWaits()
+    {
+        const QString first = onAir();
+        m_fx->answerRoomActions([](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("closeMic"))
+                reply.delayMs = 600;
+        });
+        const QString second = invite(m_room).stream;
+        QVERIFY(m_room->isInRoom());
+        closeWithOk();
+        QTest::qWait(800); // the leave's answer comes within this time, and begins nothing
+        QVERIFY(!m_room->isVisible() && !m_room->isInRoom());
+        QCOMPARE(m_fx->boxes, QStringList{QStringLiteral("是否要退出直播间？")});
+        QCOMPARE(hangUps(first), 1);
+        QCOMPARE(traces(second), 0);
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // A reply to the visit before that is slower than its leave does nothing
+    // in the next visit: the room left is never published to.
+    void slowReplyOfTheVisitBefore()
+    {
+        const QString first = enter();
+        m_fx->answerRoomActions([first](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("getMessage")
+                && request.formValue(QStringLiteral("channel")) == first)
+                reply.delayMs = 800;
+        });
+        const int asked = m_fx->roomActions(QStringLiteral("getMessage")).size();
+        m_fx->tutor(QStringLiteral("agree"));
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("getMessage")).size(), asked + 1);
+        const QString second = enter();
+        QTest::qWait(1000); // the first room's push address arrives within this time
+        QVERIFY(pushesTo(first).isEmpty());
+        QCOMPARE(m_room->channel(), second);
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        closeWithOk();
+    }
+
+    // The room logs of a visit's end tell of that visit, also when the next
+    // visit begins before they go out.
+    void endLogsTellOfTheirOwnVisit()
+    {
+        QString second;
+        // Ahead of the room's own connection: the next invitation is accepted
+        // as soon as the room has handled the tutor's end.
+        QMetaObject::Connection next = connect(SslEchoWebSocket::instance(), &SslEchoWebSocket::sigEchoCommand, this,
+                                               [&](QString command) {
+            if (command == QLatin1String("closeMic"))
+                QTimer::singleShot(0, this, [&] { second = invite(m_room).stream; });
+        });
+        const QString first = onAir();
+        const int ends = roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size();
+        m_fx->tutor(QStringLiteral("end"));
+        QTRY_VERIFY(!second.isEmpty());
+        disconnect(next);
+        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size(), ends + 1);
+        for (const QString& state : {QStringLiteral("discon"), QStringLiteral("end")}) {
+            const QString log = roomLogs().filter(QStringLiteral("\"state\":\"%1\"").arg(state)).last();
+            QVERIFY2(log.contains(QStringLiteral("\"groupId\":\"%1\"").arg(first)), qPrintable(log));
+        }
+        QTRY_VERIFY(m_room->isVisible() && m_room->isInRoom());
+        closeWithOk();
+    }
+
+    // The captions are windows of their own over the videos. They come only
+    // once the room's window is on screen, on every visit: a window manager
+    // keeps a window above the room only when it knows the room by then. And
+    // whatever raised the room over them, they are on top again once the
+    // picture chooser has closed over it, or the room is active again.
+    void captionsOverTheVideos()
+    {
+        auto room = std::make_unique<HomeWorkTimeStudio>(m_owner.get());
+        QList<UISuperChild*> captions{room->camera()->teacherCaption(), room->camera()->studentCaption()};
+        auto captionsOnTop = [&] {
+            return std::all_of(captions.cbegin(), captions.cend(), [&](UISuperChild* caption) {
+                return caption->isVisible() && stackedAbove(caption->winId(), room->winId());
+            });
+        };
+        for (int visit = 0; visit < 2; ++visit) {
+            const int infos = m_fx->requestCount("/kbtv/get_room_info.php");
+            room->setUserInfo(CoachFormat(), QStringLiteral("作业辅导"));
+            room->enterRoom(QStringLiteral("caption_room_%1").arg(visit), QStringLiteral("H9"), QStringLiteral("4001"),
+                            QStringLiteral("9001"), QStringLiteral("王老师"), QStringLiteral("1"));
+            QVERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            room->show();
+            QVERIFY(QTest::qWaitForWindowExposed(room.get()));
+            QTRY_VERIFY(captionsOnTop());
+            QCOMPARE(captions[0]->geometry().topLeft(), room->camera()->playerStack()->mapToGlobal(QPoint(0, 0)));
+            // Queued (the leave below is then the service's to grant), the tutor's camera on its way.
+            QTRY_VERIFY(m_fx->requestCount("/kbtv/get_room_info.php") > infos);
+
+            // Raised by someone else, then the picture chooser over it, cancelled.
+            room->raise();
+            QTRY_VERIFY(stackedAbove(room->winId(), captions[0]->winId()));
+            answerFileDialog([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+            emit room->chat()->sigImageAction();
+            QTRY_VERIFY(captionsOnTop());
+            // Raised again, then active again as the window system reports it.
+            room->raise();
+            QTRY_VERIFY(stackedAbove(room->winId(), captions[0]->winId()));
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(room.get());
+            QTRY_VERIFY(captionsOnTop());
+
+            // Left: a move in the window's last moments brings back no caption.
+            m_fx->onBox = [](DialogMessage*) { return 1; };
+            room->close();
+            QTRY_VERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            room->move(room->pos() + QPoint(10, 10));
+            QVERIFY(!captions[0]->isVisible() && !captions[1]->isVisible());
+            QTRY_VERIFY(!room->isVisible());
+        }
     }
 
     // The popup stands where the room's toolbar was; the window manager moves
@@ -331,7 +569,7 @@ private slots:
         QCOMPARE(m_hide->count(), 1);
     }
 
-    // Last: the application's event loop runs here, and ends. Windows of the
+    // Last but one: the application's event loop runs here, and ends. Windows of the
     // room's pictures that close (the chooser cancelled or answered, the
     // preview closed) ask nothing and leave the visit running, while the
     // owner (the main window) is hidden.
@@ -367,6 +605,24 @@ private slots:
         QVERIFY(m_room->isVisible() && m_room->isInRoom());
         QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), leaves);
         QCOMPARE(m_hide->count(), 0);
+    }
+
+    // Last, in the visit of the test before: the client quits while the next
+    // visit waits for the leave of the running one; when that leave's answer
+    // comes, nothing of the next one begins.
+    void quittingWhileTheNextVisitWaits()
+    {
+        QVERIFY(m_room->isInRoom());
+        m_fx->answerRoomActions([](const standin::HttpRequest& request, standin::HttpResponse& reply) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("unRegMic"))
+                reply.delayMs = 500;
+        });
+        const int leaves = m_fx->roomActions(QStringLiteral("unRegMic")).size();
+        QString next;
+        inMainLoop([&] { next = invite(m_room).stream; });
+        QTest::qWait(800); // the leave's answer comes within this time
+        QCOMPARE(m_fx->roomActions(QStringLiteral("unRegMic")).size(), leaves + 1);
+        QCOMPARE(traces(next), 0);
     }
 };
 

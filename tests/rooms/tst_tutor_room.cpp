@@ -2,7 +2,8 @@
 // stand-in echo server, on the scripted live layer: a visit from the group
 // join to the tutor's end, the queues as the service changes them, chat both
 // ways, a lost session, the tutor's commands, and the leave protocol: one
-// sigHideMainWnd per leaving, nothing handled while leaving or after it.
+// sigHideMainWnd per leaving, nothing handled while leaving or after it, a
+// refused cancel that keeps the room live, each leave's own answer.
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "MainWindow/RoomParts/UIMicQueue.h"
 #include "MainWindow/RoomParts/UIWatchQueue.h"
 #include "MainWindow/TutorStudio/UITutorStudio.h"
+#include "NetWorkLayer/NetWork.h"
 #include "RoomFixture.h"
 #include "widgets/PictureViewer.h"
 #include "widgets/UIImageViewer.h"
@@ -30,6 +32,7 @@ private:
     UITutorStudio* m_room = nullptr;
     std::unique_ptr<QSignalSpy> m_hide;
     int m_visit = 0;
+    const int m_timeoutMs = NetWork::timeoutMs();
 
     // Enters a fresh channel and waits until the room has found its place in the queue.
     void enter(const QString& roomId = QStringLiteral("R1"))
@@ -93,6 +96,8 @@ private slots:
         m_fx->onBox = {};
         m_fx->boxes.clear();
         m_fx->backend.takeCalls();
+        m_fx->answerRoomActions();
+        NetWork::setTimeoutMs(m_timeoutMs);
         m_hide->clear();
     }
 
@@ -186,6 +191,78 @@ private slots:
         QVERIFY2(m_fx->boxes.contains(box), qPrintable(m_fx->boxes.join('|')));
         QVERIFY2(onAir.isEmpty(), qPrintable(onAir.join('|')));
         QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The service refuses "取消" (it had lost the student's place): the room
+    // stays, and stays live. From the student's OK to the answer he is off
+    // air, while the tutor's streams play on.
+    void refusedCancelKeepsTheRoomLive()
+    {
+        enter();
+        agreeAndWaitForPush();
+        const QString push = m_fx->backend.calls().filter(QStringLiteral("pusher.startPush(")).last();
+        m_fx->sendAsStudent(Requests::unregMic(Requests::Room::Tutor, m_room->channel()));
+        m_fx->backend.takeCalls();
+        QStringList whileAsking;
+        QMetaObject::Connection asked = connect(&m_fx->http, &standin::StandinHttpServer::requestReceived, this,
+                                                [&](const standin::HttpRequest& request) {
+            if (request.formValue(QStringLiteral("method")) == QLatin1String("unRegMic"))
+                whileAsking = m_fx->backend.calls();
+        });
+        emit m_room->camera()->sigCancelMic();
+        QTRY_COMPARE(m_fx->boxes.size(), 2);
+        disconnect(asked);
+        QCOMPARE(m_fx->boxes,
+                 (QStringList{QStringLiteral("是否要取消连麦并退出直播间？"), QStringLiteral("操作失败[unreg_mic]")}));
+        QVERIFY2(!pushing(whileAsking) && whileAsking.filter(QStringLiteral("stopPlay")).isEmpty(),
+                 qPrintable(whileAsking.join('|')));
+        const QStringList calls = m_fx->backend.calls();
+        QVERIFY2(pushing(calls) && calls.filter(QStringLiteral("pusher.startPush(")).last() == push,
+                 qPrintable(calls.join('|')));
+        QVERIFY(calls.filter(QStringLiteral("stopPlay")).isEmpty());
+        QVERIFY(m_room->isVisible() && m_room->isInRoom());
+        QCOMPARE(m_hide->count(), 0);
+
+        // Still the room's: the tutor's end is followed.
+        m_fx->tutor(QStringLiteral("end"));
+        QTRY_VERIFY(!m_room->isVisible());
+        QVERIFY(!pushing(m_fx->backend.calls()));
+        QCOMPARE(m_hide->count(), 1);
+    }
+
+    // The answer to the hang-up of a visit the student closed before it came
+    // is not the answer to the next visit's hang-up.
+    void eachLeaveHasItsOwnAnswer()
+    {
+        NetWork::setTimeoutMs(10000);
+        enter();
+        agreeAndWaitForPush();
+        const QString first = m_room->channel();
+        // The first hang-up is granted late; the second is refused later still.
+        m_fx->answerRoomActions([first](const standin::HttpRequest& request, standin::HttpResponse& answer) {
+            if (request.formValue(QStringLiteral("method")) != QLatin1String("closeMic"))
+                return;
+            answer.delayMs = 4000;
+            if (request.formValue(QStringLiteral("channel")) != first)
+                answer.body = R"({"message":"wrong","chinese_message":"网络繁忙"})";
+        });
+        m_fx->onBox = [](DialogMessage*) { return 1; };
+        const int hangUps = m_fx->roomActions(QStringLiteral("closeMic")).size();
+        m_room->close();
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("closeMic")).size(), hangUps + 1);
+        // Closed again before the answer: the room goes at once.
+        m_room->close();
+        QTRY_VERIFY(!m_room->isVisible());
+        QCOMPARE(m_hide->count(), 1);
+
+        enter();
+        agreeAndWaitForPush();
+        m_fx->boxes.clear();
+        m_room->close();
+        QTRY_COMPARE(m_fx->roomActions(QStringLiteral("closeMic")).size(), hangUps + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room->isVisible(), 10000);
+        QCOMPARE(m_fx->boxes, (QStringList{QStringLiteral("是否要退出直播间？"), QStringLiteral("网络繁忙[close_mic]")}));
+        QCOMPARE(m_hide->count(), 2);
     }
 
     // A stopped stream starts again from the address the room was given: the
@@ -458,7 +535,7 @@ private slots:
         m_fx->tutor(QStringLiteral("chat"), QStringLiteral("text=ok"));
         QTRY_COMPARE(chatLines().size(), lines + 1);
 
-        // OK: the clean-up, then "close_mic"; the reply closes the room, quietly on success.
+        // OK: off air, then "close_mic"; the reply ends the visit, quietly on success.
         m_fx->boxes.clear();
         m_fx->onBox = [](DialogMessage*) { return 1; };
         const int closes = m_fx->roomActions(QStringLiteral("closeMic")).size();

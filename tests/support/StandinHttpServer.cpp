@@ -208,6 +208,14 @@ void StandinHttpServer::on(const QByteArray& method, const QByteArray& path, Han
     m_routes.append({method, path, false, std::move(handler)});
 }
 
+Handler StandinHttpServer::handler(const QByteArray& method, const QByteArray& path) const
+{
+    for (const Route& r : m_routes)
+        if (!r.prefix && r.method == method && r.path == path)
+            return r.handler;
+    return {};
+}
+
 void StandinHttpServer::onPrefix(const QByteArray& method, const QByteArray& pathPrefix, Handler handler)
 {
     m_routes.append({method, pathPrefix, true, std::move(handler)});

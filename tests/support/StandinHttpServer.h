@@ -80,6 +80,8 @@ public:
 
     // Exact path match ("/api/login.php"); method "*" matches every method.
     void on(const QByteArray& method, const QByteArray& path, Handler handler);
+    // What `on` set for this exact route (empty when nothing), for a test that wraps it.
+    Handler handler(const QByteArray& method, const QByteArray& path) const;
     // Longest matching prefix wins after exact matches.
     void onPrefix(const QByteArray& method, const QByteArray& pathPrefix, Handler handler);
     // Serves files below `dir` under `urlPrefix` (with Range), refusing paths that leave it.

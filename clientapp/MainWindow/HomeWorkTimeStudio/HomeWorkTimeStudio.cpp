@@ -7,6 +7,8 @@
 #include "Utils/Utils.h"
 #include "widgets/UIToast.h"
 
+#include <QTimer>
+
 namespace {
 constexpr int kToastMs = 3000;
 const char* const kVoiceOnly = "3";
@@ -42,8 +44,12 @@ void HomeWorkTimeStudio::enterRoom(QString stream, QString roomKey, QString ques
     m_teacherName = fromName;
     m_videoType = status;
     m_micState = 1;
-    camera()->refreshDevices();
     beginVisit();
+}
+
+void HomeWorkTimeStudio::prepareVisit()
+{
+    camera()->refreshDevices();
 }
 
 NetMessage HomeWorkTimeStudio::joinMicQueueRequest() const
@@ -70,16 +76,19 @@ void HomeWorkTimeStudio::debugLog(const QString& word)
 
 void HomeWorkTimeStudio::pushStreamLog(const QStringList& states, bool afterLeaving)
 {
-    Utils::waitMs(100);
-    // A visit that ended during the wait logs nothing more, unless the log is of its end.
-    if (!afterLeaving && !visitAlive())
-        return;
-    for (const QString& state : states) {
-        NetMessage msg;
-        Utils::apiLogPushStream(msg, state, m_roomId, m_channel, m_teacherCameraAddress, m_documentAddress,
-                                m_pushAddress, m_teacherUserId, m_teacherName);
-        send(msg);
-    }
+    const int visit = visitNumber();
+    QTimer::singleShot(100, this, [this, states, afterLeaving, visit, roomId = m_roomId, channel = m_channel,
+                                   camera = m_teacherCameraAddress, document = m_documentAddress,
+                                   push = m_pushAddress, teacherId = m_teacherUserId, teacherName = m_teacherName] {
+        // A visit that ended meanwhile logs nothing more, unless the log is of its end.
+        if (!afterLeaving && (visit != visitNumber() || !visitAlive()))
+            return;
+        for (const QString& state : states) {
+            NetMessage msg;
+            Utils::apiLogPushStream(msg, state, roomId, channel, camera, document, push, teacherId, teacherName);
+            send(msg);
+        }
+    });
 }
 
 void HomeWorkTimeStudio::beforeJoinGroup()

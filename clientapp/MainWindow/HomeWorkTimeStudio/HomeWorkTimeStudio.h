@@ -33,6 +33,7 @@ public:
     int state() const { return m_micState; }
 
 protected:
+    void prepareVisit() override;
     NetMessage joinMicQueueRequest() const override;
     NetMessage leaveRequest() const override;
     void showEndingNotice(const QString& text) override;
@@ -50,7 +51,8 @@ protected:
 
 private:
     void debugLog(const QString& word);
-    // Waits 100 ms first, as the service's log expects the steps apart.
+    // Sent 100 ms later, as the service's log expects the steps apart, with
+    // the values of the visit that asked, whatever begins meanwhile.
     void pushStreamLog(const QStringList& states, bool afterLeaving = false);
 
     QWidget* m_owner;

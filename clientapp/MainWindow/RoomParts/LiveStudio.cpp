@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include "MainWindow/RoomParts/UIToolBar.h"
 #include "MainWindow/RoomParts/VideoStack.h"
 #include "NetWorkLayer/FileTransfer.h"
+#include "NetWorkLayer/NetWork.h"
 #include "Socket/SslEchoWebSocket.h"
 #include "Utils/Session.h"
 #include "Utils/Utils.h"
@@ -70,13 +70,23 @@ void LiveStudio::setPictureChooser(PictureChooser chooser)
 #endif
 
 LiveStudio::LiveStudio(const QString& title, Requests::Room room, QWidget* parent)
-    : QMainWindow(parent), m_room(room), m_bridge(new Bridge(this)), m_fileTransfer(new FileTransfer(this))
+    : QMainWindow(parent)
+    , m_room(room)
+    , m_bridge(new Bridge(this))
+    , m_fileTransfer(new FileTransfer(this))
+    , m_closeWait(new QTimer(this))
 {
+    m_closeWait->setSingleShot(true);
+    m_closeWait->setInterval(500);
+    connect(m_closeWait, &QTimer::timeout, this, &LiveStudio::closeAfterWait);
     buildWindow(title);
     connectWidgets();
     connectReplies();
-    // A client that quits from the room takes no published stream with it.
+    // A client that quits from the room takes no published stream with it,
+    // and begins no visit that was still waiting.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_nextPending = false;
+        m_leave = nullptr;
         if (m_state != State::Closed && !m_cleanedUp) {
             dropEcho();
             stopMedia();
@@ -217,20 +227,33 @@ void LiveStudio::dropEcho()
 void LiveStudio::beginVisit()
 {
     ++m_visit;
+    // The service gives the place of the visit before back first: the next
+    // one queues once the leave has its answer.
+    m_nextPending = m_leave != nullptr;
+    if (m_nextPending)
+        LOG_INFO(L"next visit waits for the leave of the one before");
+    else
+        startVisit();
+}
+
+void LiveStudio::startVisit()
+{
+    m_nextPending = false;
     m_state = State::InRoom;
     m_inRoom = true;
     m_closingFlag = false;
     m_cleanedUp = false;
     m_offAir = false;
-    m_leaveSent = false;
     m_hideEmitted = false;
     m_teacherCameraAddress.clear();
     m_documentAddress.clear();
     m_pushAddress.clear();
+    renewBridge();
     if (!m_chat->view()) {
         refuseVisit();
         return;
     }
+    prepareVisit();
     m_camera->placeOverlays();
     m_chat->clearMessages();
     dropEcho();
@@ -239,30 +262,30 @@ void LiveStudio::beginVisit()
     SslEchoWebSocket::instance()->joinGroup(m_channel);
 }
 
+// A reply to the visit before, slower than its leave, reaches no slot of this
+// one. The old bridge goes once each of its requests has its answer, which the
+// HTTP layer gives within its time-out.
+void LiveStudio::renewBridge()
+{
+    disconnect(m_bridge->businessLogicManager(), nullptr, this, nullptr);
+    QTimer::singleShot(NetWork::timeoutMs() + 1000, m_bridge, &QObject::deleteLater);
+    m_bridge = new Bridge(this);
+    connectReplies();
+    m_micRefresh = {};
+    m_watchRefresh = {};
+}
+
 void LiveStudio::endRunningVisit()
 {
     if (m_state == State::Closed)
         return;
     // Still in the room: the old room's queue place is given up as a confirmed
-    // leave gives it up. Leaving already: that leave is on its way.
+    // leave gives it up. Leaving already: its leave, if it owes one, is on its way.
     const bool leaveOwed = m_state == State::InRoom;
     beginLeaving();
     cleanUp();
     if (leaveOwed)
-        giveUpPlace();
-}
-
-void LiveStudio::giveUpPlace()
-{
-    // The next visit queues once the service has the old place back; the HTTP
-    // layer answers every request, with an error at its time-out at the latest.
-    QEventLoop answered;
-    BusinessLogicManager* m = m_bridge->businessLogicManager();
-    connect(m, &BusinessLogicManager::sigCloseMic, &answered, &QEventLoop::quit);
-    connect(m, &BusinessLogicManager::sigUnRegMic, &answered, &QEventLoop::quit);
-    connect(m, &BusinessLogicManager::sigReLogin, &answered, &QEventLoop::quit);
-    send(leaveRequest());
-    answered.exec();
+        sendLeave(leaveRequest());
 }
 
 // Without its chat the room cannot run: nothing of the visit starts, and once
@@ -282,11 +305,16 @@ void LiveStudio::refuseVisit()
 
 void LiveStudio::send(NetMessage msg)
 {
-    if (msg.type != QLatin1String("login_check")) {
-        const QString word = msg.type == QLatin1String("unreg_mic") ? QStringLiteral("unReg_mic") : msg.type;
-        LOG_INFO(L"%s : begin", W(word).c_str());
-    }
+    logRequest(msg);
     m_bridge->businessLogicManager()->netRequest(msg);
+}
+
+void LiveStudio::logRequest(const NetMessage& msg)
+{
+    if (msg.type == QLatin1String("login_check"))
+        return;
+    const QString word = msg.type == QLatin1String("unreg_mic") ? QStringLiteral("unReg_mic") : msg.type;
+    LOG_INFO(L"%s : begin", W(word).c_str());
 }
 
 void LiveStudio::getMicQueue()
@@ -556,13 +584,18 @@ void LiveStudio::on_get_message(bool ok, QString text, QString address, int)
         return;
     if (ok) {
         m_pushAddress = address;
-        m_camera->setCameraOn(cameraOnForPush());
-        m_camera->startPush(address);
+        startPush();
     } else if (text == QLatin1String("error")) {
         endVisit(QStringLiteral("直播间状态异常，获取推流地址为空!"));
     } else {
         showBox(text);
     }
+}
+
+void LiveStudio::startPush()
+{
+    m_camera->setCameraOn(cameraOnForPush());
+    m_camera->startPush(m_pushAddress);
 }
 
 void LiveStudio::on_ask_action(bool ok, QString text, int)
@@ -586,11 +619,53 @@ void LiveStudio::askLeave(const QString& question, const NetMessage& request)
     const int answer = DialogMessage::showMessage(question, DialogMessage::OkButton | DialogMessage::CancelButton);
     if (answer != 1 || visit != m_visit || !visitAlive())
         return;
+    leave(request);
+}
+
+void LiveStudio::leave(const NetMessage& request)
+{
     m_state = State::Leaving;
-    // Off air before the reply, which may be slow or a box.
-    stopMedia();
-    m_leaveSent = true;
-    send(request);
+    m_toolBar->showStatusPopup(false);
+    m_camera->stopPush();
+    sendLeave(request);
+}
+
+void LiveStudio::sendLeave(const NetMessage& request)
+{
+    auto* bridge = new Bridge(this);
+    m_leave = bridge;
+    BusinessLogicManager* m = bridge->businessLogicManager();
+    connect(m, &BusinessLogicManager::sigCloseMic, this, [this, bridge](bool ok, QString text, int code) {
+        if (isLeaveAnswer(bridge))
+            on_close_mic(ok, text, code);
+    });
+    connect(m, &BusinessLogicManager::sigUnRegMic, this, [this, bridge](bool ok, QString text, int code) {
+        if (isLeaveAnswer(bridge))
+            on_unreg_mic(ok, text, code);
+    });
+    connect(m, &BusinessLogicManager::sigReLogin, this, [this, bridge] {
+        if (isLeaveAnswer(bridge))
+            on_leave_session_lost();
+    });
+    logRequest(request);
+    NetMessage msg = request;
+    m->netRequest(msg);
+}
+
+bool LiveStudio::isLeaveAnswer(Bridge* bridge)
+{
+    // Not at once: a time-out's own signal still follows the answer on this call.
+    bridge->deleteLater();
+    return bridge == m_leave && m_state == State::Leaving;
+}
+
+bool LiveStudio::takeLeaveAnswer()
+{
+    m_leave = nullptr;
+    if (!m_nextPending)
+        return false;
+    startVisit();
+    return true;
 }
 
 bool LiveStudio::quietCloseMicFailure(const QString& text) const
@@ -600,73 +675,99 @@ bool LiveStudio::quietCloseMicFailure(const QString& text) const
 
 void LiveStudio::on_close_mic(bool ok, QString text, int)
 {
-    if (m_state != State::Leaving || !m_leaveSent)
+    if (takeLeaveAnswer())
         return;
     endVisitOnReply(ok || quietCloseMicFailure(text), text);
 }
 
 void LiveStudio::on_unreg_mic(bool ok, QString text, int)
 {
-    if (m_state != State::Leaving || !m_leaveSent)
+    if (takeLeaveAnswer())
         return;
     if (!ok && text == QStringLiteral("操作失败[unreg_mic]")) {
-        // The room stays; a later close asks and sends again.
-        m_leaveSent = false;
+        // The room stays as it was, the student back on air; a later close
+        // asks and sends again.
         m_state = State::InRoom;
-        m_offAir = false;
-        DialogMessage::showMessage(text, DialogMessage::OkButton);
+        if (!m_pushAddress.isEmpty())
+            startPush();
+        showBox(text);
         return;
     }
     endVisitOnReply(ok, text);
 }
 
+// The service no longer knows the student: no place is left to give up, and
+// the visit ends without a word.
+void LiveStudio::on_leave_session_lost()
+{
+    if (!takeLeaveAnswer())
+        endVisitOnReply(true, QString());
+}
+
 void LiveStudio::endVisitOnReply(bool quiet, const QString& text)
 {
-    m_leaveSent = false;
     endVisit(text, !quiet);
 }
 
 void LiveStudio::closeEvent(QCloseEvent* event)
 {
-    // A close asked again while this one waits (its box, its 500 ms) is the same leaving.
-    if (m_closeRunning) {
-        event->ignore();
+    if (m_closeDue) {
+        m_closeDue = false;
+        const bool visited = m_state != State::Closed;
+        m_state = State::Closed;
+        m_inRoom = false;
+        event->accept();
+        if (visited && !m_hideEmitted) {
+            m_hideEmitted = true;
+            emit sigHideMainWnd(false);
+        }
         return;
     }
+    event->ignore();
+    // No visit: nothing to end.
+    if (m_state == State::Closed) {
+        event->accept();
+        return;
+    }
+    // A close asked again while this one's question is open is the same leaving.
+    if (m_closeRunning)
+        return;
     QScopedValueRollback<bool> running(m_closeRunning, true);
-    if (m_inRoom && m_state == State::InRoom) {
+    if (asksBeforeClosing()) {
         const int visit = m_visit;
         const int answer =
             DialogMessage::showMessage(QStringLiteral("是否要退出直播间？"), DialogMessage::OkButton | DialogMessage::CancelButton);
         // The question was about a visit that another one replaced meanwhile.
-        if (visit != m_visit) {
-            event->ignore();
+        if (visit != m_visit)
             return;
-        }
         // Unless the room decided to close while the question was open, the answer decides.
-        if (m_inRoom) {
-            if (answer != 1 || m_state != State::InRoom) {
-                event->ignore();
+        if (asksBeforeClosing()) {
+            if (answer != 1)
+                return;
+            if (!m_nextPending) {
+                leave(leaveRequest());
                 return;
             }
-            m_state = State::Leaving;
-            cleanUp();
-            m_toolBar->showStatusPopup(false);
-            m_leaveSent = true;
-            send(leaveRequest());
-            event->ignore();
-            return;
+            // The visit waiting for its turn had not begun: nothing of it to undo.
+            LOG_INFO(L"the waiting visit is given up before it began");
+            m_nextPending = false;
         }
     }
+    // An answer still on its way changes nothing from here on.
+    m_leave = nullptr;
+    beginLeaving();
     cleanUp();
-    const bool visited = m_state != State::Closed;
-    m_state = State::Closed;
-    m_inRoom = false;
-    event->accept();
-    if (visited && !m_hideEmitted) {
-        m_hideEmitted = true;
-        emit sigHideMainWnd(false);
-    }
+    m_closeVisit = m_visit;
+    m_closeWait->start();
+}
+
+void LiveStudio::closeAfterWait()
+{
+    // A visit entered meanwhile runs in this window: it stays.
+    if (m_closeVisit != m_visit || m_state != State::Leaving)
+        return;
+    m_closeDue = true;
+    close();
 }
 
 void LiveStudio::cleanUp()
@@ -679,7 +780,6 @@ void LiveStudio::cleanUp()
     stopMedia();
     SslEchoWebSocket::instance()->leaveGroup(m_channel);
     m_toolBar->showStatusPopup(false);
-    Utils::waitMs(500);
     afterCleanup();
 }
 
@@ -762,7 +862,9 @@ void LiveStudio::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     m_toolBar->showStatusPopup(false);
-    if (isVisible())
+    // The captions follow the room while its visit runs; a visit that has
+    // left (the window's last moments) or waits for its turn shows none.
+    if (isVisible() && visitAlive())
         m_camera->placeOverlays();
 }
 

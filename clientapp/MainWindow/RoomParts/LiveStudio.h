@@ -7,11 +7,14 @@
 //
 // A visit ends exactly once: while the room is leaving, and after it has
 // left, replies and echo frames change nothing and open nothing (its boxes
-// and its 500 ms wait run nested event loops that still deliver them), the
-// players and the pusher are stopped before the room lets go, the student's
-// push before any box or wait of the ending, and sigHideMainWnd(false) is
-// emitted once, when the window has closed. A visit that the next one
-// replaces ends as a leave, in the window that stays.
+// run nested event loops that still deliver them), the players and the
+// pusher are stopped before the room lets go, the student's push before any
+// box of the ending, and sigHideMainWnd(false) is emitted once, when the
+// window has closed. A visit that the next one replaces ends as a leave, in
+// the window that stays; the next one begins once that leave has its answer,
+// from the answer's slot. No reply and no pause is waited for in an event
+// loop of the room's own: a state and a slot do it, so that no visit can be
+// entered halfway through another's beginning or end.
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -28,6 +31,7 @@
 
 class Bridge;
 class FileTransfer;
+class QTimer;
 class UICamera;
 class UIChat;
 class UIIllustrate;
@@ -38,8 +42,9 @@ class LiveStudio : public QMainWindow {
 public:
     ~LiveStudio() override;
 
-    // True from entering until the room ends; while set, a close asks first.
-    bool isInRoom() const { return m_inRoom; }
+    // True from entering until the room ends, also while the visit entered
+    // waits for the leave of the one before; while set, a close asks first.
+    bool isInRoom() const { return m_inRoom || m_nextPending; }
     // Set while the room has decided to close (a failed queue join, "homeworkClose").
     bool isClosing() const { return m_closingFlag; }
     QString channel() const { return m_channel; }
@@ -52,6 +57,7 @@ public:
     UIToolBar* toolBar() const { return m_toolBar; }
     UIIllustrate* illustrate() const { return m_illustrate; }
     VideoStack* centreStack() const { return m_centre; }
+    // The running visit's: each visit asks on a bridge of its own.
     Bridge* bridge() const { return m_bridge; }
 
 #ifdef KOBALU_TEST_HOOKS
@@ -95,6 +101,8 @@ protected:
     LiveStudio(const QString& title, Requests::Room room, QWidget* parent);
 
     // ---- What a room adds or does differently --------------------------------
+    // Just before a visit begins, once nothing of the visit before is running.
+    virtual void prepareVisit() {}
     // The queue join of this room.
     virtual NetMessage joinMicQueueRequest() const = 0;
     // The request that ends the visit when the student confirms leaving.
@@ -118,7 +126,10 @@ protected:
     virtual void afterCleanup() {}
 
     // ---- For the rooms -------------------------------------------------------
-    // Starts a visit: flags, captions, chat, echo connections, the group.
+    // Begins the visit the room's fields now name (flags, captions, chat, echo
+    // connections, the group): at once, or, while the leave of the visit
+    // before is on its way, from its answer. A visit entered meanwhile takes
+    // the waiting one's place; nothing of that one ever began.
     void beginVisit();
     void send(NetMessage msg);
     void getMicQueue();
@@ -128,13 +139,16 @@ protected:
     // The room ends the visit itself: the student goes off air before anything
     // waits for him, is told why (when `tell`), then the window closes.
     void endVisit(const QString& notice, bool tell = true);
-    // A visit still running when the next one begins (another invitation
-    // accepted) ends as the student's leave would, the window staying open.
+    // A visit still running when the next one is entered (another invitation
+    // accepted) ends as the student's leave would, the window staying open:
+    // called before the fields change, as its leave names its channel.
     void endRunningVisit();
     // Shows a modal box; false when the visit ended while it was open.
     bool showBox(const QString& text);
     // In the room and not yet cleaned up: replies and frames still count.
     bool visitAlive() const { return m_state == State::InRoom && !m_cleanedUp; }
+    // Tells visits apart across a wait: each entry counts one up.
+    int visitNumber() const { return m_visit; }
     void statusLine(MsgType type, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
@@ -168,8 +182,13 @@ private:
     // The room decides to close (a reply or a command): nothing more of this
     // visit is handled from here on.
     void closeRoom();
+    void startVisit();
+    // Each visit asks on a bridge of its own.
+    void renewBridge();
     // Marks the visit as leaving before a box that precedes closeRoom.
     void beginLeaving();
+    // In the room, or entered and waiting for its turn: a close asks first.
+    bool asksBeforeClosing() const { return (m_state == State::InRoom && m_inRoom) || m_nextPending; }
     void buildWindow(const QString& title);
     QWidget* buildCentre();
     void connectWidgets();
@@ -180,9 +199,26 @@ private:
     void cleanUp();
     void stopMedia();
     void askLeave(const QString& question, const NetMessage& request);
-    // Sends the leave request of the visit and waits for its answer.
-    void giveUpPlace();
+    // The student has confirmed leaving: he goes off air at once, and the
+    // answer decides the rest. The tutor's streams play on until then, as a
+    // refusal keeps him in the room.
+    void leave(const NetMessage& request);
+    void startPush();
+    // Each leave asks on a bridge of its own: whatever comes back on it (the
+    // reply, its network error or time-out, a lost session) is this leave's
+    // answer, and an answer to a leave the room has let go of changes nothing.
+    void sendLeave(const NetMessage& request);
+    // True when the answer is this room's to act on.
+    bool isLeaveAnswer(Bridge* bridge);
+    // The leave on its way has its answer. True when the room is done with
+    // it: a visit entered meanwhile begins, whatever the answer said.
+    bool takeLeaveAnswer();
+    void on_leave_session_lost();
     void endVisitOnReply(bool quiet, const QString& text);
+    // The student closes the room, or the room itself: after the clean-up the
+    // window goes once the 500 ms are over, unless a visit began meanwhile.
+    void closeAfterWait();
+    void logRequest(const NetMessage& msg);
     void sendPicture();
     void viewPicture(const QString& url);
 
@@ -197,13 +233,18 @@ private:
     State m_state = State::Closed;
     int m_visit = 0;
     bool m_cleanedUp = false;
-    // This visit's streams are stopped for its ending (a refused leave that
-    // keeps the room clears it again).
+    // This visit's streams are stopped for its ending, which stops them once.
     bool m_offAir = false;
-    // The leave request is out; only its reply may close the room now.
-    bool m_leaveSent = false;
+    // The leave on its way (its own bridge); only its answer may close the room now.
+    Bridge* m_leave = nullptr;
+    // The fields name a visit that begins once the leave on its way has its answer.
+    bool m_nextPending = false;
     bool m_hideEmitted = false;
     bool m_closeRunning = false;
+    // The close the room's own wait asks for: it goes ahead.
+    bool m_closeDue = false;
+    int m_closeVisit = 0;
+    QTimer* m_closeWait;
     QueueRefresh m_micRefresh;
     QueueRefresh m_watchRefresh;
 };

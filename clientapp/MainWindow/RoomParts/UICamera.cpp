@@ -14,7 +14,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -58,8 +60,7 @@ UICamera::UICamera(QWidget* parent)
 
     m_teacherCaption = new UISuperChild(window());
     m_studentCaption = new UISuperChild(window());
-    m_teacherCaption->show();
-    m_studentCaption->show();
+    window()->installEventFilter(this);
 }
 
 UICamera::~UICamera()
@@ -134,27 +135,67 @@ QPushButton* UICamera::reloadButton() const
 
 // ---- Captions --------------------------------------------------------------
 
+// A window manager keeps a caption above the room only when it knows the
+// room already when the caption comes: a caption shown before the room's own
+// window is one of its own, and the room goes over it at the room's next
+// raise (when the picture chooser or preview closes, at a click). So the
+// captions come only once the room's window is on screen.
 void UICamera::placeOverlays()
 {
-    placeCaption(m_teacherCaption, m_playerStack);
-    placeCaption(m_studentCaption, m_ownStack);
+    m_overlaysWanted = true;
+    // Exposed lags behind a hide: visible tells that at once.
+    const QWindow* room = window()->windowHandle();
+    const bool onScreen = window()->isVisible() && room && room->isExposed();
+    placeCaption(m_teacherCaption, m_playerStack, onScreen);
+    placeCaption(m_studentCaption, m_ownStack, onScreen);
 }
 
 // Screen coordinates: the caption is a window of its own.
-void UICamera::placeCaption(UISuperChild* caption, QWidget* video)
+void UICamera::placeCaption(UISuperChild* caption, QWidget* video, bool show)
 {
     if (!caption)
         return;
     caption->setGeometry(QRect(video->mapToGlobal(QPoint(0, 0)), QSize(110, 25)));
-    caption->show();
-    caption->raise();
+    if (show) {
+        caption->show();
+        caption->raise();
+    }
 }
 
 void UICamera::hideOverlays()
 {
+    m_overlaysWanted = false;
     for (UISuperChild* caption : {m_teacherCaption.data(), m_studentCaption.data()})
         if (caption)
             caption->hide();
+}
+
+// Where no window manager keeps them above the room, anything that raised
+// the room (another program, a task bar) has covered them: they come up
+// again when the room is back with the student, active or no longer blocked
+// by a modal window (the picture chooser).
+void UICamera::raiseOverlays()
+{
+    for (UISuperChild* caption : {m_teacherCaption.data(), m_studentCaption.data()})
+        if (caption && caption->isVisible())
+            caption->raise();
+}
+
+bool UICamera::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window()) {
+        // The show event comes before the window's own mapping: the captions follow it.
+        if (event->type() == QEvent::Show && m_overlaysWanted)
+            QTimer::singleShot(0, this, [this] {
+                if (m_overlaysWanted && window()->isVisible()) {
+                    placeCaption(m_teacherCaption, m_playerStack, true);
+                    placeCaption(m_studentCaption, m_ownStack, true);
+                }
+            });
+        else if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowUnblocked)
+            raiseOverlays();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UICamera::setTeacherName(const QString& name)
@@ -172,7 +213,8 @@ void UICamera::setStudentName(const QString& name)
 void UICamera::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeOverlays();
+    if (m_overlaysWanted)
+        placeOverlays();
 }
 
 // ---- Live layer ------------------------------------------------------------
@@ -193,11 +235,16 @@ void UICamera::startPush(const QString& url)
     m_pusherPage->startPush(url);
 }
 
+void UICamera::stopPush()
+{
+    m_ownStack->setCurrentWidget(m_pusherPage);
+    m_pusherPage->stopPush();
+}
+
 void UICamera::stopVideo()
 {
     m_playerStack->setCurrentWidget(m_playerPage);
-    m_ownStack->setCurrentWidget(m_pusherPage);
-    m_pusherPage->stopPush();
+    stopPush();
     m_playerPage->stopPlay(false);
 }
 

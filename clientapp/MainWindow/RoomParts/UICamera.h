@@ -29,12 +29,13 @@ public:
     enum Tab { MicTab = 0, WatchTab = 1 };
 
     // Reads the chosen devices (Perivo's "config/deviceCfg.ini") before it
-    // builds anything; the captions are shown at once.
+    // builds anything; the captions are shown as soon as its window is.
     explicit UICamera(QWidget* parent = nullptr);
     ~UICamera() override;
 
     // Moves each caption to the top-left corner of its video, shows and
-    // raises it; hideOverlays hides both.
+    // raises it (while the window is not on screen yet, once it is);
+    // hideOverlays hides both.
     void placeOverlays();
     void hideOverlays();
     void setTeacherName(const QString& name); // caption: name + "老师"
@@ -44,6 +45,8 @@ public:
     // Off (a voice-only help) never opens the camera: only the microphone goes out.
     void setCameraOn(bool on);
     void startPush(const QString& url);
+    // Shows the pusher page and stops the student's push; the tutor's camera plays on.
+    void stopPush();
     // Shows the player and the pusher pages, then stops the push and the play.
     void stopVideo();
     void setSpeakerVolume(int volume);
@@ -92,6 +95,7 @@ public slots:
     void on_push_status(MsgType _type, QString _content);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -102,7 +106,8 @@ private:
     void buildPlayerStack();
     void buildQueues();
     void buildOwnStack();
-    void placeCaption(UISuperChild* caption, QWidget* video);
+    void placeCaption(UISuperChild* caption, QWidget* video, bool show);
+    void raiseOverlays();
     void selectTab(int tab);
     bool onTabStrip(const QPoint& pos) const;
 
@@ -120,4 +125,6 @@ private:
     QPointer<UISuperChild> m_studentCaption;
     int m_tab = MicTab;
     bool m_cameraFlag = false;
+    // The captions belong on screen (from construction and placeOverlays until hideOverlays).
+    bool m_overlaysWanted = true;
 };
