@@ -524,6 +524,29 @@ private slots:
         closeWithOk();
     }
 
+    // The chooser waits for the student while an accepted invitation replaces
+    // the visit: the picture chosen then goes to no room.
+    void pictureChosenAfterTheVisitWasReplaced()
+    {
+        enter();
+        const QString photo = m_fx->env->dir() + QStringLiteral("/草稿.png");
+        QVERIFY(QImage(32, 24, QImage::Format_RGB32).save(photo));
+        const int uploads = m_fx->requestCount("/kbtv/ask_image_action.php");
+        QString second;
+        const auto queued = [&] { return !m_fx->roomActions(QStringLiteral("joinMicQueue")).filter(second).isEmpty(); };
+        // The chooser's own event loop runs until the next visit has begun.
+        LiveStudio::setPictureChooser([&] {
+            second = invite(m_room).stream;
+            return QTest::qWaitFor(queued, 5000) ? photo : QString();
+        });
+        emit m_room->chat()->sigImageAction();
+        LiveStudio::setPictureChooser({});
+        QVERIFY(queued());
+        QTest::qWait(300); // an upload would have reached the service by now
+        QCOMPARE(m_fx->requestCount("/kbtv/ask_image_action.php"), uploads);
+        closeWithOk();
+    }
+
     // The web engine ends the whole process where its sandbox cannot run, as
     // for the superuser with the sandbox on: the room makes no chat view
     // then, starts nothing of the visit, says so and lets the student go back.

@@ -777,6 +777,8 @@ void LiveStudio::cleanUp()
     m_cleanedUp = true;
     m_camera->hideOverlays();
     dropEcho();
+    // A picture still on its way belongs to this visit: none opens in the next.
+    m_fileTransfer->abandonDownloads();
     stopMedia();
     SslEchoWebSocket::instance()->leaveGroup(m_channel);
     m_toolBar->showStatusPopup(false);
@@ -797,8 +799,11 @@ void LiveStudio::stopMedia()
 
 void LiveStudio::sendPicture()
 {
+    // The chooser waits for the student: a visit that began meanwhile gets
+    // nothing chosen for the one before.
+    const int visit = m_visit;
     const QString source = choosePicture();
-    if (source.isEmpty() || !visitAlive())
+    if (source.isEmpty() || visit != m_visit || !visitAlive())
         return;
     QString copy;
     const QString target = imagesFolder() + QLatin1Char('/') + QFileInfo(source).fileName();
