@@ -78,6 +78,8 @@ private slots:
     void longLineShowsWithoutHoldingTheWindow();
 
 private:
+    void verifyRowShown();
+
     standin::ClientTestEnv m_env{QStringLiteral("http://127.0.0.1:9")};
     UIChat* m_chat = nullptr;
 };
@@ -340,6 +342,13 @@ void tst_ChatPanel::pictureCharacterShowsNothing_data()
 // nothing, and a message of nothing else is no empty bubble.
 void tst_ChatPanel::pictureCharacterShowsNothing()
 {
+    verifyRowShown();
+}
+
+// The row's text, appended as a line from outside, shows as `shown`; an empty
+// `shown`: no line at all.
+void tst_ChatPanel::verifyRowShown()
+{
     QFETCH(QString, text);
     QFETCH(QString, shown);
     m_chat->appendMessage(message(text));
@@ -378,15 +387,7 @@ void tst_ChatPanel::charactersAPageCannotHoldGo_data()
 // body goes through one on its way to the page): they go, the rest shows.
 void tst_ChatPanel::charactersAPageCannotHoldGo()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-    m_chat->appendMessage(message(text));
-    m_chat->appendMessage(message(QStringLiteral("marker")));
-    QTRY_VERIFY(!lines(m_chat->view()).isEmpty() && lines(m_chat->view()).last().text == QStringLiteral("marker"));
-    const QList<chatpage::Line> all = lines(m_chat->view());
-    QCOMPARE(all.size(), shown.isEmpty() ? 1 : 2);
-    if (!shown.isEmpty())
-        QCOMPARE(all.first().text, shown);
+    verifyRowShown();
 }
 
 void tst_ChatPanel::inputHoldsABoundedText_data()

@@ -53,6 +53,21 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
+// A small red picture saved as "local.png" in `dir`; its PNG bytes returned
+// (none when it could not be saved).
+QByteArray localPicture(const QTemporaryDir& dir)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (!image.save(dir.filePath("local.png")))
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 class tst_ChatView : public QObject {
@@ -395,12 +410,8 @@ void tst_ChatView::burstOfLinesShowsSoon()
 void tst_ChatView::picturesOnlyFromTheWeb()
 {
     QTemporaryDir dir;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(dir.filePath("local.png")));
-    QByteArray png;
-    QBuffer buffer(&png);
-    image.save(&buffer, "PNG");
+    const QByteArray png = localPicture(dir);
+    QVERIFY(!png.isEmpty());
     standin::StandinHttpServer web;
     web.on("GET", "/web.png", [&](const standin::HttpRequest&) { return standin::HttpResponse::text(png, "image/png"); });
     QVERIFY(web.listen());
@@ -503,13 +514,8 @@ void tst_ChatView::redirectsLeadToTheWebOnly()
 {
     QFETCH(QString, start);
     QTemporaryDir dir;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(dir.filePath("local.png")));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = localPicture(dir);
+    QVERIFY(!png.isEmpty());
     standin::StandinHttpServer web;
     web.onPrefix("GET", "/hop/", [&](const standin::HttpRequest& request) {
         const int left = request.path.mid(5).toInt();
