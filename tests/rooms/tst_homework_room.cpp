@@ -190,6 +190,12 @@ private slots:
         NetWork::setTimeoutMs(m_timeoutMs);
         m_hide->clear();
     }
+    // A test that failed midway leaves no visit for the next one to share the echo connection with.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_room->isVisible())
+            closeWithOk();
+    }
 
     void helpKind_data()
     {
@@ -430,13 +436,19 @@ private slots:
                 QTimer::singleShot(0, this, [&] { second = invite(m_room).stream; });
         });
         const QString first = onAir();
-        const int ends = roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size();
+        const QStringList states{QStringLiteral("discon"), QStringLiteral("end")};
+        auto logsOf = [this](const QString& state) {
+            return roomLogs().filter(QStringLiteral("\"state\":\"%1\"").arg(state));
+        };
+        QList<int> before;
+        for (const QString& state : states)
+            before << logsOf(state).size();
         m_fx->tutor(QStringLiteral("end"));
         QTRY_VERIFY(!second.isEmpty());
         disconnect(next);
-        QTRY_COMPARE(roomLogs().filter(QStringLiteral("\"state\":\"end\"")).size(), ends + 1);
-        for (const QString& state : {QStringLiteral("discon"), QStringLiteral("end")}) {
-            const QString log = roomLogs().filter(QStringLiteral("\"state\":\"%1\"").arg(state)).last();
+        for (int i = 0; i < states.size(); ++i) {
+            QTRY_COMPARE(logsOf(states[i]).size(), before[i] + 1);
+            const QString log = logsOf(states[i]).last();
             QVERIFY2(log.contains(QStringLiteral("\"groupId\":\"%1\"").arg(first)), qPrintable(log));
         }
         QTRY_VERIFY(m_room->isVisible() && m_room->isInRoom());
