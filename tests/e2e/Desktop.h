@@ -29,7 +29,3 @@ private:
 // for a window that is gone.
 QRect screenRectOf(unsigned long window);
 
-// Whether one window lies above the other on the screen: by the order of
-// the screen's top-level windows, which are the frames of a window manager
-// where one runs and the windows themselves where none does.
-bool stackedAbove(unsigned long upper, unsigned long lower);

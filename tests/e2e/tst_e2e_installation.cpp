@@ -19,6 +19,7 @@
 #include "XClose.h"
 #include "BrowserPages.h"
 #include "Desktop.h"
+#include "WindowStacking.h"
 #include "ClipFeed.h"
 #include "DemoFamilies.h"
 #include "DemoService.h"

@@ -27,10 +27,7 @@
 #include "RoomFixture.h"
 #include "widgets/UIImageViewer.h"
 #include "widgets/UIToast.h"
-
-// Xlib only here, for the stacking order of the windows, which only the X
-// server knows; its names (Window, None, Bool) clash with Qt's.
-#include <X11/Xlib.h>
+#include "WindowStacking.h"
 
 namespace {
 
@@ -58,30 +55,6 @@ void answerFileDialog(std::function<void(QFileDialog*)> answer)
         }
     });
     poll->start(20);
-}
-
-// Whether `upper` lies above `lower` among the top-level windows of the
-// display without a window manager.
-bool stackedAbove(WId upper, WId lower)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    int upperAt = -1;
-    int lowerAt = -1;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) { // bottom to top
-            upperAt = children[i] == upper ? int(i) : upperAt;
-            lowerAt = children[i] == lower ? int(i) : lowerAt;
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return lowerAt >= 0 && upperAt > lowerAt;
 }
 
 } // namespace

@@ -325,15 +325,16 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
         dropWork(app);
         return false;
     }
-    int done = 0; // copies and kept files
-    int copied = 0;
+    // Copies, then kept files: a test's kill may come after any of them.
+    int done = 0;
+    const auto killedHere = [&] { return stopAfter >= 0 && done >= stopAfter; };
     for (int i = 0; i < steps.size(); ++i) {
         if (sources.at(i).isEmpty())
             continue;
         if (progress && steps.at(i).name != kManifestName)
-            progress(copied + 1, m_plan.install.size());
-        if (stopAfter >= 0 && done >= stopAfter)
-            return false; // as if killed here
+            progress(done + 1, m_plan.install.size());
+        if (killedHere())
+            return false;
         const QString copy = work + QLatin1Char('/') + steps.at(i).newCopy;
         if (!QFile::copy(sources.at(i), copy)) {
             *error = QStringLiteral("install failed, cannot copy %1").arg(steps.at(i).name);
@@ -341,7 +342,6 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
             return false;
         }
         QFile::setPermissions(copy, permissionsFor(sources.at(i), app + steps.at(i).name));
-        ++copied;
         ++done;
     }
     // Every file to be replaced is kept before the first one changes, so that
@@ -350,7 +350,7 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
     for (const Step& s : qAsConst(steps)) {
         if (s.newCopy.isEmpty() || !lexists(app + s.name))
             continue;
-        if (stopAfter >= 0 && done >= stopAfter)
+        if (killedHere())
             return false;
         if (!keepOld(app, s, error)) {
             *error = QStringLiteral("install failed, ") + *error;
@@ -359,8 +359,8 @@ bool Installation::prepare(QString* error, const std::function<void(int, int)>& 
         }
         ++done;
     }
-    if (stopAfter >= 0 && done >= stopAfter)
-        return false; // killed before the journal lets the commit start
+    if (killedHere())
+        return false; // before the journal lets the commit start
     if (!writeJournal(app, QStringLiteral("commit"), steps, error)) {
         dropWork(app);
         return false;

@@ -630,7 +630,7 @@ void LiveStudio::leave(const NetMessage& request)
     sendLeave(request);
 }
 
-void LiveStudio::sendLeave(const NetMessage& request)
+void LiveStudio::sendLeave(NetMessage request)
 {
     auto* bridge = new Bridge(this);
     m_leave = bridge;
@@ -648,8 +648,7 @@ void LiveStudio::sendLeave(const NetMessage& request)
             on_leave_session_lost();
     });
     logRequest(request);
-    NetMessage msg = request;
-    m->netRequest(msg);
+    m->netRequest(request);
 }
 
 bool LiveStudio::isLeaveAnswer(Bridge* bridge)

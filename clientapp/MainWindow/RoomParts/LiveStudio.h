@@ -207,7 +207,7 @@ private:
     // Each leave asks on a bridge of its own: whatever comes back on it (the
     // reply, its network error or time-out, a lost session) is this leave's
     // answer, and an answer to a leave the room has let go of changes nothing.
-    void sendLeave(const NetMessage& request);
+    void sendLeave(NetMessage request);
     // True when the answer is this room's to act on.
     bool isLeaveAnswer(Bridge* bridge);
     // The leave on its way has its answer. True when the room is done with

@@ -145,9 +145,13 @@ void UICamera::placeOverlays()
     m_overlaysWanted = true;
     // Exposed lags behind a hide: visible tells that at once.
     const QWindow* room = window()->windowHandle();
-    const bool onScreen = window()->isVisible() && room && room->isExposed();
-    placeCaption(m_teacherCaption, m_playerStack, onScreen);
-    placeCaption(m_studentCaption, m_ownStack, onScreen);
+    placeCaptions(window()->isVisible() && room && room->isExposed());
+}
+
+void UICamera::placeCaptions(bool show)
+{
+    placeCaption(m_teacherCaption, m_playerStack, show);
+    placeCaption(m_studentCaption, m_ownStack, show);
 }
 
 // Screen coordinates: the caption is a window of its own.
@@ -187,10 +191,8 @@ bool UICamera::eventFilter(QObject* watched, QEvent* event)
         // The show event comes before the window's own mapping: the captions follow it.
         if (event->type() == QEvent::Show && m_overlaysWanted)
             QTimer::singleShot(0, this, [this] {
-                if (m_overlaysWanted && window()->isVisible()) {
-                    placeCaption(m_teacherCaption, m_playerStack, true);
-                    placeCaption(m_studentCaption, m_ownStack, true);
-                }
+                if (m_overlaysWanted && window()->isVisible())
+                    placeCaptions(true);
             });
         else if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowUnblocked)
             raiseOverlays();

@@ -106,6 +106,8 @@ private:
     void buildPlayerStack();
     void buildQueues();
     void buildOwnStack();
+    // Both captions to their videos' corners, shown and raised with `show`.
+    void placeCaptions(bool show);
     void placeCaption(UISuperChild* caption, QWidget* video, bool show);
     void raiseOverlays();
     void selectTab(int tab);
